@@ -1,0 +1,65 @@
+// The working state every part of the system shares: settings, derived screen metrics, the
+// text cursor, layout and run-control flags, file names and streams, the console font image,
+// the graphics driver state, and the run loop's block state. One record, zero at start; tests
+// reset it by assigning a fresh record: `kovane::g = kovane::State{};`.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+
+#include "platform/graphics.h"
+#include "platform/textstream.h"
+
+namespace kovane {
+
+struct RunState {
+  char cBlock[1026];     // up to 1025 bytes of news text and a NUL
+  int16_t iBlockLen;     // news bytes in the block
+  int16_t iBlockPos;     // bytes of the block already laid out
+  int32_t iShown;        // bytes of the news file laid out so far; wider than 16 bits so that
+                         // news files above 32,767 bytes are shown in full
+  int16_t fMore;         // last GetNews result, then 1 while the last block held bytes
+};
+
+struct State {
+  // Settings.
+  int16_t CharSize;      // magnification 1-8
+  int16_t iDelay;        // page time, tenths of a second
+  uint8_t BGColor;       // background colour number 0-15
+  uint8_t FGColor;       // text colour number 0-15
+  bgi::palettetype CurPalette;  // the palette right after the title screen
+  uint8_t BGpalcol;      // hardware value of BGColor
+  uint8_t FGpalcol;      // hardware value of FGColor
+
+  // Derived screen metrics (set at each graphics set-up).
+  int16_t C2CharSize, C3CharSize, C4CharSize, C5CharSize, C6CharSize, C8CharSize, C9CharSize;
+  int16_t TopMargin, LeftMargin, TextWidth, TextLen;
+
+  // Text cursor.
+  int16_t CharNo, LineNo, iXPos, iYPos;
+
+  // Layout flags.
+  uint8_t fNewLine, fNewPage, fSuppressBlank;
+
+  // Run control.
+  uint8_t fCmd, fNew;
+
+  // Files and names.
+  char cProg[16];                 // programme file name, at most 15 characters
+  platform::TextStream* bsProg;   // open programme file
+  char cNews[80];                 // current news file name, at most 79 characters
+  FILE* bsNews;                   // open news file
+
+  // Console font image: 256 glyphs of 16 rows.
+  uint8_t FontTable[4096];
+
+  // Graphics driver state.
+  int16_t GrpDriver, GrpMode;
+
+  // The run loop's block and counters; they carry over from one run to the next.
+  RunState run;
+};
+
+// A fresh State is all zero, as the process starts: value-initialise it.
+extern State g;
+
+}  // namespace kovane

@@ -1,0 +1,22 @@
+// Opening files named the DOS way. Programme files and typed names from DOS machines say
+// NEWS\TODAY.TXT or C:\BANTIN\TIN1.TXT: a name that does not open as it stands is tried with
+// backslashes as '/' and each component matched case-insensitively, with drive letters mapped
+// by --drive.
+#pragma once
+#include <cstdio>
+#include <string>
+
+namespace platform {
+
+// fopen with the DOS-name fallback. Reading modes only fall back; a name that resolves to
+// something other than a regular file is refused when regular_only is set.
+FILE* OpenFile(const char* name, const char* mode, bool regular_only = false);
+
+// The path a DOS name resolves to on this system ("" when nothing matches).
+std::string ResolveDosName(const char* name);
+
+// Maps a drive letter to a directory (--drive C=DIR). Later mappings of a letter win.
+void MapDrive(char letter, const std::string& directory);
+void ClearDriveMap();
+
+}  // namespace platform

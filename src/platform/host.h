@@ -1,0 +1,58 @@
+// The boundary between our DOS machine and whatever presents it: an SDL2 window or the
+// scripted headless host. The machine model (surface, text screen, keyboard) lives in
+// platform::Machine; a host reads it to present and writes keys and the shift state into it.
+#pragma once
+#include <cstdint>
+
+namespace platform {
+
+class Host {
+ public:
+  virtual ~Host() = default;
+
+  // Called by detectgraph, once per graphics set-up: can this host show the graphics screen?
+  // Must not block.
+  virtual bool HasDisplay() = 0;
+
+  // The machine clock, in milliseconds since the program started. Never goes back. Cheap;
+  // called often.
+  virtual int64_t NowMs() = 0;
+
+  // Wall-clock time of clock 0, in milliseconds since the Unix epoch. gettime and getdate add
+  // NowMs() to it and convert to local time.
+  virtual int64_t EpochAtStartMs() = 0;
+
+  // Blocks until NowMs() >= deadline_ms. With wake_on_input it returns as soon as input (a key
+  // or a change of the shift state) has reached the machine, which may be before the deadline.
+  // The only place besides WaitForInput where the host presents a changed screen and takes
+  // events. Must not spin: it sleeps in the host's event wait.
+  virtual void WaitUntil(int64_t deadline_ms, bool wake_on_input) = 0;
+
+  // Blocks until input has reached the machine. When no input can ever come (the headless
+  // script has run out) it ends the program; it never returns without new input.
+  virtual void WaitForInput() = 0;
+
+  // Takes events that are due now into the machine, without blocking and without presenting.
+  // Called by the key test and the shift-state read.
+  virtual void Poll() = 0;
+
+  // Sounds the bell (byte 7 written to the console). Must not block for long.
+  virtual void Bell() = 0;
+
+  // Called once just before the process ends, from platform::Exit: release the window, flush
+  // pending output. Must not call back into the machine's waits.
+  virtual void Shutdown() {}
+};
+
+// The host in use. Before SetHost is called, a built-in null host serves: a virtual clock
+// that jumps to each deadline, a display, and no input (WaitForInput ends the program).
+Host& CurrentHost();
+void SetHost(Host* host);
+
+// Ends the process with the given status: runs the registered quit hook (the system closes
+// its files there), shuts the host down, then exits. Used for the window's close button,
+// SIGTERM/SIGINT and the headless script's end. Never returns.
+[[noreturn]] void Exit(int status);
+void SetQuitHook(void (*hook)());
+
+}  // namespace platform

@@ -1,0 +1,59 @@
+// The one machine, and the host that presents it.
+#include "platform/machine.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+#include "platform/host.h"
+
+namespace platform {
+
+Machine machine;
+
+namespace {
+
+// Serves until a real host is installed (unit tests that need no input): a virtual clock
+// that jumps to each deadline and a display; it has no input to give.
+class NullHost final : public Host {
+ public:
+  bool HasDisplay() override { return true; }
+  int64_t NowMs() override { return now_; }
+  int64_t EpochAtStartMs() override { return epoch_; }
+  void WaitUntil(int64_t deadline_ms, bool) override {
+    if (deadline_ms > now_) now_ = deadline_ms;
+  }
+  void WaitForInput() override {
+    std::fputs("kovane: waiting for a key, but this host has no input\n", stderr);
+    Exit(3);
+  }
+  void Poll() override {}
+  void Bell() override {}
+
+ private:
+  int64_t now_ = 0;
+  int64_t epoch_ = static_cast<int64_t>(std::time(nullptr)) * 1000;
+};
+
+NullHost null_host;
+Host* current = &null_host;
+void (*quit_hook)() = nullptr;
+
+}  // namespace
+
+Host& CurrentHost() { return *current; }
+void SetHost(Host* host) { current = host ? host : &null_host; }
+void SetQuitHook(void (*hook)()) { quit_hook = hook; }
+
+void Exit(int status) {
+  static bool exiting = false;
+  if (!exiting) {
+    exiting = true;
+    if (quit_hook) quit_hook();
+    current->Shutdown();
+  }
+  std::fflush(nullptr);
+  std::exit(status);
+}
+
+}  // namespace platform
