@@ -1,0 +1,22 @@
+// Screenshots: indexed 16-colour PNG files written with libpng.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "platform/framebuffer.h"
+
+namespace platform {
+
+// Writes width x height colour indices (row after row) with the 16 colours rgb (0xRRGGBB) as
+// an indexed PNG (bit depth 4). Returns false, with errno-style reason in *error, on failure.
+bool WriteIndexedPng(const std::string& path, int width, int height, const uint8_t* indices,
+                     const uint32_t rgb[16], std::string* error = nullptr);
+
+// The graphics surface as it is seen: pixels through the live palette.
+bool WriteGraphicsPng(const std::string& path, const Framebuffer& fb, std::string* error = nullptr);
+
+// Reads an indexed PNG back (tests, golden comparisons). False when it is not one.
+bool ReadIndexedPng(const std::string& path, int* width, int* height, std::string* indices,
+                    uint32_t rgb[16]);
+
+}  // namespace platform
