@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# make bench: the Google Benchmark binary (readable on the terminal, JSON in BUILD/bench.json),
+# then the script-driven measurements that exist (bench-*.sh beside this script).
+set -euo pipefail
+B=${1:-build}
+HERE=$(cd "$(dirname "$0")" && pwd)
+if [ -x "$B/kovane-bench" ]; then
+  "$B/kovane-bench" --benchmark_out="$B/bench.json" --benchmark_out_format=json
+  echo "bench: JSON written to $B/bench.json"
+fi
+for s in "$HERE"/bench-*.sh; do
+  [ -x "$s" ] || continue
+  echo "== $(basename "$s")"
+  "$s" "$B"
+done
