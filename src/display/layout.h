@@ -15,4 +15,10 @@ int16_t ShowOneLine(int16_t width, int16_t avail, const char* text);
 int16_t ShowLine(LineOrigin origin, int16_t cut, const char* text);
 void NextLine();
 
+// Told of every byte that takes a cell, as it is drawn: its line and column on the page and the
+// byte drawn there (a line end as the blank it shows). For tools that read a page back as text;
+// none by default. One observer at a time; nullptr removes it.
+using CellObserver = void (*)(int16_t line, int16_t column, uint8_t c, void* context);
+void SetCellObserver(CellObserver observer, void* context);
+
 }  // namespace kovane

@@ -17,4 +17,16 @@ void StartRun();
 // openable, 0 no further entry.
 int16_t GetNews();
 
+// A watcher of the run, for tools that render a programme page by page without waiting.
+struct RunObserver {
+  // Called once per page while it is up: revealed, with the first countdown drawn.
+  void (*page_shown)(void* context) = nullptr;
+  void* context = nullptr;
+  // End the run where the programme would start again from its first entry (a programme
+  // without a final line end), as if it had ended there.
+  bool stop_at_wrap = false;
+};
+// The observer in use (the caller keeps it alive), or nullptr for none, the default.
+void SetRunObserver(const RunObserver* observer);
+
 }  // namespace kovane

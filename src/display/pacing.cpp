@@ -1,0 +1,95 @@
+// Page pacing: the page wait with its countdown and the operator's keys, then the cleared
+// text area.
+#include <cstdint>
+#include <cstdio>
+
+#include "core/state.h"
+#include "display/run.h"
+#include "display/run_internal.h"
+#include "platform/console.h"
+#include "platform/graphics.h"
+#include "platform/host.h"
+#include "platform/machine.h"
+
+namespace kovane {
+namespace {
+
+constexpr int kTickMs = 100;
+constexpr uint8_t kSpace = 32;
+
+uint8_t UpperAscii(uint8_t c) { return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 32) : c; }
+
+void DrawCountdown(int16_t n) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%3i", static_cast<int>(n));
+  bgi::bar(434, 18, 486, 34);
+  bgi::outtextxy(434, 20, text);
+}
+
+bool CtrlHeld() { return (dos::bioskey(2) & platform::kShiftCtrl) != 0; }
+
+// One look at the operator: true when the page wait is to end now. Ctrl is looked at before the
+// key buffer, so a key typed together with Ctrl stays for the next page.
+bool WaitEndedByOperator() {
+  if (CtrlHeld()) {
+    while (CtrlHeld()) dos::idle();
+    return true;
+  }
+  if (dos::bioskey(1) == 0) return false;
+  const uint8_t c = UpperAscii(static_cast<uint8_t>(dos::bioskey(0) & 0xFF));
+  if (c == kSpace) {
+    // The pause: every key but the next SPACE is dropped; that SPACE ends the wait.
+    while ((dos::bioskey(0) & 0xFF) != kSpace) {
+    }
+    return true;
+  }
+  return CheckCmd(c) == 1;
+}
+
+// Sleeps to the end of tick number `tick` counted from the page's start: the ticks keep to a
+// fixed grid, so the time spent drawing the countdown does not lengthen the page.
+void WaitForTickEnd(int64_t start_ms, int64_t tick) {
+  const int64_t deadline = start_ms + (tick + 1) * kTickMs;
+  const int64_t now = platform::CurrentHost().NowMs();
+  if (deadline > now) dos::delay(static_cast<unsigned>(deadline - now));
+}
+
+}  // namespace
+
+int16_t CheckCmd(uint8_t c) {
+  if (c == 0) {
+    dos::bioskey(0);  // the scan code's key: the next key is dropped, whatever it is
+    return 0;
+  }
+  if (c == 'T' || c == 27) {
+    g.fCmd = 1;
+    return 1;
+  }
+  return 0;
+}
+
+void NextPage() {
+  g.LineNo = 1;
+  g.fNewPage = 0;
+  ShowTime();
+  bgi::settextstyle(bgi::DEFAULT_FONT, bgi::HORIZ_DIR, 2);
+  const int64_t start = platform::CurrentHost().NowMs();
+  if (g.iDelay < 0) {
+    // No tick at all; the keyboard is still looked at once, so that such a run can be stopped.
+    NotifyPageShown();
+    WaitEndedByOperator();
+  }
+  int64_t tick = 0;
+  for (int n = g.iDelay; n >= 0; --n, ++tick) {
+    DrawCountdown(static_cast<int16_t>(n));
+    if (tick == 0) NotifyPageShown();
+    if (WaitEndedByOperator()) break;
+    WaitForTickEnd(start, tick);
+  }
+  bgi::settextstyle(bgi::DEFAULT_FONT, bgi::HORIZ_DIR, g.CharSize);
+  bgi::setviewport(0, 36, 639, 479, 0);
+  bgi::clearviewport();
+  bgi::setviewport(0, 0, 639, 479, 0);
+}
+
+}  // namespace kovane

@@ -1,0 +1,10 @@
+// What the page wait and the run loop share inside the display module.
+#pragma once
+
+namespace kovane {
+
+// Tells the run observer, if any, that the page it is waiting on is up: revealed, with the
+// first countdown drawn (or, for a page time below 0, the time). Called once per page.
+void NotifyPageShown();
+
+}  // namespace kovane
