@@ -107,4 +107,26 @@ int EncodeUtf8(char32_t c, char* out) {
   return 4;
 }
 
+int DecodeUtf8(const char* s, std::size_t n, char32_t* ch) {
+  if (n == 0) return 0;
+  const auto b0 = static_cast<unsigned char>(s[0]);
+  if (b0 < 0x80) { *ch = b0; return 1; }
+  int len;
+  char32_t c;
+  char32_t min;  // the smallest value this length may carry; below it the form is overlong
+  if (b0 >= 0xC2 && b0 <= 0xDF) { len = 2; c = b0 & 0x1F; min = 0x80; }
+  else if (b0 >= 0xE0 && b0 <= 0xEF) { len = 3; c = b0 & 0x0F; min = 0x800; }
+  else if (b0 >= 0xF0 && b0 <= 0xF4) { len = 4; c = b0 & 0x07; min = 0x10000; }
+  else return 0;
+  if (n < static_cast<std::size_t>(len)) return 0;
+  for (int k = 1; k < len; ++k) {
+    const auto b = static_cast<unsigned char>(s[k]);
+    if ((b & 0xC0) != 0x80) return 0;
+    c = (c << 6) | (b & 0x3F);
+  }
+  if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
+  *ch = c;
+  return len;
+}
+
 }  // namespace codepage

@@ -3,6 +3,7 @@
 // converter tool uses it for news files. The decomposition into base letter and marks for
 // drawing lives with the glyph code, not here.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 namespace codepage {
@@ -27,5 +28,10 @@ char32_t Cp437ToUnicode(uint8_t byte);
 
 // Appends the UTF-8 form of ch to out (at most 4 bytes); returns the number written.
 int EncodeUtf8(char32_t ch, char* out);
+
+// Reads one UTF-8 character from the n bytes at s into *ch; returns the bytes it took (1-4),
+// or 0 when the bytes there are no well-formed UTF-8 (a stray continuation byte, a sequence cut
+// short, an overlong form, a surrogate, or a value above U+10FFFF).
+int DecodeUtf8(const char* s, std::size_t n, char32_t* ch);
 
 }  // namespace codepage

@@ -1,0 +1,191 @@
+// Encoding and decoding with positions: UTF-8 is read one letter (base and combining marks) at
+// a time, code-page bytes one at a time, and the first fault ends the conversion.
+#include "tools/conv/convert.h"
+
+#include <cstdio>
+
+#include "platform/codepage.h"
+#include "tools/conv/charset.h"
+#include "tools/conv/compose.h"
+
+namespace conv {
+namespace {
+
+// The controls a news file carries: tab, line feed, form feed, carriage return, and 26, which
+// ends the text. Other controls are no characters of the code page.
+bool IsTextControl(char32_t ch) {
+  return ch == 0x09 || ch == 0x0A || ch == 0x0C || ch == 0x0D || ch == 0x1A;
+}
+
+std::string At(std::size_t line, std::size_t column) {
+  return "line " + std::to_string(line) + ", column " + std::to_string(column) + ": ";
+}
+
+std::string CodePoint(char32_t ch) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "U+%04X", static_cast<unsigned>(ch));
+  return buf;
+}
+
+std::string Byte(unsigned char b) {
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "0x%02X", b);
+  return buf;
+}
+
+void AppendUtf8(std::string& out, char32_t ch) {
+  char buf[4];
+  out.append(buf, static_cast<std::size_t>(codepage::EncodeUtf8(ch, buf)));
+}
+
+// The line and column at which the character starting at byte `offset` of UTF-8 text stands.
+// Text that is not valid UTF-8 counts a byte as a character.
+void PositionIn(std::string_view utf8, std::size_t offset, std::size_t& line, std::size_t& column) {
+  line = 1;
+  column = 1;
+  for (std::size_t i = 0; i < offset && i < utf8.size();) {
+    char32_t ch = 0;
+    int len = codepage::DecodeUtf8(utf8.data() + i, utf8.size() - i, &ch);
+    if (len == 0) { len = 1; ch = 0xFFFD; }
+    if (ch == '\n') { ++line; column = 1; }
+    else if (!IsCombiningMark(ch)) ++column;
+    i += static_cast<std::size_t>(len);
+  }
+}
+
+// UTF-8 to code-page bytes.
+bool EncodeText(std::string_view in, const Options& opt, Outcome& r) {
+  const auto replacement = static_cast<char>(codepage::FromUnicode(opt.replacement));
+  std::size_t line = 1, column = 0, i = 0;
+  auto decode = [&](std::size_t at, char32_t& ch) {
+    return codepage::DecodeUtf8(in.data() + at, in.size() - at, &ch);
+  };
+  while (i < in.size()) {
+    char32_t base = 0;
+    int len = decode(i, base);
+    ++column;
+    if (len == 0) {
+      r.error = At(line, column) + "invalid UTF-8 (byte " +
+                Byte(static_cast<unsigned char>(in[i])) + "); is the text in another charset?";
+      return false;
+    }
+    i += static_cast<std::size_t>(len);
+    if (base == 0xFEFF && i == static_cast<std::size_t>(len)) { --column; continue; }  // a BOM
+    if (base < 0x20 || base == 0x7F) {
+      if (IsTextControl(base)) {
+        r.output += static_cast<char>(base);
+      } else if (opt.replace) {
+        r.output += replacement;
+        ++r.replaced;
+      } else {
+        r.error = At(line, column) + CodePoint(base) + " cannot be written in the code page";
+        return false;
+      }
+      if (base == '\n') { ++line; column = 0; }
+      continue;
+    }
+    char32_t marks[16];
+    std::size_t count = 0;
+    for (char32_t m; i < in.size() && (len = decode(i, m)) != 0 && IsCombiningMark(m);) {
+      // A letter with more marks than any code-page letter is spoilt by the third at the
+      // latest; keeping the first few is enough to say which one.
+      if (count < sizeof marks / sizeof marks[0]) marks[count++] = m;
+      i += static_cast<std::size_t>(len);
+    }
+    const Composed c = Compose(base, marks, count);
+    if (c.byte >= 0) {
+      r.output += static_cast<char>(c.byte);
+    } else if (opt.replace) {
+      // The whole letter, marks and all, is one replacement: one column on the screen.
+      r.output += replacement;
+      ++r.replaced;
+    } else {
+      const char32_t culprit = c.bad == Composed::kBadBase ? base : marks[c.bad];
+      r.error = At(line, column) + CodePoint(culprit) + " cannot be written in the code page";
+      return false;
+    }
+  }
+  return true;
+}
+
+// Code-page bytes to UTF-8.
+bool DecodeText(std::string_view in, const Options& opt, Outcome& r) {
+  std::size_t line = 1, column = 0;
+  for (char c : in) {
+    const auto b = static_cast<unsigned char>(c);
+    ++column;
+    const char32_t ch = codepage::ToUnicode(b);
+    if (ch != 0 || IsTextControl(b)) {
+      AppendUtf8(r.output, ch != 0 ? ch : b);
+    } else if (opt.replace) {
+      AppendUtf8(r.output, opt.replacement);
+      ++r.replaced;
+    } else {
+      r.error = At(line, column) + "byte " + Byte(b) + " is not a character of the code page";
+      return false;
+    }
+    if (b == '\n') { ++line; column = 0; }
+  }
+  return true;
+}
+
+void ApplyCrlf(std::string& text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 16);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) out += '\r';
+    out += text[i];
+  }
+  text.swap(out);
+}
+
+bool NeedsCharset(const Options& opt) { return !opt.charset.empty() && !IsUtf8Name(opt.charset); }
+
+Outcome EncodeFromCharset(std::string_view input, const Options& opt) {
+  Outcome r;
+  Recoded utf8 = Recode(input, opt.charset, "UTF-8");
+  if (!utf8.ok) {
+    std::size_t line, column;
+    PositionIn(utf8.text, utf8.done, line, column);
+    const std::string what = utf8.bad_offset < input.size()
+        ? "byte " + Byte(static_cast<unsigned char>(input[utf8.bad_offset]))
+        : std::string("a character cut short at the end");
+    r.error = At(line, column) + "invalid " + opt.charset + " input (" + what + ")";
+    return r;
+  }
+  r.ok = EncodeText(utf8.text, opt, r);
+  return r;
+}
+
+}  // namespace
+
+bool UsableReplacement(char32_t ch) { return ch >= 0x20 && codepage::FromUnicode(ch) >= 0x20; }
+
+Outcome Convert(std::string_view input, const Options& opt) {
+  Outcome r;
+  if (opt.direction == Direction::Encode) {
+    if (NeedsCharset(opt)) r = EncodeFromCharset(input, opt);
+    else r.ok = EncodeText(input, opt, r);
+    if (r.ok && opt.crlf) ApplyCrlf(r.output);
+  } else {
+    r.ok = DecodeText(input, opt, r);
+    if (r.ok && opt.crlf) ApplyCrlf(r.output);
+    if (r.ok && NeedsCharset(opt)) {
+      Recoded out = Recode(r.output, "UTF-8", opt.charset);
+      if (!out.ok) {
+        std::size_t line, column;
+        PositionIn(r.output, out.bad_offset, line, column);
+        char32_t ch = 0;
+        codepage::DecodeUtf8(r.output.data() + out.bad_offset, r.output.size() - out.bad_offset, &ch);
+        r.ok = false;
+        r.error = At(line, column) + CodePoint(ch) + " cannot be written in " + opt.charset;
+      } else {
+        r.output.swap(out.text);
+      }
+    }
+  }
+  if (!r.ok) r.output.clear();
+  return r;
+}
+
+}  // namespace conv
