@@ -55,7 +55,6 @@ Recoded Recode(std::string_view input, const std::string& from, const std::strin
     if (rc == static_cast<std::size_t>(-1) && err != E2BIG) {
       // EILSEQ: invalid or unconvertible; EINVAL: a sequence cut short at the end.
       r.bad_offset = input.size() - in_left;
-      r.done = r.text.size();
       return r;
     }
   }

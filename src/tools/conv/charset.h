@@ -18,7 +18,6 @@ struct Recoded {
   bool ok = false;
   std::string text;
   std::size_t bad_offset = 0;  // with !ok: where the input could not be converted
-  std::size_t done = 0;        // with !ok: how much of text came before the failure
 };
 
 // Converts all of input from charset `from` to charset `to`. Invalid or unconvertible input

@@ -145,8 +145,11 @@ Outcome EncodeFromCharset(std::string_view input, const Options& opt) {
   Outcome r;
   Recoded utf8 = Recode(input, opt.charset, "UTF-8");
   if (!utf8.ok) {
+    // Converting the part before the fault on its own also flushes what the converter held
+    // back, so the column counts every character before it.
+    const Recoded before = Recode(input.substr(0, utf8.bad_offset), opt.charset, "UTF-8");
     std::size_t line, column;
-    PositionIn(utf8.text, utf8.done, line, column);
+    PositionIn(before.text, before.text.size(), line, column);
     const std::string what = utf8.bad_offset < input.size()
         ? "byte " + Byte(static_cast<unsigned char>(input[utf8.bad_offset]))
         : std::string("a character cut short at the end");
