@@ -1,17 +1,109 @@
-// Resolution of DOS-style names (backslashes, drive letters, any case).
-// Placeholder: names resolve to nothing until the resolver lands.
+// Resolution of DOS-style names (backslashes, drive letters, any case) against this system's
+// case-sensitive tree.
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
 #include <map>
+#include <vector>
 
 #include "platform/files.h"
 
 namespace platform {
-
 namespace {
+
+// Drive letters by their upper-case form.
 std::map<char, std::string> drives;
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0;
 }
 
-std::string ResolveDosName(const char*) { return {}; }
-void MapDrive(char letter, const std::string& directory) { drives[letter] = directory; }
+bool SameIgnoringCase(const char* a, const std::string& b) {
+  std::size_t i = 0;
+  for (; a[i] != 0 && i < b.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) !=
+        std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
+  return a[i] == 0 && i == b.size();
+}
+
+std::string Join(const std::string& dir, const std::string& name) {
+  if (dir.empty()) return name;
+  if (dir == "/") return "/" + name;
+  return dir + "/" + name;
+}
+
+// The entries of directory dir that may be name, best first: the exact entry when there is
+// one, then those that differ only in case, in byte order.
+std::vector<std::string> Candidates(const std::string& dir, const std::string& name) {
+  std::vector<std::string> exact, folded;
+  if (Exists(Join(dir, name))) exact.push_back(name);
+  if (DIR* d = ::opendir(dir.empty() ? "." : dir.c_str())) {
+    while (const dirent* e = ::readdir(d))
+      if (name != e->d_name && SameIgnoringCase(e->d_name, name)) folded.emplace_back(e->d_name);
+    ::closedir(d);
+  }
+  std::sort(folded.begin(), folded.end());
+  exact.insert(exact.end(), folded.begin(), folded.end());
+  return exact;
+}
+
+std::vector<std::string> Components(const std::string& path) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    std::string part = path.substr(start, end - start);
+    if (!part.empty() && part != ".") parts.push_back(part);
+    start = end + 1;
+  }
+  return parts;
+}
+
+// Resolves parts[k..] below dir, depth first in order of preference, so that a better match of
+// a directory that lacks the rest of the name gives way to one that has it.
+std::string Resolve(const std::string& dir, const std::vector<std::string>& parts, std::size_t k) {
+  if (k == parts.size()) return dir.empty() ? "." : dir;
+  for (const std::string& match : Candidates(dir, parts[k])) {
+    std::string found = Resolve(Join(dir, match), parts, k + 1);
+    if (!found.empty()) return found;
+  }
+  return {};
+}
+
+}  // namespace
+
+// A drive letter that is not mapped resolves to nothing rather than to the current directory:
+// "D:\TIN.TXT" from another machine should fail visibly, not find some other TIN.TXT here.
+// "C:NAME" (no backslash after the colon) is taken relative to the drive's directory, which
+// is what DOS does with the drive's current directory when none was changed.
+std::string ResolveDosName(const char* name) {
+  if (!name || !*name) return {};
+  std::string path = name;
+  for (char& c : path)
+    if (c == '\\') c = '/';
+
+  std::string dir;  // what has been resolved so far: "" (current directory), "/" or a path
+  if (path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]))) {
+    const auto it = drives.find(static_cast<char>(std::toupper(static_cast<unsigned char>(path[0]))));
+    if (it == drives.end()) return {};
+    dir = it->second.empty() ? "." : it->second;
+    path.erase(0, 2);
+  } else if (!path.empty() && path[0] == '/') {
+    dir = "/";
+  }
+
+  return Resolve(dir, Components(path), 0);
+}
+
+void MapDrive(char letter, const std::string& directory) {
+  drives[static_cast<char>(std::toupper(static_cast<unsigned char>(letter)))] = directory;
+}
+
 void ClearDriveMap() { drives.clear(); }
 
 }  // namespace platform
