@@ -53,7 +53,7 @@ TEST_F(DosNames, BackslashesAndAnyCaseFindTheFile) {
     const char* dos;
     const char* path;
   } cases[] = {
-      {"NEWS\\TIN1.TXT", "News/tin1.txt"},  // only News holds it
+      {"NEWS\\TIN1.TXT", "News/tin1.txt"},  // NEWS exists too, but only News holds it
       {"news\\tin1.txt", "News/tin1.txt"},
       {"BANTIN.TXT", "bantin.txt"},
       {".\\News\\.\\TIN1.TXT", "News/tin1.txt"},
