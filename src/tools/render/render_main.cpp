@@ -1,0 +1,226 @@
+// kovane-render: the run of a programme rendered page by page without waiting, one PNG and
+// one text file per revealed page, on the headless host's virtual clock.
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "core/state.h"
+#include "display/run.h"
+#include "page_text.h"
+#include "platform/files.h"
+#include "platform/host.h"
+#include "platform/machine.h"
+#include "platform/png.h"
+#include "platform/textstream.h"
+#include "render_host.h"
+#include "settings_record.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: kovane-render [OPTIONS] --out DIR PROGRAMME\n"
+    "Renders the run of a programme page by page without waiting: DIR/page-0001.png,\n"
+    "DIR/page-0001.txt, ... one pair per revealed page, then prints the number of pages.\n"
+    "The run goes through the programme once: it stops at the programme's end or where it\n"
+    "would start again from its first entry.\n"
+    "\n"
+    "options:\n"
+    "  --size N          magnification 1-8 (default 4)\n"
+    "  --delay T         page time in tenths of a second (default 35)\n"
+    "  --fg C            text colour number 0-15 (default 15)\n"
+    "  --bg C            background colour number 0-15 (default 0)\n"
+    "  --settings FILE   a 6-byte settings record; --size, --delay, --fg, --bg given as well win\n"
+    "  --start TIME      the clock at the start, \"YYYY-MM-DD HH:MM:SS\" local time (default now)\n"
+    "  --out DIR         where the pages go (made if missing)\n"
+    "  --help            this text\n";
+
+struct Options {
+  int size = -1, delay = INT32_MIN, fg = -1, bg = -1;  // unset unless given
+  std::string settings, out, programme;
+  int64_t epoch_ms = static_cast<int64_t>(std::time(nullptr)) * 1000;
+};
+
+[[noreturn]] void Fail(const std::string& message, int status = 2) {
+  std::fprintf(stderr, "kovane-render: %s\n", message.c_str());
+  if (status == 2) std::fputs("Try 'kovane-render --help'.\n", stderr);
+  std::exit(status);
+}
+
+int Number(const char* option, const char* text, long low, long high) {
+  char* end = nullptr;
+  errno = 0;
+  const long value = std::strtol(text, &end, 10);
+  if (errno != 0 || end == text || *end != '\0' || value < low || value > high)
+    Fail(std::string(option) + " takes a whole number from " + std::to_string(low) + " to " +
+         std::to_string(high) + ", not '" + text + "'");
+  return static_cast<int>(value);
+}
+
+int64_t LocalTimeMs(const char* text) {
+  std::tm t{};
+  char tail = 0;
+  if (std::sscanf(text, "%4d-%2d-%2d %2d:%2d:%2d%c", &t.tm_year, &t.tm_mon, &t.tm_mday,
+                  &t.tm_hour, &t.tm_min, &t.tm_sec, &tail) != 6 ||
+      t.tm_mon < 1 || t.tm_mon > 12 || t.tm_mday < 1 || t.tm_mday > 31 || t.tm_hour > 23 ||
+      t.tm_min > 59 || t.tm_sec > 59)
+    Fail(std::string("--start takes \"YYYY-MM-DD HH:MM:SS\", not '") + text + "'");
+  t.tm_year -= 1900;
+  t.tm_mon -= 1;
+  t.tm_isdst = -1;
+  const std::time_t seconds = std::mktime(&t);
+  if (seconds == static_cast<std::time_t>(-1)) Fail(std::string("--start: no such time: ") + text);
+  return static_cast<int64_t>(seconds) * 1000;
+}
+
+Options Parse(int argc, char** argv) {
+  Options o;
+  bool options_done = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    auto value = [&]() -> const char* {
+      if (i + 1 >= argc) Fail(arg + " needs a value");
+      return argv[++i];
+    };
+    if (!options_done && arg == "--help") {
+      std::fputs(kUsage, stdout);
+      std::exit(0);
+    } else if (!options_done && arg == "--size") {
+      o.size = Number("--size", value(), 1, 8);
+    } else if (!options_done && arg == "--delay") {
+      o.delay = Number("--delay", value(), INT16_MIN, INT16_MAX);
+    } else if (!options_done && arg == "--fg") {
+      o.fg = Number("--fg", value(), 0, 15);
+    } else if (!options_done && arg == "--bg") {
+      o.bg = Number("--bg", value(), 0, 15);
+    } else if (!options_done && arg == "--settings") {
+      o.settings = value();
+    } else if (!options_done && arg == "--start") {
+      o.epoch_ms = LocalTimeMs(value());
+    } else if (!options_done && arg == "--out") {
+      o.out = value();
+    } else if (!options_done && arg == "--") {
+      options_done = true;
+    } else if (!options_done && arg.size() > 1 && arg[0] == '-') {
+      Fail("unknown option " + arg);
+    } else if (o.programme.empty()) {
+      o.programme = arg;
+    } else {
+      Fail("one programme only, not also '" + arg + "'");
+    }
+  }
+  if (o.out.empty()) Fail("--out DIR is needed");
+  if (o.programme.empty()) Fail("a programme file is needed");
+  return o;
+}
+
+// The shared state as start-up leaves it, then the settings file, then the options given.
+void ApplySettings(const Options& o) {
+  kovane::State& g = kovane::g;
+  g.CharSize = 4;
+  g.iDelay = 35;
+  g.CurPalette = platform::kDefaultPalette;
+  g.BGColor = 0;
+  g.FGColor = static_cast<uint8_t>(g.CurPalette.size - 1);
+  if (!o.settings.empty()) {
+    std::string error;
+    if (!render::ReadSettings(o.settings, &error)) Fail(error, 1);
+  }
+  if (o.size >= 0) g.CharSize = static_cast<int16_t>(o.size);
+  if (o.delay != INT32_MIN) g.iDelay = static_cast<int16_t>(o.delay);
+  if (o.fg >= 0) g.FGColor = static_cast<uint8_t>(o.fg);
+  if (o.bg >= 0) g.BGColor = static_cast<uint8_t>(o.bg);
+  g.BGpalcol = g.CurPalette.colors[g.BGColor];
+  g.FGpalcol = g.CurPalette.colors[g.FGColor];
+}
+
+// The control board shows the programme's name; it has room for 15 characters.
+void SetProgrammeName(const std::string& path) {
+  std::string name = path;
+  if (name.size() >= sizeof kovane::g.cProg) name = std::filesystem::path(path).filename().string();
+  std::snprintf(kovane::g.cProg, sizeof kovane::g.cProg, "%s", name.c_str());
+}
+
+struct Renderer {
+  std::filesystem::path out;
+  render::PageText text;
+  int pages = 0;
+  std::string error;
+
+  static void OnPageShown(void* context) { static_cast<Renderer*>(context)->Write(); }
+
+  void Write() {
+    char stem[32];
+    std::snprintf(stem, sizeof stem, "page-%04d", pages + 1);
+    const std::string png = (out / (std::string(stem) + ".png")).string();
+    const std::string txt = (out / (std::string(stem) + ".txt")).string();
+    std::string why;
+    if (!platform::WriteGraphicsPng(png, platform::machine.fb, &why)) {
+      Stop("cannot write " + png + ": " + why);
+      return;
+    }
+    std::ofstream file(txt, std::ios::binary);
+    file << text.Utf8(kovane::g.TextLen);
+    if (!file.flush()) {
+      Stop("cannot write " + txt);
+      return;
+    }
+    ++pages;
+    text.Clear();  // the page wait clears the text area next
+  }
+  // Ends the run as the operator would, with Esc during the page wait.
+  void Stop(const std::string& why) {
+    if (error.empty()) error = why;
+    platform::machine.kbd.queue.push_back(0x011B);
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const Options options = Parse(argc, argv);
+  ApplySettings(options);
+
+  std::error_code ec;
+  std::filesystem::create_directories(options.out, ec);
+  if (ec) Fail("cannot make " + options.out + ": " + ec.message(), 1);
+
+  kovane::g.bsProg = platform::OpenText(options.programme.c_str());
+  if (!kovane::g.bsProg) Fail("cannot open the programme " + options.programme, 1);
+  SetProgrammeName(options.programme);
+
+  std::unique_ptr<platform::Host> host = render::MakeRenderHost(options.epoch_ms);
+  platform::SetHost(host.get());
+
+  Renderer renderer;
+  renderer.out = options.out;
+  renderer.text.Attach();
+  kovane::RunObserver observer;
+  observer.page_shown = &Renderer::OnPageShown;
+  observer.context = &renderer;
+  observer.stop_at_wrap = true;
+  kovane::SetRunObserver(&observer);
+
+  kovane::StartRun();
+
+  kovane::SetRunObserver(nullptr);
+  renderer.text.Detach();
+  if (kovane::g.bsNews) std::fclose(kovane::g.bsNews);
+  kovane::g.bsNews = nullptr;
+  platform::CloseText(kovane::g.bsProg);
+  kovane::g.bsProg = nullptr;
+  platform::SetHost(nullptr);
+
+  if (!renderer.error.empty()) {
+    std::fprintf(stderr, "kovane-render: %s\n", renderer.error.c_str());
+    return 1;
+  }
+  std::printf("%d page%s\n", renderer.pages, renderer.pages == 1 ? "" : "s");
+  return 0;
+}
