@@ -1,1 +1,252 @@
-// The SDL2 window host. (Placeholder.)
+// The SDL2 window host: presents the machine in one window and turns SDL's events into BIOS
+// keys and the shift byte. Everything waits in SDL's event wait; nothing polls in a loop.
+#include "platform/sdl/sdl_host.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <climits>
+#include <cstdint>
+
+#include "platform/codepage.h"
+#include "platform/machine.h"
+#include "platform/sdl/bell.h"
+#include "platform/sdl/keys.h"
+#include "platform/sdl/present.h"
+#include "platform/sdl/view.h"
+
+namespace platform {
+namespace {
+
+// Blink timing of text mode. The VGA toggles its cursor every 8 and blinking characters every
+// 16 frames at 70 Hz; we blink at about half that pace (266 ms per cursor phase, 532 ms per
+// character phase), which reads as calmly as a DOS screen and halves the wake-ups. Character
+// phases fall on cursor phase edges, so text mode wakes at most once per 266 ms.
+constexpr int64_t kCursorPhaseMs = 266;
+constexpr int64_t kBlinkPhaseMs = 2 * kCursorPhaseMs;
+
+// The BIOS keyboard buffer holds 15 keys; a key pressed while it is full is lost, so that keys
+// held down while the program is busy cannot pile up and replay long after.
+constexpr size_t kKeyBufferSize = 15;
+
+constexpr int64_t kNever = INT64_MAX;
+
+class SdlHost final : public Host {
+ public:
+  SdlHost(SDL_Window* window, const SdlOptions& options)
+      : window_(window),
+        presenter_(window, options.scale, options.rotate),
+        fullscreen_(options.fullscreen),
+        start_(std::chrono::steady_clock::now()),
+        epoch_ms_(std::chrono::duration_cast<std::chrono::milliseconds>(
+                      std::chrono::system_clock::now().time_since_epoch())
+                      .count()) {}
+  ~SdlHost() override { Shutdown(); }
+
+  bool HasDisplay() override { return true; }
+  int64_t NowMs() override { return NowUs() / 1000; }
+  int64_t EpochAtStartMs() override { return epoch_ms_; }
+  void WaitUntil(int64_t deadline_ms, bool wake_on_input) override { Wait(deadline_ms, wake_on_input); }
+  void WaitForInput() override { Wait(kNever, true); }
+  void Poll() override {
+    TakeEvents();
+    bell_.Tick(NowMs());
+  }
+  void Bell() override { bell_.Ring(NowMs()); }
+  void Shutdown() override;
+
+ private:
+  int64_t NowUs() const {
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start_)
+        .count();
+  }
+  void Wait(int64_t deadline_ms, bool wake_on_input);
+  void SleepUntil(int64_t until_ms);
+  int64_t NextWakeMs(int64_t now_ms) const;
+  void TakeEvents();
+  void Handle(const SDL_Event& event);
+  void KeyDown(const SDL_KeyboardEvent& key);
+  void TextInput(const char* utf8);
+  void PushKey(uint16_t code);
+  void UpdateShift();
+  void ToggleFullscreen();
+
+  SDL_Window* window_;
+  sdlview::Presenter presenter_;
+  sdlbell::Bell bell_;
+  bool fullscreen_;
+  std::chrono::steady_clock::time_point start_;
+  int64_t epoch_ms_;
+  uint64_t inputs_ = 0;   // keys pushed and shift changes so far: a wait for input watches it
+  uint8_t text_scan_ = 0;  // scan code of the key whose typed text is expected next
+  bool shut_down_ = false;
+};
+
+// The one loop every wait runs: take events, present what changed, and sleep in SDL's event
+// wait until the deadline, the next blink phase or the bell's end, whichever comes first.
+void SdlHost::Wait(int64_t deadline_ms, bool wake_on_input) {
+  const uint64_t inputs_at_start = inputs_;
+  for (;;) {
+    TakeEvents();
+    const int64_t now = NowMs();
+    bell_.Tick(now);
+    const bool text = machine.mode == DisplayMode::Text;
+    presenter_.Present(machine, {.blink_visible = !text || (now / kBlinkPhaseMs) % 2 == 0,
+                                 .cursor_visible = !text || (now / kCursorPhaseMs) % 2 == 0});
+    if (wake_on_input && inputs_ != inputs_at_start) return;
+    if (now >= deadline_ms) return;
+    SleepUntil(std::min(deadline_ms, NextWakeMs(now)));
+  }
+}
+
+int64_t SdlHost::NextWakeMs(int64_t now_ms) const {
+  int64_t next = kNever;
+  if (machine.mode == DisplayMode::Text) next = (now_ms / kCursorPhaseMs + 1) * kCursorPhaseMs;
+  int64_t bell = bell_.CloseDueMs();
+  if (bell >= 0) next = std::min(next, std::max(bell, now_ms + 1));
+  return next;
+}
+
+// Sleeps until the given time or the next event. The timeout is rounded up to whole
+// milliseconds so that a wait never ends a little early and then spins on a zero timeout.
+void SdlHost::SleepUntil(int64_t until_ms) {
+  SDL_Event event;
+  int got;
+  if (until_ms == kNever) {
+    got = SDL_WaitEvent(&event);
+  } else {
+    int64_t left_us = until_ms * 1000 - NowUs();
+    if (left_us <= 0) return;
+    int64_t timeout = std::min<int64_t>((left_us + 999) / 1000, INT_MAX);
+    got = SDL_WaitEventTimeout(&event, static_cast<int>(timeout));
+  }
+  if (got) Handle(event);
+}
+
+void SdlHost::TakeEvents() {
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) Handle(event);
+}
+
+void SdlHost::Handle(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:
+      Exit(0);  // the close button, or SIGINT/SIGTERM as SDL reports them
+    case SDL_KEYDOWN:
+      KeyDown(event.key);
+      UpdateShift();
+      break;
+    case SDL_KEYUP:
+      UpdateShift();
+      break;
+    case SDL_TEXTINPUT:
+      TextInput(event.text.text);
+      break;
+    case SDL_WINDOWEVENT:
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_SIZE_CHANGED: presenter_.Invalidate(); break;
+        case SDL_WINDOWEVENT_EXPOSED: presenter_.Expose(); break;
+        case SDL_WINDOWEVENT_FOCUS_LOST: UpdateShift(); break;  // keys held are let go
+        default: break;
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void SdlHost::KeyDown(const SDL_KeyboardEvent& key) {
+  if (key.keysym.sym == SDLK_RETURN && (key.keysym.mod & KMOD_ALT)) {
+    if (!key.repeat) ToggleFullscreen();
+    text_scan_ = 0;
+    return;
+  }
+  if (uint16_t code = sdlkeys::CodeOfKeyDown(key.keysym)) {
+    PushKey(code);
+    text_scan_ = 0;
+    return;
+  }
+  // A typing key: its character comes with the SDL_TEXTINPUT that follows (as the layout and
+  // any input method make it), so the key itself delivers nothing and is never seen twice.
+  text_scan_ = sdlkeys::ScanOf(key.keysym.scancode);
+}
+
+// Typed text, layout- and input-method-aware. Each character becomes its code-page byte;
+// a character the code page lacks is dropped. Input methods may commit several at once; only
+// the first was typed on the key just pressed, so only it gets that key's scan code.
+void SdlHost::TextInput(const char* utf8) {
+  size_t n = SDL_strlen(utf8);
+  size_t at = 0;
+  while (at < n) {
+    char32_t ch = 0;
+    int used = codepage::DecodeUtf8(utf8 + at, n - at, &ch);
+    if (used <= 0) break;  // SDL hands over well-formed UTF-8; stop at anything else
+    at += static_cast<size_t>(used);
+    int byte = codepage::FromUnicode(ch);
+    if (byte < 0x20 || byte == 0x7F) continue;
+    PushKey(static_cast<uint16_t>((text_scan_ << 8) | byte));
+    text_scan_ = 0;
+  }
+}
+
+void SdlHost::PushKey(uint16_t code) {
+  if (machine.kbd.queue.size() >= kKeyBufferSize) return;
+  machine.kbd.queue.push_back(code);
+  ++inputs_;
+}
+
+// The shift byte follows SDL's modifier state. Scroll Lock (bit 4) and Insert (bit 7) are
+// kept as they stand: SDL does not report them.
+void SdlHost::UpdateShift() {
+  uint8_t shift = static_cast<uint8_t>((machine.kbd.shift & 0x90) | sdlkeys::ShiftByteOf(SDL_GetModState()));
+  if (shift == machine.kbd.shift) return;
+  machine.kbd.shift = shift;
+  ++inputs_;
+}
+
+void SdlHost::ToggleFullscreen() {
+  bool to_full = !fullscreen_;
+  if (SDL_SetWindowFullscreen(window_, to_full ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return;
+  fullscreen_ = to_full;
+  SDL_ShowCursor(to_full ? SDL_DISABLE : SDL_ENABLE);
+  presenter_.Invalidate();
+}
+
+void SdlHost::Shutdown() {
+  if (shut_down_) return;
+  shut_down_ = true;
+  bell_.Close();
+  SDL_DestroyWindow(window_);
+  SDL_Quit();
+}
+
+}  // namespace
+
+std::unique_ptr<Host> MakeSdlHost(const SdlOptions& options) {
+  SdlOptions o = options;
+  if (!view::ValidRotation(o.rotate)) o.rotate = 0;
+  if (o.scale < 0) o.scale = 0;
+  // The window's framebuffer must be SDL's software one: with acceleration allowed, SDL 2.26
+  // puts it through OpenGL, which without a GPU is a CPU rasteriser costing far more while
+  // the screen stands still.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
+  SDL_Rect usable{0, 0, view::kPictureWidth, view::kPictureHeight};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, 0, 0};
+  const int scale = view::FitScale(o.scale, {usable.w, usable.h}, o.rotate);
+  const view::Size size = view::TurnedSize(o.rotate);
+  Uint32 flags = SDL_WINDOW_SHOWN | (o.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  SDL_Window* window = SDL_CreateWindow("KOVANE", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                        size.w * scale, size.h * scale, flags);
+  if (!window) {
+    SDL_Quit();
+    return nullptr;
+  }
+  SDL_DisableScreenSaver();
+  if (o.fullscreen) SDL_ShowCursor(SDL_DISABLE);
+  SDL_StartTextInput();
+  o.scale = scale;
+  return std::make_unique<SdlHost>(window, o);
+}
+
+}  // namespace platform
