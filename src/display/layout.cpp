@@ -15,20 +15,33 @@ void* cell_context = nullptr;
 // by the locale: bytes from 128 up are letters of the code page and never white-space.
 bool IsWhite(uint8_t c) { return c == ' ' || (c >= 9 && c <= 13); }
 
+bool HoldsEndMarker(const char* text, int16_t avail) {
+  for (int16_t i = 0; i < avail; ++i) {
+    if (text[i] == 0 || text[i] == 26) return true;
+  }
+  return false;
+}
+
 // The position of the last byte that belongs to the line starting at text[0].
 //
 // A line is cut at the last white-space byte within the limit; the byte at the limit is tested
 // too, so a word that ends exactly there stays on the line. Where no such place exists the
 // choice is ours, made so that a line is never a single byte:
 // - the end of the text is a place to cut, so when everything left fits within the width the
-//   whole of it is the line (the last word of a news file stays beside the word before it);
+//   whole of it is the line (the last word of a news file stays beside the word before it).
+//   Not when an end marker lies in it: there the usual cut keeps a line end before the marker
+//   a line end, so that the marker meets the next line's first column and the next page
+//   starts at column 1;
 // - a word longer than the line fills it: the cut goes to the limit and ShowLine stops at the
 //   line's last cell; the rest of the word goes on on the next line.
 int16_t FindCut(int16_t width, int16_t avail, const char* text) {
-  if (avail <= width) return static_cast<int16_t>(avail - 1);
-  int16_t k = width;
+  const bool rest_fits = avail <= width;
+  if (rest_fits && !HoldsEndMarker(text, avail)) return static_cast<int16_t>(avail - 1);
+  const int16_t limit = rest_fits ? avail : width;
+  int16_t k = limit;
   while (k > 0 && !IsWhite(static_cast<uint8_t>(text[k]))) --k;
-  return k > 0 ? k : width;
+  if (k > 0) return k;
+  return rest_fits ? static_cast<int16_t>(avail - 1) : limit;
 }
 
 }  // namespace

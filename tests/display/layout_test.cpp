@@ -102,6 +102,18 @@ TEST_P(EndMarkerTest, MarkerAtTheFirstColumnOfTheFirstLineIsConsumedAlone) {
 
 INSTANTIATE_TEST_SUITE_P(CtrlZAndNul, EndMarkerTest, ::testing::Values('\x1a', '\0'));
 
+TEST_F(LayoutTest, LineEndBeforeTheFinalMarkerEndsTheLineSoTheNextPageStartsAtColumnOne) {
+  PageReader reader;
+  const std::string text = "Xin chao\r\n\x1a";
+  EXPECT_EQ(Line(text), 10);
+  EXPECT_EQ(reader.current[0], "Xin chao ");
+  EXPECT_EQ(g.fNewPage, 0);
+  EXPECT_EQ(Line(text.substr(10)), 1);
+  EXPECT_EQ(g.fNewPage, 1);
+  EXPECT_EQ(g.LineNo, 2);
+  EXPECT_EQ(g.CharNo, 1);
+}
+
 TEST_F(LayoutTest, LastLineOfThePageSetsNewPageAndKeepsItsLineNumber) {
   g.LineNo = g.TextLen;
   Line("abc def");
