@@ -1,0 +1,211 @@
+// Lines and arcs of the graphics surface, with both widths, clipped pixel by pixel.
+//
+// Lines are one Bresenham walk along the major axis that includes both end points; the minor
+// coordinate at step i is exactly y1 + round_half_up(i*dy/dx), so a walk may start at any
+// step, which is how lines far off screen are clamped to the steps that can be seen. The walk
+// always runs in the direction of the growing major coordinate, so line(a, b) and line(b, a)
+// set the same pixels. Thickness 3 stamps three pixels across the major axis at every step:
+// (x, y-1..y+1) for a line at most 45 degrees steep (so a horizontal line is three full rows
+// and a single point a vertical 3-pixel stroke), (x-1..x+1, y) for a steeper one.
+//
+// Arcs are the circle raster of integer points (u, round(sqrt(r^2 - u^2))) over one octant,
+// mirrored into all eight, each kept when it lies in the arc's sector or within 0.71 pixel
+// (half a pixel diagonal) of one of the sector's two bounding rays, so the arc reaches its end
+// points without gaps. Thickness 3 stamps three pixels across the octant's major axis, as for
+// lines: the thick arc is the thin one widened by a pixel on either side, without holes.
+// Radius 0 is a point (drawn as a zero-length line); a negative radius draws nothing.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <numbers>
+
+#include "platform/graphics.h"
+#include "platform/graphics_raster.h"
+#include "platform/machine.h"
+
+namespace bgi {
+
+namespace {
+
+using raster::ClipRect;
+using raster::Plot;
+
+// Patterns of the predefined line styles, bit 15 first.
+constexpr unsigned kStylePatterns[] = {0xFFFF, 0xCCCC, 0xFC78, 0xF8F8};
+
+// Radii beyond this are taken as this: no screen can tell them apart from a straight edge
+// that is any straighter, and it keeps 4r^2 inside 64 bits.
+constexpr int64_t kMaxRadius = int64_t{1} << 24;
+
+// Half the diagonal of a pixel, a hair over, so that of two neighbouring raster pixels that
+// straddle a ray, one is always kept.
+constexpr double kEdge = 0.7072;
+
+// Walks the major axis from `major0` for steps [first, last], the minor coordinate starting at
+// minor0 and moving by `minor_step` (+1/-1) as Bresenham's rule says; emit(major, minor, step).
+template <typename Emit>
+void Walk(int64_t major0, int64_t minor0, int minor_step, int64_t dmajor, int64_t dminor,
+          int64_t first, int64_t last, Emit emit) {
+  if (first > last) return;
+  if (dmajor == 0) { emit(major0, minor0, int64_t{0}); return; }
+  const int64_t two_major = 2 * dmajor, two_minor = 2 * dminor;
+  // Exact start for any step: the products may pass 64 bits, the quotient and remainder do not.
+  __int128 num = static_cast<__int128>(first) * two_minor + dmajor;
+  int64_t q = static_cast<int64_t>(num / two_major);
+  int64_t rem = static_cast<int64_t>(num % two_major);
+  for (int64_t i = first; i <= last; ++i) {
+    emit(major0 + i, minor0 + minor_step * q, i);
+    rem += two_minor;
+    if (rem >= two_major) { rem -= two_major; ++q; }
+  }
+}
+
+}  // namespace
+
+namespace raster {
+
+void Line(int64_t x1, int64_t y1, int64_t x2, int64_t y2, uint8_t colour, int thickness,
+          unsigned pattern, const ClipRect& clip) {
+  const int64_t adx = std::llabs(x2 - x1), ady = std::llabs(y2 - y1);
+  const bool thick = thickness == THICK_WIDTH;
+  const bool solid = (pattern & 0xFFFF) == 0xFFFF;
+  auto on = [&](int64_t step) { return solid || ((pattern >> (15 - (step & 15))) & 1); };
+  if (adx >= ady) {
+    if (x1 > x2) { std::swap(x1, x2); std::swap(y1, y2); }
+    const int sy = y2 >= y1 ? 1 : -1;
+    // Only the steps whose column lies in the clip rectangle can set a pixel.
+    int64_t first = std::max<int64_t>(0, clip.x0 - x1), last = std::min<int64_t>(adx, clip.x1 - x1);
+    Walk(x1, y1, sy, adx, ady, first, last, [&](int64_t x, int64_t y, int64_t step) {
+      if (!on(step)) return;
+      Plot(clip, x, y, colour);
+      if (thick) { Plot(clip, x, y - 1, colour); Plot(clip, x, y + 1, colour); }
+    });
+  } else {
+    if (y1 > y2) { std::swap(x1, x2); std::swap(y1, y2); }
+    const int sx = x2 >= x1 ? 1 : -1;
+    int64_t first = std::max<int64_t>(0, clip.y0 - y1), last = std::min<int64_t>(ady, clip.y1 - y1);
+    Walk(y1, x1, sx, ady, adx, first, last, [&](int64_t y, int64_t x, int64_t step) {
+      if (!on(step)) return;
+      Plot(clip, x, y, colour);
+      if (thick) { Plot(clip, x - 1, y, colour); Plot(clip, x + 1, y, colour); }
+    });
+  }
+}
+
+}  // namespace raster
+
+void line(int x1, int y1, int x2, int y2) {
+  const auto& s = platform::machine.gfx;
+  unsigned pattern = s.line_style == USERBIT_LINE ? s.line_pattern
+                     : (s.line_style >= 0 && s.line_style < 4) ? kStylePatterns[s.line_style] : 0xFFFF;
+  raster::Line(int64_t{x1} + s.vp_left, int64_t{y1} + s.vp_top, int64_t{x2} + s.vp_left,
+               int64_t{y2} + s.vp_top, static_cast<uint8_t>(s.color), s.thickness, pattern,
+               raster::CurrentClip());
+}
+
+namespace {
+
+struct Vec { double x, y; };
+double Cross(Vec a, Vec b) { return a.x * b.y - a.y * b.x; }
+double Dot(Vec a, Vec b) { return a.x * b.x + a.y * b.y; }
+Vec Direction(double degrees) {
+  double rad = degrees * std::numbers::pi / 180.0;
+  return {std::cos(rad), std::sin(rad)};
+}
+
+// Which directions from the centre belong to an arc: counter-clockwise from `start` over
+// `sweep` degrees (0..360), widened by kEdge pixels at both ends.
+class Sector {
+ public:
+  Sector(int64_t start, int64_t sweep)
+      : full_(sweep >= 360), wide_(sweep > 180), a_(Direction(static_cast<double>(start))),
+        b_(Direction(static_cast<double>(start + sweep))),
+        mid_(Direction(static_cast<double>(start) + static_cast<double>(sweep) / 2)) {}
+
+  // dx to the right, dy up.
+  bool Holds(double dx, double dy) const {
+    if (full_) return true;
+    Vec v{dx, dy};
+    // More than half a turn: the point is out only well inside the gap from b round to a.
+    if (wide_) return !(Cross(b_, v) > kEdge && Cross(v, a_) > kEdge);
+    // The back test keeps a narrow sector's widened edges from reaching behind the centre.
+    return Cross(a_, v) >= -kEdge && Cross(v, b_) >= -kEdge && Dot(v, mid_) >= -kEdge;
+  }
+
+ private:
+  bool full_, wide_;
+  Vec a_, b_, mid_;
+};
+
+int64_t ISqrt(int64_t n) {
+  if (n <= 0) return 0;
+  int64_t r = static_cast<int64_t>(std::sqrt(static_cast<double>(n)));
+  while (r * r > n) --r;
+  while ((r + 1) * (r + 1) <= n) ++r;
+  return r;
+}
+
+// The raster's minor coordinate for step u: round(sqrt(r^2 - u^2)), halves rounded up, i.e. the
+// largest v with (2v - 1)^2 <= 4(r^2 - u^2). -1 once u is past the radius.
+int64_t RasterMinor(int64_t r, int64_t u) {
+  int64_t t = 4 * (r * r - u * u);
+  if (t < 0) return -1;
+  return (ISqrt(t) + 1) / 2;
+}
+
+// One octant's mirror: the point for step u and minor v is (cx + su*u, cy + sv*v) when the
+// step runs along screen x, (cx + sv*v, cy + su*u) when it runs along screen y.
+struct Octant { bool along_x; int su, sv; };
+constexpr Octant kOctants[8] = {
+    {true, 1, -1}, {true, -1, -1}, {true, 1, 1}, {true, -1, 1},
+    {false, 1, 1}, {false, -1, 1}, {false, 1, -1}, {false, -1, -1},
+};
+
+void ArcOctant(const Octant& o, int64_t cx, int64_t cy, int64_t r, const Sector& sector,
+               bool thick, uint8_t colour, const ClipRect& clip) {
+  // Steps whose stepped screen coordinate can fall inside the clip rectangle (the stamp of a
+  // thick arc runs across the step, so it needs no margin along it).
+  const int64_t c = o.along_x ? cx : cy;
+  const int64_t lo_screen = o.along_x ? clip.x0 : clip.y0, hi_screen = o.along_x ? clip.x1 : clip.y1;
+  int64_t first = o.su > 0 ? lo_screen - c : c - hi_screen;
+  int64_t last = o.su > 0 ? hi_screen - c : c - lo_screen;
+  first = std::max<int64_t>(first, 0);
+  last = std::min<int64_t>(last, r);
+  if (first > last) return;
+  int64_t v = RasterMinor(r, first);
+  for (int64_t u = first; u <= last; ++u) {
+    const int64_t t = 4 * (r * r - u * u);
+    while (v > 0 && (2 * v - 1) * (2 * v - 1) > t) --v;
+    if (u > v) return;  // past the octant's diagonal
+    const int64_t px = o.along_x ? cx + o.su * u : cx + o.sv * v;
+    const int64_t py = o.along_x ? cy + o.sv * v : cy + o.su * u;
+    if (!sector.Holds(static_cast<double>(px - cx), static_cast<double>(cy - py))) continue;
+    Plot(clip, px, py, colour);
+    if (!thick) continue;
+    if (o.along_x) { Plot(clip, px, py - 1, colour); Plot(clip, px, py + 1, colour); }
+    else { Plot(clip, px - 1, py, colour); Plot(clip, px + 1, py, colour); }
+  }
+}
+
+}  // namespace
+
+void arc(int x, int y, int stangle, int endangle, int radius) {
+  const auto& s = platform::machine.gfx;
+  const int64_t cx = int64_t{x} + s.vp_left, cy = int64_t{y} + s.vp_top;
+  const uint8_t colour = static_cast<uint8_t>(s.color);
+  const bool thick = s.thickness == THICK_WIDTH;
+  const ClipRect clip = raster::CurrentClip();
+  if (radius < 0) return;
+  if (radius == 0) {
+    raster::Line(cx, cy, cx, cy, colour, s.thickness, 0xFFFF, clip);
+    return;
+  }
+  const int64_t r = std::min<int64_t>(radius, kMaxRadius);
+  // Arcs are always solid, whatever the line style. An end below the start runs on through 0.
+  int64_t sweep = int64_t{endangle} - stangle;
+  if (sweep < 0) sweep = (sweep % 360 + 360) % 360;
+  const Sector sector((int64_t{stangle} % 360 + 360) % 360, std::min<int64_t>(sweep, 360));
+  for (const Octant& o : kOctants) ArcOctant(o, cx, cy, r, sector, thick, colour, clip);
+}
+
+}  // namespace bgi
