@@ -28,7 +28,7 @@ Presenter::Presenter(SDL_Window* window, int requested_scale, int degrees)
       requested_scale_(requested_scale),
       degrees_(degrees),
       text_shown_(std::make_unique<TextPixels>()),
-      text_next_(std::make_unique<TextPixels>()) {}
+      renders_(std::make_unique<PhaseRender[]>(4)) {}
 
 Presenter::~Presenter() {
   if (staging_) SDL_FreeSurface(staging_);
@@ -78,22 +78,33 @@ view::Rect Presenter::GraphicsChange(Machine& machine) {
   return r;
 }
 
+const Presenter::TextPixels& Presenter::RenderFor(const TextScreen& text, TextRenderPhase phase) {
+  PhaseRender& r = renders_[(phase.blink_visible ? 2 : 0) + (phase.cursor_visible ? 1 : 0)];
+  if (!r.valid || r.serial != text.serial) {
+    RenderTextScreen(text, phase, r.pixels.px);
+    r.valid = true;
+    r.serial = text.serial;
+  }
+  return r.pixels;
+}
+
 // Text mode is rendered whole (it is small) and compared with what the window shows, so that
 // a cursor blink or one changed cell sends only its own pixels.
 view::Rect Presenter::TextChange(const TextScreen& text, TextRenderPhase phase) {
   if (!full_ && text.serial == text_serial_ && SamePhase(phase, phase_)) return {};
-  RenderTextScreen(text, phase, text_next_->px);
+  const TextPixels& next = RenderFor(text, phase);
   text_serial_ = text.serial;
   phase_ = phase;
   view::Rect r;
   for (int y = 0; y < kTextPixelHeight; ++y) {
-    const uint8_t* a = text_next_->px[y];
-    const uint8_t* b = text_shown_->px[y];
+    const uint8_t* a = next.px[y];
+    uint8_t* b = text_shown_->px[y];
     if (std::memcmp(a, b, kTextPixelWidth) == 0) continue;
     int x0 = 0;
     while (a[x0] == b[x0]) ++x0;
     int x1 = kTextPixelWidth - 1;
     while (a[x1] == b[x1]) --x1;
+    std::memcpy(b, a, kTextPixelWidth);
     if (r.Empty()) {
       r = {x0, y, x1, y};
     } else {
@@ -102,7 +113,6 @@ view::Rect Presenter::TextChange(const TextScreen& text, TextRenderPhase phase) 
       r.y1 = y;
     }
   }
-  std::swap(text_shown_, text_next_);
   if (full_) return WholePicture();
   if (!r.Empty()) {
     r.y0 += view::kTextTop;

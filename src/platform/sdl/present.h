@@ -61,8 +61,16 @@ class Presenter {
   uint32_t graphics_colours_[16] = {};  // colour numbers through the palette, in surface form
   uint32_t text_colours_[16] = {};
   uint32_t black_ = 0;
-  std::unique_ptr<TextPixels> text_shown_;  // the text picture now in the window
-  std::unique_ptr<TextPixels> text_next_;
+  // The text picture now in the window, and the text screen rendered in each of the four
+  // blink phases: while the screen stands still, blinking only swaps between cached renders.
+  struct PhaseRender {
+    bool valid = false;
+    uint32_t serial = 0;
+    TextPixels pixels;
+  };
+  const TextPixels& RenderFor(const TextScreen& text, TextRenderPhase phase);
+  std::unique_ptr<TextPixels> text_shown_;
+  std::unique_ptr<PhaseRender[]> renders_;
 };
 
 }  // namespace platform::sdlview

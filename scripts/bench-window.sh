@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# What the window costs while the program waits: the real program in an SDL window under Xvfb,
+# at the main menu (and running the demo programme when there is one), measured over 30 s of
+# wall time. Prints CPU seconds per wall second (utime+stime from /proc/PID/stat) and the peak
+# resident size (VmHWM). Targets: below 0.2 % of one core and below 20 MB.
+# Usage: scripts/bench-window.sh BUILD_DIR   (BENCH_SECONDS=N to measure for another span)
+set -euo pipefail
+
+B=$(cd "${1:-build}" && pwd)
+K=$B/kovane
+SECONDS_TO_MEASURE=${BENCH_SECONDS:-30}
+HERE=$(cd "$(dirname "$0")" && pwd)
+DEMO=$HERE/../demo
+[ -x "$K" ] || { echo "bench-window: $K is missing; build it first"; exit 1; }
+for tool in Xvfb xdotool; do
+  command -v "$tool" >/dev/null || { echo "bench-window: $tool is missing (scripts/deps.sh installs it)"; exit 1; }
+done
+
+W=$(mktemp -d)
+XVFB_PID=
+APP_PID=
+cleanup() {
+  [ -n "$APP_PID" ] && kill "$APP_PID" 2>/dev/null || true
+  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
+  rm -rf "$W"
+}
+trap cleanup EXIT
+
+exec 3>"$W/display"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$W/xvfb.log" 2>&1 &
+XVFB_PID=$!
+exec 3>&-
+for _ in $(seq 100); do [ -s "$W/display" ] && break; sleep 0.05; done
+[ -s "$W/display" ] || { echo "bench-window: Xvfb did not start"; exit 1; }
+export DISPLAY=:$(tr -d '\n' <"$W/display")
+TICK=$(getconf CLK_TCK)
+
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+now() { date +%s.%N; }
+
+# Starts the program in DIR with ARGS, presses KEYS once its window is up, lets it settle,
+# then measures.
+measure() {  # label dir keys args...
+  local label=$1 dir=$2 keys=$3
+  shift 3
+  (cd "$dir" && exec "$K" --scale 1 "$@") >"$W/app.log" 2>&1 &
+  APP_PID=$!
+  local wid=
+  for _ in $(seq 100); do
+    wid=$(xdotool search --onlyvisible --pid "$APP_PID" --name '^KOVANE$' 2>/dev/null | head -1) || true
+    [ -n "$wid" ] && break
+    sleep 0.1
+  done
+  [ -n "$wid" ] || { echo "bench-window: no window appeared"; cat "$W/app.log"; exit 1; }
+  xdotool windowfocus --sync "$wid"
+  [ -n "$keys" ] && xdotool $keys
+  sleep 3
+  local t0 c0 t1 c1
+  t0=$(now); c0=$(cpu_ticks "$APP_PID")
+  sleep "$SECONDS_TO_MEASURE"
+  t1=$(now); c1=$(cpu_ticks "$APP_PID")
+  local hwm threads
+  hwm=$(awk '/^VmHWM/ {print $2}' "/proc/$APP_PID/status")
+  threads=$(awk '/^Threads/ {print $2}' "/proc/$APP_PID/status")
+  kill -TERM "$APP_PID"; wait "$APP_PID" || true
+  APP_PID=
+  awk -v l="$label" -v c0="$c0" -v c1="$c1" -v t0="$t0" -v t1="$t1" -v tick="$TICK" \
+      -v hwm="$hwm" -v th="$threads" 'BEGIN {
+    cpu = (c1 - c0) / tick; wall = t1 - t0; pct = 100 * cpu / wall; mb = hwm / 1024;
+    printf "%-22s CPU %.3f %% of one core (%.2f s in %.1f s)  peak RSS %.1f MB  threads %d  [%s]\n",
+      l, pct, cpu, wall, mb, th, (pct < 0.2 && mb < 20) ? "within 0.2 % / 20 MB" : "OVER TARGET";
+  }'
+}
+
+measure "window, main menu:" "$B" "key space"
+
+# A programme in demo/: a text file whose every line names a file beside it. It is run with
+# the menu's C and Enter, and measured while its pages stand and count down.
+prog=
+if [ -d "$DEMO" ]; then
+  for f in "$DEMO"/*; do
+    [ -f "$f" ] || continue
+    grep -qI . "$f" 2>/dev/null || continue
+    ok=1
+    while IFS= read -r line || [ -n "$line" ]; do
+      line=${line%$'\r'}
+      [ -z "$line" ] && continue
+      [ -f "$DEMO/$line" ] || { ok=0; break; }
+    done <"$f"
+    [ "$ok" = 1 ] && { prog=$f; break; }
+  done
+fi
+if [ -n "$prog" ]; then
+  measure "window, demo running:" "$DEMO" "key space type c key Return" "$(basename "$prog")"
+else
+  echo "window, demo running:  skipped (no demo programme in demo/)"
+fi
