@@ -1,7 +1,78 @@
-// Entry point: options, the host, then the system's start-up. (Being built up.)
+// The program's entry: the command line, the host that presents the machine, then the system.
 #include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
 
-int main() {
-  std::puts("kovane: not yet runnable");
-  return 0;
+#include "core/options.h"
+#include "core/startup.h"
+#include "platform/files.h"
+#include "platform/headless/headless_host.h"
+#include "platform/host.h"
+#include "platform/nodisplay_host.h"
+#include "platform/sdl/sdl_host.h"
+
+namespace {
+
+std::unique_ptr<platform::Host> MakeHeadless(const kovane::Options& options) {
+  namespace hl = platform::headless;
+  hl::Script script;
+  if (!options.script.empty()) {
+    hl::ScriptError error;
+    if (!hl::LoadScript(options.script, &script, &error)) {
+      std::fprintf(stderr, "%s\n", error.Message().c_str());
+      return nullptr;
+    }
+  }
+  hl::HeadlessOptions host_options;
+  host_options.clock = options.clock == kovane::ClockChoice::Real ? hl::ClockKind::Real
+                                                                 : hl::ClockKind::Virtual;
+  host_options.start_epoch_ms = options.start_epoch_ms;
+  return std::make_unique<hl::HeadlessHost>(std::move(script), std::move(host_options));
+}
+
+std::unique_ptr<platform::Host> MakeWindow(const kovane::Options& options) {
+  platform::SdlOptions sdl;
+  sdl.scale = options.scale;
+  sdl.fullscreen = options.fullscreen;
+  sdl.rotate = options.rotate;
+  std::unique_ptr<platform::Host> host = platform::MakeSdlHost(sdl);
+  return host ? std::move(host) : platform::MakeNoDisplayHost();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  kovane::Options options;
+  std::string error;
+  switch (kovane::ParseOptions(argc, argv, &options, &error)) {
+    case kovane::ParseOutcome::Help:
+      std::fputs(kovane::UsageText().c_str(), stdout);
+      return 0;
+    case kovane::ParseOutcome::Version:
+      std::fputs(kovane::VersionText().c_str(), stdout);
+      return 0;
+    case kovane::ParseOutcome::Error:
+      std::fprintf(stderr, "kovane: %s\n%s", error.c_str(), kovane::UsageText().c_str());
+      return 2;
+    case kovane::ParseOutcome::Run:
+      break;
+  }
+  if (!options.headless && (!options.script.empty() || options.clock != kovane::ClockChoice::Default))
+    std::fputs("kovane: --script and --clock apply with --headless only\n", stderr);
+  for (const auto& [letter, directory] : options.drives) platform::MapDrive(letter, directory);
+
+  // The host lives until the process ends: platform::Exit ends it from inside the system's
+  // waits, never by returning here.
+  static std::unique_ptr<platform::Host> host;
+  host = options.headless ? MakeHeadless(options) : MakeWindow(options);
+  if (!host) return 2;  // a bad script, already reported
+  platform::SetHost(host.get());
+  platform::InstallStopSignals();
+
+  std::vector<const char*> words;
+  for (const std::string& word : options.positional) words.push_back(word.c_str());
+  words.push_back(nullptr);
+  const int status = kovane::RunSystem(static_cast<int>(options.positional.size()), words.data());
+  platform::Exit(status);
 }

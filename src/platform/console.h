@@ -64,11 +64,14 @@ struct ffblk {
   char ff_name[256];  // the matching file name, without its directory
   long ff_fsize;
   // search state
+  std::string directory;  // where the matches lie, "" for the current directory, else ending in '/'
   std::vector<std::string> matches;
   size_t next = 0;
 };
 // DOS wildcards (* and ?, case-insensitive) in the name part of pattern; regular files only,
 // directories and hidden (dot) files excluded; in name order. 0 when a match was found.
+// The directory part is taken as given; one that does not open so is read the DOS way
+// (backslashes, case-insensitive components, mapped drive letters).
 int findfirst(const char* pattern, ffblk* block, int attrib);
 int findnext(ffblk* block);
 

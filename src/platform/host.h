@@ -55,4 +55,11 @@ void SetHost(Host* host);
 [[noreturn]] void Exit(int status);
 void SetQuitHook(void (*hook)());
 
+// The stop asked for by SIGTERM or SIGINT (InstallStopSignals sets the handlers; the handler
+// only sets an async-signal-safe flag). Every host looks at StopRequested() at each wait and
+// then leaves through Exit(0), so the system's files are closed and nothing is half written.
+// The handlers do not restart system calls, so a host's sleep is cut short by the signal.
+void InstallStopSignals();
+bool StopRequested();
+
 }  // namespace platform

@@ -1,1 +1,153 @@
-// The scripted headless host. (Placeholder.)
+// The scripted headless host: the script's events reach the machine as its clock passes them.
+#include "platform/headless/headless_host.h"
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+
+#include "platform/headless/snapshot.h"
+#include "platform/machine.h"
+
+namespace platform::headless {
+namespace {
+
+int64_t SteadyNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+int64_t WallMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+}  // namespace
+
+HeadlessHost::HeadlessHost(Script script, HeadlessOptions options)
+    : script_(std::move(script)), options_(std::move(options)), real_origin_ns_(SteadyNs()) {
+  epoch_ms_ = options_.start_epoch_ms >= 0 ? options_.start_epoch_ms : WallMs();
+}
+
+std::unique_ptr<HeadlessHost> HeadlessHost::FromText(std::string_view text, const std::string& name,
+                                                     HeadlessOptions options, ScriptError* error) {
+  Script script;
+  if (!ParseScript(text, name, &script, error)) return nullptr;
+  return std::make_unique<HeadlessHost>(std::move(script), std::move(options));
+}
+
+int64_t HeadlessHost::NowMs() {
+  if (options_.clock == ClockKind::Virtual) return virtual_ms_;
+  return (SteadyNs() - real_origin_ns_) / 1000000;
+}
+
+void HeadlessHost::CheckStop() {
+  if (StopRequested()) Exit(0);
+}
+
+void HeadlessHost::AdvanceTo(int64_t ms) {
+  if (options_.clock == ClockKind::Virtual) {
+    if (ms > virtual_ms_) virtual_ms_ = ms;
+    return;
+  }
+  for (int64_t now = NowMs(); now < ms; now = NowMs()) {
+    const int64_t wait = ms - now;
+    const timespec span{static_cast<time_t>(wait / 1000), static_cast<long>(wait % 1000) * 1000000};
+    nanosleep(&span, nullptr);  // a signal cuts it short: look at the stop request at once
+    CheckStop();
+  }
+}
+
+void HeadlessHost::TakePicture(const ScriptEvent& event) {
+  std::string error;
+  const bool ok = event.kind == ScriptEvent::Kind::Shot ? WriteScreenPng(event.path, &error)
+                                                        : WriteTextScreen(event.path, &error);
+  // A picture that cannot be written is told, and the program goes on.
+  if (!ok) std::fprintf(stderr, "kovane: %s: %s\n", event.path.c_str(), error.c_str());
+}
+
+void HeadlessHost::Deliver(bool with_pictures) {
+  const int64_t now = NowMs();
+  auto& kbd = machine.kbd;
+  while (!held_back_ && next_ < script_.events.size() && script_.events[next_].at_ms <= now) {
+    const ScriptEvent& event = script_.events[next_];
+    switch (event.kind) {
+      case ScriptEvent::Kind::Key: kbd.queue.push_back(event.key); break;
+      case ScriptEvent::Kind::CtrlDown: kbd.shift |= kShiftCtrl; break;
+      case ScriptEvent::Kind::CtrlUp: kbd.shift &= static_cast<uint8_t>(~kShiftCtrl); break;
+      case ScriptEvent::Kind::Shot:
+      case ScriptEvent::Kind::Text:
+        if (!with_pictures || delivered_input_) {
+          held_back_ = true;
+          continue;
+        }
+        TakePicture(event);
+        ++next_;
+        continue;
+    }
+    delivered_input_ = true;
+    ++next_;
+  }
+}
+
+bool HeadlessHost::InputAhead() const {
+  for (size_t i = next_; i < script_.events.size(); ++i) {
+    const auto kind = script_.events[i].kind;
+    if (kind != ScriptEvent::Kind::Shot && kind != ScriptEvent::Kind::Text) return true;
+  }
+  return false;
+}
+
+void HeadlessHost::EndOfScript() {
+  // The program is blocked for good, so the screen the remaining pictures would show is the
+  // one standing now, whatever their times.
+  for (; next_ < script_.events.size(); ++next_) TakePicture(script_.events[next_]);
+  if (options_.on_script_end) {
+    options_.on_script_end();
+  } else {
+    std::fputs("kovane: script ended while waiting for a key\n", stderr);
+  }
+  Exit(3);
+}
+
+void HeadlessHost::WaitUntil(int64_t deadline_ms, bool wake_on_input) {
+  CheckStop();
+  delivered_input_ = held_back_ = false;
+  for (;;) {
+    Deliver(true);
+    if (delivered_input_ && wake_on_input) return;
+    if (NowMs() >= deadline_ms) return;
+    int64_t target = deadline_ms;
+    if (!held_back_ && next_ < script_.events.size() && script_.events[next_].at_ms < target)
+      target = script_.events[next_].at_ms;
+    AdvanceTo(target);
+  }
+}
+
+void HeadlessHost::WaitForInput() {
+  CheckStop();
+  delivered_input_ = held_back_ = false;
+  for (;;) {
+    Deliver(true);
+    if (delivered_input_) return;
+    if (!InputAhead()) EndOfScript();
+    AdvanceTo(script_.events[next_].at_ms);
+  }
+}
+
+void HeadlessHost::Poll() {
+  CheckStop();
+  delivered_input_ = held_back_ = false;
+  Deliver(false);
+}
+
+bool HeadlessHost::Shot(const std::string& path, std::string* error) {
+  return WriteScreenPng(path, error);
+}
+
+bool HeadlessHost::TextDump(const std::string& path, std::string* error) {
+  return WriteTextScreen(path, error);
+}
+
+}  // namespace platform::headless

@@ -1,0 +1,37 @@
+// The program's command line: options, then the programme and settings file names.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace kovane {
+
+enum class ClockChoice : uint8_t { Default, Virtual, Real };
+
+struct Options {
+  bool headless = false;
+  std::string script;                  // --script FILE; empty: no script
+  ClockChoice clock = ClockChoice::Default;
+  int64_t start_epoch_ms = -1;         // --start, as Unix milliseconds; -1: not given
+  bool fullscreen = false;
+  int scale = 0;                       // 0: the largest that fits
+  int rotate = 0;
+  std::vector<std::pair<char, std::string>> drives;  // --drive C=DIR, in order
+  std::vector<std::string> positional;                // programme, settings, ...
+};
+
+enum class ParseOutcome : uint8_t { Run, Help, Version, Error };
+
+// Parses argv[1..argc-1]. Options may stand before or after the file names; "--" ends them.
+// Error: *error says what is wrong, in words for the user.
+ParseOutcome ParseOptions(int argc, const char* const* argv, Options* options, std::string* error);
+
+// "YYYY-MM-DD HH:MM:SS" in local time to Unix milliseconds; false for anything else,
+// impossible dates (2025-02-30) included.
+bool ParseStartTime(const std::string& text, int64_t* epoch_ms);
+
+std::string UsageText();
+std::string VersionText();
+
+}  // namespace kovane
