@@ -76,6 +76,8 @@ void initgraph(int* driver, int* mode, const char* /*path: the driver is built i
   if (d == DETECT) {
     detectgraph(&d, &m);
     if (d < 0) { if (driver) *driver = d; return; }
+    // The caller learns what was detected, as from detectgraph.
+    if (driver) *driver = d;
     if (mode) *mode = m;
   }
   int code = grOk;

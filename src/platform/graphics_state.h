@@ -1,5 +1,6 @@
 // The BGI drawing state: colour, line and fill style, text style, justification, viewport,
-// result code. Owned by the graphics surface (graphics.cpp).
+// result code. Owned by the graphics surface (graphics*.cpp). The defaults are the
+// adapter's after initgraph.
 #pragma once
 #include <cstdint>
 
@@ -24,6 +25,8 @@ struct GraphicsState {
   int vert = 2;             // 0 bottom, 1 centre, 2 top
   int vp_left = 0, vp_top = 0, vp_right = 639, vp_bottom = 479, vp_clip = 1;
   int cp_x = 0, cp_y = 0;   // current position, relative to the viewport
+
+  bool operator==(const GraphicsState&) const = default;
 };
 
 }  // namespace platform

@@ -1,9 +1,11 @@
 // Text on the graphics surface: the 8x8 bitmap font at integer sizes and the two stroked
 // fonts, with justification, clipped pixel by pixel.
 //
-// Stroked fonts: one font unit is kStrokedUnit pixels at the native size (charsize 4, or a user
-// scale of 1/1). The Hershey capitals are 21 units high, so they stand 25 px high natively and
-// the title ("KOVANE" at 3/1 wide, 4/1 high) has capitals 100 px high and is 464 px wide. Pen
+// Stroked fonts: one font unit is a font's `unit` in pixels at the native size (charsize 4, or a
+// user scale of 1/1). The Hershey capitals are 21 units high. Triplex takes 1.2 px a unit, so
+// its capitals stand 25 px high natively and the title ("KOVANE" at 3/1 wide, 4/1 high) has
+// capitals 100 px high and is 464 px wide. Sans-serif takes 1 px a unit, so that a credit line
+// at 1/1 wide (about 17 px a letter) holds some 36 characters in the screen's width. Pen
 // positions are rounded to the nearest pixel (not truncated), which keeps the strokes of a
 // glyph symmetric. Only the printable ASCII characters have stroked glyphs; other bytes draw
 // nothing and take no room.
@@ -22,7 +24,12 @@ namespace bgi {
 
 namespace {
 
-constexpr double kStrokedUnit = 1.2;
+struct StrokedFace {
+  const fonts::StrokedFont* font;
+  double unit;  // pixels per font unit at the native size
+};
+constexpr double kTriplexUnit = 1.2;
+constexpr double kSansSerifUnit = 1.0;
 // Magnification of the stroked fonts for charsize 1..10; size 4 is the native size.
 constexpr double kStrokedSizes[10] = {0.55, 0.65, 0.75, 1.0, 1.3, 1.65, 2.0, 2.5, 3.0, 4.0};
 constexpr int kMaxCharSize = 10;
@@ -31,21 +38,24 @@ constexpr double kCoordLimit = 1e12;
 
 platform::GraphicsState& G() { return platform::machine.gfx; }
 
-const fonts::StrokedFont* StrokedFontOf(int font) {
-  if (font == TRIPLEX_FONT) return &fonts::kTriplexFont;
-  if (font == SANS_SERIF_FONT) return &fonts::kSansSerifFont;
-  return nullptr;
+StrokedFace FaceOf(int font) {
+  if (font == TRIPLEX_FONT) return {&fonts::kTriplexFont, kTriplexUnit};
+  if (font == SANS_SERIF_FONT) return {&fonts::kSansSerifFont, kSansSerifUnit};
+  return {nullptr, 0};
 }
+
+const fonts::StrokedFont* StrokedFontOf(int font) { return FaceOf(font).font; }
 
 struct Scale { double x, y; };
 
 // Pixels per font unit of the current stroked style.
 Scale StrokedScale() {
   const auto& s = G();
+  const double unit = FaceOf(s.font).unit;
   if (s.char_size == USER_CHAR_SIZE) {
-    return {kStrokedUnit * s.mult_x / s.div_x, kStrokedUnit * s.mult_y / s.div_y};
+    return {unit * s.mult_x / s.div_x, unit * s.mult_y / s.div_y};
   }
-  double m = kStrokedUnit * kStrokedSizes[std::clamp(s.char_size, 1, kMaxCharSize) - 1];
+  double m = unit * kStrokedSizes[std::clamp(s.char_size, 1, kMaxCharSize) - 1];
   return {m, m};
 }
 
