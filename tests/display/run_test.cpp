@@ -110,6 +110,24 @@ TEST_F(RunTest, StopWithEscThenRunAgainGoesOnWithTheNextPage) {
   EXPECT_EQ(reader.pages, expected);
 }
 
+TEST_F(RunTest, ResumeAfterAStopNearTheEndOfABlockStartsWithAFullLine) {
+  // Every chunk is one line of 19 cells; the prefix is one more, so page 9 ends 1011 bytes in,
+  // leaving 14 bytes of the first block while the file goes on.
+  std::string text = "ab\r\n";
+  for (int i = 0; i < 80; ++i) text += std::string(18, static_cast<char>('a' + i % 26)) + " ";
+  const Pages expected = Reference(text);
+  OpenProgramme(News("a.txt", text) + "\n");
+  PageReader reader;
+  reader.on_page = [](int page) {
+    if (page == 9) platform::machine.kbd.queue.push_back(kEsc);
+  };
+  kovane::StartRun();
+  ASSERT_EQ(reader.pages.size(), 9u);
+  ASSERT_EQ(g.run.iShown, 1011);
+  kovane::StartRun();
+  EXPECT_EQ(reader.pages, expected);
+}
+
 TEST_F(RunTest, NewStartAfterAStopClosesTheStoppedFileAndTakesTheNextEntry) {
   const std::string a = News("a.txt", kovane_test::NewsText(3000, 3));
   OpenProgramme(a + "\n" + News("b.txt", "bee" + kEnd) + "\n");
