@@ -9,7 +9,8 @@ namespace kovane {
 namespace {
 
 // The line style every mark is drawn with: solid, three pixels wide from magnification 2 up.
-// Arcs may leave another style behind on some surfaces, so the arc routines put it back.
+// The routines that draw arcs set it again after each arc, so that whatever style an arc was
+// drawn in, the next mark finds this one in force.
 void SetMarkLineStyle() {
   bgi::setlinestyle(bgi::SOLID_LINE, 0, g.CharSize < 2 ? bgi::NORM_WIDTH : bgi::THICK_WIDTH);
 }
