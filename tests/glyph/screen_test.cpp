@@ -114,6 +114,19 @@ TEST(InitSystem, TakesHardwareColoursFromCurPaletteAndHidesTheTextColour) {
   EXPECT_EQ(platform::machine.gfx.color, 14);
 }
 
+TEST(InitSystem, BeforeThePaletteIsTakenItLeavesTheDefaultPaletteInForce) {
+  // The title screen's set-up: colours and CurPalette are still all zero.
+  g = State{};
+  platform::machine = platform::Machine{};
+  g.CharSize = 2;
+  EXPECT_EQ(InitSystem(), bgi::grOk);
+  EXPECT_EQ(g.BGpalcol, 0);
+  EXPECT_EQ(g.FGpalcol, 0);
+  const auto& pal = platform::machine.fb.palette;
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(pal.colors[i], platform::kDefaultPalette.colors[i]) << i;
+  EXPECT_EQ(g.TextWidth, 39);
+}
+
 TEST(InitSystem, SettingsOutsideTheirRangeAreCorrectedBeforeUse) {
   struct Case {
     int16_t size;
