@@ -29,6 +29,11 @@ constexpr int64_t kBlinkPhaseMs = 2 * kCursorPhaseMs;
 // held down while the program is busy cannot pile up and replay long after.
 constexpr size_t kKeyBufferSize = 15;
 
+// A stop signal only sets a flag, and SDL's event wait goes back to sleep when a signal cuts
+// it short; so no sleep lasts longer than this, and a SIGTERM is obeyed within half a second.
+// (Text mode wakes more often anyway, for its blink.)
+constexpr int64_t kStopCheckMs = 500;
+
 constexpr int64_t kNever = INT64_MAX;
 
 class SdlHost final : public Host {
@@ -49,6 +54,7 @@ class SdlHost final : public Host {
   void WaitUntil(int64_t deadline_ms, bool wake_on_input) override { Wait(deadline_ms, wake_on_input); }
   void WaitForInput() override { Wait(kNever, true); }
   void Poll() override {
+    if (StopRequested()) Exit(0);
     TakeEvents();
     bell_.Tick(NowMs());
   }
@@ -87,6 +93,7 @@ class SdlHost final : public Host {
 void SdlHost::Wait(int64_t deadline_ms, bool wake_on_input) {
   const uint64_t inputs_at_start = inputs_;
   for (;;) {
+    if (StopRequested()) Exit(0);
     TakeEvents();
     const int64_t now = NowMs();
     bell_.Tick(now);
@@ -100,8 +107,8 @@ void SdlHost::Wait(int64_t deadline_ms, bool wake_on_input) {
 }
 
 int64_t SdlHost::NextWakeMs(int64_t now_ms) const {
-  int64_t next = kNever;
-  if (machine.mode == DisplayMode::Text) next = (now_ms / kCursorPhaseMs + 1) * kCursorPhaseMs;
+  int64_t next = now_ms + kStopCheckMs;
+  if (machine.mode == DisplayMode::Text) next = std::min(next, (now_ms / kCursorPhaseMs + 1) * kCursorPhaseMs);
   int64_t bell = bell_.CloseDueMs();
   if (bell >= 0) next = std::min(next, std::max(bell, now_ms + 1));
   return next;
@@ -110,17 +117,11 @@ int64_t SdlHost::NextWakeMs(int64_t now_ms) const {
 // Sleeps until the given time or the next event. The timeout is rounded up to whole
 // milliseconds so that a wait never ends a little early and then spins on a zero timeout.
 void SdlHost::SleepUntil(int64_t until_ms) {
+  int64_t left_us = until_ms * 1000 - NowUs();
+  if (left_us <= 0) return;
+  int64_t timeout = std::min<int64_t>((left_us + 999) / 1000, INT_MAX);
   SDL_Event event;
-  int got;
-  if (until_ms == kNever) {
-    got = SDL_WaitEvent(&event);
-  } else {
-    int64_t left_us = until_ms * 1000 - NowUs();
-    if (left_us <= 0) return;
-    int64_t timeout = std::min<int64_t>((left_us + 999) / 1000, INT_MAX);
-    got = SDL_WaitEventTimeout(&event, static_cast<int>(timeout));
-  }
-  if (got) Handle(event);
+  if (SDL_WaitEventTimeout(&event, static_cast<int>(timeout))) Handle(event);
 }
 
 void SdlHost::TakeEvents() {
@@ -131,7 +132,7 @@ void SdlHost::TakeEvents() {
 void SdlHost::Handle(const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT:
-      Exit(0);  // the close button, or SIGINT/SIGTERM as SDL reports them
+      Exit(0);  // the close button (and SIGINT/SIGTERM, if SDL's own handlers are in place)
     case SDL_KEYDOWN:
       KeyDown(event.key);
       UpdateShift();
