@@ -84,6 +84,7 @@ int64_t TextWidth64(const char* text) {
 
 void OutBitmap(int64_t x, int64_t y, const char* text, uint8_t colour, const raster::ClipRect& clip) {
   const int n = BitmapSize();
+  if (y > clip.y1 || y + 8 * n <= clip.y0) return;
   for (const char* p = text; *p; ++p, x += 8 * n) {
     if (x > clip.x1) break;                 // every later character lies further right
     if (x + 8 * n <= clip.x0) continue;

@@ -91,6 +91,19 @@ TEST_F(Surface, ZeroLengthLineIsOnePixelThinAndAVerticalStrokeOfThreeThick) {
   EXPECT_EQ(LinePixels(40, 40, 40, 40), (PixelSet{{40, 39}, {40, 40}, {40, 41}}));
 }
 
+TEST_F(Surface, PatternedLinesSetTheStepsWhosePatternBitIsOnFirstBitFirst) {
+  struct Case { int style; unsigned pattern; const char* steps; };
+  const Case cases[] = {{bgi::DOTTED_LINE, 0, "1100110011001100"},
+                        {bgi::USERBIT_LINE, 0x8001, "1000000000000001"},
+                        {bgi::SOLID_LINE, 0x0F0F, "1111111111111111"}};  // solid ignores it
+  for (const Case& c : cases) {
+    bgi::setlinestyle(c.style, c.pattern, bgi::NORM_WIDTH);
+    const PixelSet s = LinePixels(10, 10, 25, 10);
+    for (int i = 0; i < 16; ++i)
+      EXPECT_EQ(s.count({10 + i, 10}), c.steps[i] == '1' ? 1u : 0u) << c.style << " step " << i;
+  }
+}
+
 TEST_F(Surface, LinesAreOffsetByTheViewportAndClippedOnlyWhenItClips) {
   bgi::setviewport(0, 36, 639, 479, 0);
   bgi::line(0, 0, 10, 0);
