@@ -1,13 +1,80 @@
-// Start-up and shutdown. (Being built up: for now it shows a line and waits for a key.)
+// Start-up and shutdown: defaults, the console font, the title screen, the palette, the
+// command-line files, the command dispatcher, and the text screen left with the built-in font.
 #include "core/startup.h"
 
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "console/dispatch.h"
+#include "console/programme.h"
+#include "console/settings.h"
+#include "core/intro.h"
+#include "core/state.h"
+#include "font/vtfont.h"
 #include "platform/console.h"
+#include "platform/graphics.h"
+#include "platform/host.h"
 
 namespace kovane {
+namespace {
 
-int RunSystem(int, const char* const*) {
-  dos::cputs("KOVANE");
-  dos::getch();
+constexpr int16_t kDefaultDelay = 35;
+constexpr int16_t kDefaultCharSize = 4;
+
+// Whatever way the program ends (N in the main menu, the window closed, SIGTERM), the open
+// news and programme files are closed.
+void CloseOnQuit() { CloseFiles(); }
+
+// cProg holds 15 characters: a longer first argument is cut to its first 15, which the
+// operator sees on the control board and in the cannot-open message.
+void TakeProgrammeName(const char* name) {
+  std::strncpy(g.cProg, name, sizeof g.cProg - 1);
+  g.cProg[sizeof g.cProg - 1] = '\0';
+}
+
+void StartUp(int argc, const char* const* argv) {
+  g.iDelay = kDefaultDelay;
+  g.CharSize = kDefaultCharSize;
+  LoadFont(g.FontTable);
+  // Our graphics surface carries its driver and both stroked fonts built in: there is nothing
+  // to register, so that step, and the exit status 1 of a failed registration, fall away.
+  Intro();
+  bgi::getpalette(&g.CurPalette);
+  g.BGColor = 0;
+  g.FGColor = static_cast<uint8_t>(g.CurPalette.size - 1);
+  if (argc >= 2) {
+    // GetDacTinh may shorten the name it is given, so it gets a copy.
+    std::vector<char> name(argv[1], argv[1] + std::strlen(argv[1]) + 1);
+    GetDacTinh(name.data());
+  }
+  if (argc >= 1) {
+    TakeProgrammeName(argv[0]);
+    if (GetChuongTrinh() == 0) g.cProg[0] = '\0';
+  } else {
+    g.cProg[0] = '\0';
+  }
+  g.bsNews = nullptr;
+  g.cNews[0] = '\0';
+  g.fNew = 0;
+}
+
+void ShutDown() {
+  CloseFiles();  // the dispatcher has closed them already; a second close is a no-op
+  bgi::restorecrtmode();
+  ResetFont();
+  dos::textattr(7);
+  dos::clrscr();
+}
+
+}  // namespace
+
+int RunSystem(int argc, const char* const* argv) {
+  platform::SetQuitHook(&CloseOnQuit);
+  StartUp(argc, argv);
+  ExecCmd();
+  ShutDown();
+  // The program sets no status of its own at the normal end: 0.
   return 0;
 }
 

@@ -1,0 +1,18 @@
+// The operator's command loop: menus, the setting dialogs, the programme operations and the
+// run, until N in the main menu.
+#pragma once
+
+namespace kovane {
+
+void ExecCmd();
+
+// The dialogs, each run in the menu window GetMenu has just drawn.
+void PageTimeDialog();
+void ColourDialog();
+void MagnificationDialog();
+void SaveSettingsDialog();
+void ReadSettingsDialog();
+void OpenProgrammeDialog();
+void ListFilesDialog();
+
+}  // namespace kovane

@@ -1,0 +1,144 @@
+// The settings file: the record, GetDacTinh, and a writer that never leaves a short file.
+#include "console/settings.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "console/dialog.h"
+#include "core/state.h"
+#include "platform/files.h"
+
+namespace kovane {
+namespace {
+
+// Where a save of name goes: an existing file under its DOS-style spelling is replaced in
+// place, and a symbolic link is followed so that the link stays and its target is rewritten.
+std::string SaveTarget(const char* name) {
+  std::string path = name;
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) {
+    const std::string resolved = platform::ResolveDosName(name);
+    if (!resolved.empty()) path = resolved;
+  }
+  if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    char real[PATH_MAX];
+    if (::realpath(path.c_str(), real)) path = real;
+  }
+  return path;
+}
+
+bool WriteAll(int fd, const uint8_t* bytes, size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, bytes, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+mode_t NewFileMode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+void SyncDirectory(const std::string& directory) {
+  const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY);
+  if (fd < 0) return;
+  (void)::fsync(fd);
+  ::close(fd);
+}
+
+}  // namespace
+
+void EncodeSettings(const SettingsRecord& r, uint8_t out[kSettingsSize]) {
+  const auto size = static_cast<uint16_t>(r.CharSize);
+  const auto delay = static_cast<uint16_t>(r.iDelay);
+  out[0] = static_cast<uint8_t>(size & 0xFF);
+  out[1] = static_cast<uint8_t>(size >> 8);
+  out[2] = static_cast<uint8_t>(delay & 0xFF);
+  out[3] = static_cast<uint8_t>(delay >> 8);
+  out[4] = r.FGColor;  // the colour word BGColor * 256 + FGColor, little-endian
+  out[5] = r.BGColor;
+}
+
+SettingsRecord DecodeSettings(const uint8_t in[kSettingsSize]) {
+  SettingsRecord r;
+  r.CharSize = static_cast<int16_t>(in[0] | (in[1] << 8));
+  r.iDelay = static_cast<int16_t>(in[2] | (in[3] << 8));
+  r.FGColor = in[4];
+  r.BGColor = in[5];
+  return r;
+}
+
+bool SettingsUsable(const SettingsRecord& r) {
+  return r.CharSize >= 1 && r.CharSize <= 8 && r.FGColor <= 15 && r.BGColor <= 15;
+}
+
+// The record goes to a new file beside the old one, is flushed to the disk and then renamed
+// over it: a save that fails or is cut short (a full disk, a power cut) leaves the old settings
+// whole instead of a short or empty file.
+bool WriteDacTinh(const char* name) {
+  if (!name || !*name) return false;
+  const std::string target = SaveTarget(name);
+  const size_t slash = target.rfind('/');
+  const std::string directory = slash == std::string::npos ? "." : target.substr(0, slash + 1);
+  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+  if (base.empty()) return false;
+  std::string temp = (slash == std::string::npos ? "" : directory) + "." + base + ".XXXXXX";
+  const int fd = ::mkstemp(temp.data());
+  if (fd < 0) return false;
+
+  // mkstemp makes the file private; it gets the old file's permissions, or a new file's.
+  struct stat st;
+  const mode_t mode = ::stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : NewFileMode();
+  uint8_t record[kSettingsSize];
+  EncodeSettings({g.CharSize, g.iDelay, g.FGColor, g.BGColor}, record);
+  bool ok = ::fchmod(fd, mode) == 0 && WriteAll(fd, record, sizeof record) && ::fsync(fd) == 0;
+  ok = ::close(fd) == 0 && ok;
+  if (ok) ok = ::rename(temp.c_str(), target.c_str()) == 0;
+  if (!ok) {
+    ::unlink(temp.c_str());
+    return false;
+  }
+  SyncDirectory(directory);
+  return true;
+}
+
+int16_t GetDacTinh(char* name) {
+  const size_t length = std::strlen(name);
+  if (length > 0 && name[length - 1] == '\n') name[length - 1] = '\0';
+  FILE* file = platform::OpenFile(name, "rb", /*regular_only=*/true);
+  if (!file) {
+    ShowCannotOpen(name);
+    return 0;
+  }
+  uint8_t bytes[kSettingsSize];
+  const size_t got = std::fread(bytes, 1, sizeof bytes, file);
+  std::fclose(file);
+  if (got < sizeof bytes) return 0;
+  // A magnification outside 1-8 would divide the screen metrics by zero or overflow them, and
+  // a colour above 15 has no palette entry: such a record is refused whole, like a short one.
+  // A negative page time is kept, as the page time dialog accepts it.
+  const SettingsRecord r = DecodeSettings(bytes);
+  if (!SettingsUsable(r)) return 0;
+  g.CharSize = r.CharSize;
+  g.iDelay = r.iDelay;
+  g.FGColor = r.FGColor;
+  g.BGColor = r.BGColor;
+  g.BGpalcol = static_cast<uint8_t>(g.CurPalette.colors[g.BGColor]);
+  g.FGpalcol = static_cast<uint8_t>(g.CurPalette.colors[g.FGColor]);
+  return 1;
+}
+
+}  // namespace kovane
