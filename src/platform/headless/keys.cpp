@@ -57,10 +57,10 @@ int KeyCodeOfName(std::string_view name) {
   return -1;
 }
 
-uint16_t KeyCodeOfByte(uint8_t byte) {
+uint16_t KeyCodeOfAscii(char ch) {
+  const auto byte = static_cast<uint8_t>(ch);
   for (const ScanRow& row : kUsLayout)
-    if (row.plain == static_cast<char>(byte) || row.shifted == static_cast<char>(byte))
-      return static_cast<uint16_t>((row.scan << 8) | byte);
+    if (row.plain == ch || row.shifted == ch) return static_cast<uint16_t>((row.scan << 8) | byte);
   return byte;
 }
 

@@ -110,7 +110,9 @@ class Parser {
     }
     if (byte < 0 || (byte < 0x20 && byte != '\t'))
       return Fail("character " + Hex(ch) + " cannot be typed: the code page has no such letter");
-    Push(ScriptEvent::Kind::Key, WithCtrl(KeyCodeOfByte(static_cast<uint8_t>(byte)), ctrl_));
+    // A Vietnamese letter has no key of its own on the US layout: scan code 0.
+    const uint16_t code = ch < 0x80 ? KeyCodeOfAscii(static_cast<char>(ch)) : static_cast<uint16_t>(byte);
+    Push(ScriptEvent::Kind::Key, WithCtrl(code, ctrl_));
     return true;
   }
 

@@ -36,8 +36,8 @@ bool LoadScript(const std::string& path, Script* script, ScriptError* error);
 
 // The BIOS code of a key name of the script (Enter, Esc, F1, PgUp, ...), -1 when there is none.
 int KeyCodeOfName(std::string_view name);
-// The BIOS code the US layout gives for a code-page byte: its scan code where the byte is an
-// ASCII character of the keyboard, else 0, with the byte as the character.
-uint16_t KeyCodeOfByte(uint8_t byte);
+// The BIOS code the US layout gives for an ASCII character: its key's scan code with the
+// character, scan code 0 for a character no key gives.
+uint16_t KeyCodeOfAscii(char ch);
 
 }  // namespace platform::headless
