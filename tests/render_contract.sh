@@ -5,6 +5,7 @@ set -u
 B=${1:-build}
 R=$(find "$B" -maxdepth 2 -type f -name kovane-render -perm -u+x | head -n 1)
 [ -n "$R" ] || { echo "FAIL no kovane-render under $B"; exit 1; }
+R=$(cd "$(dirname "$R")" && pwd)/$(basename "$R")  # the checks run from other directories
 T=$(mktemp -d); trap 'rm -rf "$T"' EXIT
 fail=0
 check() { if eval "$2"; then echo "ok    $1"; else echo "FAIL  $1"; fail=1; fi; }

@@ -11,16 +11,15 @@
 #include <memory>
 #include <string>
 
+#include "console/settings.h"
 #include "core/state.h"
 #include "display/run.h"
 #include "page_text.h"
 #include "platform/files.h"
+#include "platform/headless/headless_host.h"
 #include "platform/host.h"
 #include "platform/machine.h"
-#include "platform/png.h"
 #include "platform/textstream.h"
-#include "render_host.h"
-#include "settings_record.h"
 
 namespace {
 
@@ -129,8 +128,17 @@ void ApplySettings(const Options& o) {
   g.BGColor = 0;
   g.FGColor = static_cast<uint8_t>(g.CurPalette.size - 1);
   if (!o.settings.empty()) {
-    std::string error;
-    if (!render::ReadSettings(o.settings, &error)) Fail(error, 1);
+    // The program's own reader, so that a record the program would refuse is refused here too;
+    // its console message cannot be seen here, so the reason is said on stderr.
+    if (FILE* file = platform::OpenFile(o.settings.c_str(), "rb", /*regular_only=*/true)) {
+      std::fclose(file);
+    } else {
+      Fail("cannot read the settings file " + o.settings, 1);
+    }
+    std::string name = o.settings;
+    if (kovane::GetDacTinh(name.data()) != 1)
+      Fail(o.settings + ": not a usable settings record (6 bytes: magnification 1-8, page time, "
+           "colours 0-15)", 1);
   }
   if (o.size >= 0) g.CharSize = static_cast<int16_t>(o.size);
   if (o.delay != INT32_MIN) g.iDelay = static_cast<int16_t>(o.delay);
@@ -148,6 +156,7 @@ void SetProgrammeName(const std::string& path) {
 }
 
 struct Renderer {
+  platform::headless::HeadlessHost* host = nullptr;
   std::filesystem::path out;
   render::PageText text;
   int pages = 0;
@@ -161,7 +170,7 @@ struct Renderer {
     const std::string png = (out / (std::string(stem) + ".png")).string();
     const std::string txt = (out / (std::string(stem) + ".txt")).string();
     std::string why;
-    if (!platform::WriteGraphicsPng(png, platform::machine.fb, &why)) {
+    if (!host->Shot(png, &why)) {
       Stop("cannot write " + png + ": " + why);
       return;
     }
@@ -195,10 +204,18 @@ int main(int argc, char** argv) {
   if (!kovane::g.bsProg) Fail("cannot open the programme " + options.programme, 1);
   SetProgrammeName(options.programme);
 
-  std::unique_ptr<platform::Host> host = render::MakeRenderHost(options.epoch_ms);
-  platform::SetHost(host.get());
+  // No script: nothing is ever typed, and the page waits pass on the virtual clock.
+  platform::headless::HeadlessOptions host_options;
+  host_options.start_epoch_ms = options.epoch_ms;
+  host_options.on_script_end = [] {
+    std::fputs("kovane-render: the run waited for a key\n", stderr);
+    platform::Exit(1);
+  };
+  platform::headless::HeadlessHost host(platform::headless::Script{}, host_options);
+  platform::SetHost(&host);
 
   Renderer renderer;
+  renderer.host = &host;
   renderer.out = options.out;
   renderer.text.Attach();
   kovane::RunObserver observer;
