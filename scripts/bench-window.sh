@@ -36,6 +36,8 @@ export DISPLAY=:$(tr -d '\n' <"$W/display")
 TICK=$(getconf CLK_TCK)
 
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+# Nanoseconds on the CPU, all threads: finer than the clock ticks of utime+stime.
+cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{s += $1} END {print s + 0}'; }
 now() { date +%s.%N; }
 
 # Starts the program in DIR with ARGS, presses KEYS once its window is up, lets it settle,
@@ -47,7 +49,7 @@ measure() {  # label dir keys args...
   APP_PID=$!
   local wid=
   for _ in $(seq 100); do
-    wid=$(xdotool search --onlyvisible --pid "$APP_PID" --name '^KOVANE$' 2>/dev/null | head -1) || true
+    wid=$(xdotool search --all --onlyvisible --pid "$APP_PID" --name '^KOVANE$' 2>/dev/null | head -1) || true
     [ -n "$wid" ] && break
     sleep 0.1
   done
@@ -56,42 +58,32 @@ measure() {  # label dir keys args...
   [ -n "$keys" ] && xdotool $keys
   sleep 3
   local t0 c0 t1 c1
-  t0=$(now); c0=$(cpu_ticks "$APP_PID")
+  local n0 n1
+  t0=$(now); c0=$(cpu_ticks "$APP_PID"); n0=$(cpu_ns "$APP_PID")
   sleep "$SECONDS_TO_MEASURE"
-  t1=$(now); c1=$(cpu_ticks "$APP_PID")
+  t1=$(now); c1=$(cpu_ticks "$APP_PID"); n1=$(cpu_ns "$APP_PID")
   local hwm threads
   hwm=$(awk '/^VmHWM/ {print $2}' "/proc/$APP_PID/status")
   threads=$(awk '/^Threads/ {print $2}' "/proc/$APP_PID/status")
   kill -TERM "$APP_PID"; wait "$APP_PID" || true
   APP_PID=
   awk -v l="$label" -v c0="$c0" -v c1="$c1" -v t0="$t0" -v t1="$t1" -v tick="$TICK" \
-      -v hwm="$hwm" -v th="$threads" 'BEGIN {
+      -v hwm="$hwm" -v th="$threads" -v n0="$n0" -v n1="$n1" 'BEGIN {
     cpu = (c1 - c0) / tick; wall = t1 - t0; pct = 100 * cpu / wall; mb = hwm / 1024;
-    printf "%-22s CPU %.3f %% of one core (%.2f s in %.1f s)  peak RSS %.1f MB  threads %d  [%s]\n",
-      l, pct, cpu, wall, mb, th, (pct < 0.2 && mb < 20) ? "within 0.2 % / 20 MB" : "OVER TARGET";
+    fine = 100 * (n1 - n0) / 1e9 / wall;
+    printf "%-22s CPU %.3f %% of one core (%.2f s in %.1f s; scheduler: %.3f %%)  peak RSS %.1f MB  threads %d  [%s]\n",
+      l, pct, cpu, wall, fine, mb, th, (pct < 0.2 && mb < 20) ? "within 0.2 % / 20 MB" : "OVER TARGET";
   }'
 }
 
 measure "window, main menu:" "$B" "key space"
 
-# A programme in demo/: a text file whose every line names a file beside it. It is run with
-# the menu's C and Enter, and measured while its pages stand and count down.
-prog=
-if [ -d "$DEMO" ]; then
-  for f in "$DEMO"/*; do
-    [ -f "$f" ] || continue
-    grep -qI . "$f" 2>/dev/null || continue
-    ok=1
-    while IFS= read -r line || [ -n "$line" ]; do
-      line=${line%$'\r'}
-      [ -z "$line" ] && continue
-      [ -f "$DEMO/$line" ] || { ok=0; break; }
-    done <"$f"
-    [ "$ok" = 1 ] && { prog=$f; break; }
-  done
-fi
-if [ -n "$prog" ]; then
-  measure "window, demo running:" "$DEMO" "key space type c key Return" "$(basename "$prog")"
+# The demo programme, as make run shows it: run with the menu's C and Enter, and measured while
+# its pages stand and count down.
+if [ -f "$DEMO/DEMO.CT" ]; then
+  settings=()
+  [ -f "$DEMO/DEMO.DC" ] && settings=(DEMO.DC)
+  measure "window, demo running:" "$DEMO" "key space key c key Return" DEMO.CT "${settings[@]}"
 else
   echo "window, demo running:  skipped (no demo programme in demo/)"
 fi

@@ -78,7 +78,7 @@ start_window() {  # scale rotate
   APP_PID=$!
   WID=
   for _ in $(seq 100); do
-    WID=$(xdotool search --onlyvisible --pid "$APP_PID" --name '^KOVANE$' 2>/dev/null | head -1) || true
+    WID=$(xdotool search --all --onlyvisible --pid "$APP_PID" --name '^KOVANE$' 2>/dev/null | head -1) || true
     [ -n "$WID" ] && break
     sleep 0.1
   done
