@@ -119,6 +119,7 @@ TEST(Convert, StrictErrorsNameLineColumnAndCharacter) {
       {Direction::Encode, "ok\n\nb\u0301", "line 3, column 1: U+0301 cannot be written in the code page"},
       {Direction::Encode, "a\u0301\u0302", "line 1, column 1: U+0302 cannot be written in the code page"},
       {Direction::Encode, "á\u0300", "line 1, column 1: U+0300 cannot be written in the code page"},
+      {Direction::Encode, "a\u0302\u0301\u0323", "line 1, column 1: U+0323 cannot be written in the code page"},
       {Direction::Encode, "e\u0306", "line 1, column 1: U+0306 cannot be written in the code page"},
       {Direction::Encode, "đ\u0301", "line 1, column 1: U+0301 cannot be written in the code page"},
       {Direction::Encode, "\u0301a", "line 1, column 1: U+0301 cannot be written in the code page"},

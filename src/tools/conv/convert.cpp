@@ -53,59 +53,82 @@ void PositionIn(std::string_view utf8, std::size_t offset, std::size_t& line, st
   }
 }
 
-// UTF-8 to code-page bytes.
-bool EncodeText(std::string_view in, const Options& opt, Outcome& r) {
-  const auto replacement = static_cast<char>(codepage::FromUnicode(opt.replacement));
-  std::size_t line = 1, column = 0, i = 0;
-  auto decode = [&](std::size_t at, char32_t& ch) {
-    return codepage::DecodeUtf8(in.data() + at, in.size() - at, &ch);
-  };
-  while (i < in.size()) {
-    char32_t base = 0;
-    int len = decode(i, base);
-    ++column;
-    if (len == 0) {
-      r.error = At(line, column) + "invalid UTF-8 (byte " +
-                Byte(static_cast<unsigned char>(in[i])) + "); is the text in another charset?";
-      return false;
-    }
-    i += static_cast<std::size_t>(len);
-    if (base == 0xFEFF && i == static_cast<std::size_t>(len)) { --column; continue; }  // a BOM
-    if (base < 0x20 || base == 0x7F) {
-      if (IsTextControl(base)) {
-        r.output += static_cast<char>(base);
-      } else if (opt.replace) {
-        r.output += replacement;
-        ++r.replaced;
-      } else {
-        r.error = At(line, column) + CodePoint(base) + " cannot be written in the code page";
+// UTF-8 to code-page bytes, one letter (a base and its combining marks) at a time.
+class Encoder {
+ public:
+  Encoder(std::string_view in, const Options& opt, Outcome& r)
+      : in_(in), opt_(opt), r_(r),
+        replacement_(static_cast<char>(codepage::FromUnicode(opt.replacement))) {}
+
+  bool Run() {
+    while (i_ < in_.size()) {
+      char32_t base = 0;
+      const int len = Decode(i_, base);
+      ++column_;
+      if (len == 0) {
+        r_.error = At(line_, column_) + "invalid UTF-8 (byte " +
+                   Byte(static_cast<unsigned char>(in_[i_])) + "); is the text in another charset?";
         return false;
       }
-      if (base == '\n') { ++line; column = 0; }
-      continue;
+      const bool first = i_ == 0;
+      i_ += static_cast<std::size_t>(len);
+      if (base == 0xFEFF && first) { column_ = 0; continue; }  // a byte order mark, no text
+      if (!(base < 0x20 || base == 0x7F ? Control(base) : Letter(base))) return false;
     }
+    return true;
+  }
+
+ private:
+  int Decode(std::size_t at, char32_t& ch) const {
+    return codepage::DecodeUtf8(in_.data() + at, in_.size() - at, &ch);
+  }
+
+  bool Control(char32_t ch) {
+    if (IsTextControl(ch)) r_.output += static_cast<char>(ch);
+    else if (!Unwritable(ch)) return false;
+    if (ch == '\n') { ++line_; column_ = 0; }
+    return true;
+  }
+
+  bool Letter(char32_t base) {
     char32_t marks[16];
     std::size_t count = 0;
-    for (char32_t m; i < in.size() && (len = decode(i, m)) != 0 && IsCombiningMark(m);) {
-      // A letter with more marks than any code-page letter is spoilt by the third at the
-      // latest; keeping the first few is enough to say which one.
+    int len;
+    for (char32_t m; i_ < in_.size() && (len = Decode(i_, m)) != 0 && IsCombiningMark(m);) {
+      // No code-page letter has more than two marks, so the first few tell which one spoils
+      // a longer pile; the rest are taken into the same letter.
       if (count < sizeof marks / sizeof marks[0]) marks[count++] = m;
-      i += static_cast<std::size_t>(len);
+      i_ += static_cast<std::size_t>(len);
     }
     const Composed c = Compose(base, marks, count);
     if (c.byte >= 0) {
-      r.output += static_cast<char>(c.byte);
-    } else if (opt.replace) {
-      // The whole letter, marks and all, is one replacement: one column on the screen.
-      r.output += replacement;
-      ++r.replaced;
-    } else {
-      const char32_t culprit = c.bad == Composed::kBadBase ? base : marks[c.bad];
-      r.error = At(line, column) + CodePoint(culprit) + " cannot be written in the code page";
-      return false;
+      r_.output += static_cast<char>(c.byte);
+      return true;
     }
+    // With --replace the whole letter, marks and all, is one replacement: one column on screen.
+    return Unwritable(c.bad == Composed::kBadBase ? base : marks[c.bad]);
   }
-  return true;
+
+  // Replaces what the code page cannot hold, or stops with the error naming it.
+  bool Unwritable(char32_t culprit) {
+    if (opt_.replace) {
+      r_.output += replacement_;
+      ++r_.replaced;
+      return true;
+    }
+    r_.error = At(line_, column_) + CodePoint(culprit) + " cannot be written in the code page";
+    return false;
+  }
+
+  std::string_view in_;
+  const Options& opt_;
+  Outcome& r_;
+  const char replacement_;
+  std::size_t i_ = 0, line_ = 1, column_ = 0;
+};
+
+bool EncodeText(std::string_view in, const Options& opt, Outcome& r) {
+  return Encoder(in, opt, r).Run();
 }
 
 // Code-page bytes to UTF-8.
