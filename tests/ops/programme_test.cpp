@@ -214,7 +214,7 @@ TEST_F(ListingTest, LongNamesAreCutSoTheColumnsStayAligned) {
   EXPECT_EQ(Row(1).substr(0, 14), "a-very-long-fi");
   EXPECT_EQ(platform::machine.text.cells[0][15].ch, 'a');
   EXPECT_EQ(platform::machine.text.cells[0][16].ch, '.');
-  EXPECT_EQ(Row(1).substr(15), "a.txt          b.t            b.txt          c.txt");
+  EXPECT_EQ(Row(1).substr(14 + 3), "a.txt          b.t            b.txt          c.txt");
 }
 
 TEST_F(ListingTest, APatternMatchingNothingLeavesTheListingBlank) {
