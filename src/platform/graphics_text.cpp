@@ -1,5 +1,6 @@
 // Text on the graphics surface: the 8x8 bitmap font at integer sizes and the two stroked
-// fonts, with justification, clipped pixel by pixel.
+// fonts, with justification, clipped pixel by pixel. Bitmap glyphs are blended into the buffer
+// row by row, clipped once per glyph, and the change is recorded once per call.
 //
 // Stroked fonts: one font unit is a font's `unit` in pixels at the native size (charsize 4, or a
 // user scale of 1/1). The Hershey capitals are 21 units high. Triplex takes 1.2 px a unit, so
@@ -10,6 +11,7 @@
 // glyph symmetric. Only the printable ASCII characters have stroked glyphs; other bytes draw
 // nothing and take no room.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -82,26 +84,142 @@ int64_t TextWidth64(const char* text) {
   return ToPixel(static_cast<double>(units) * StrokedScale().x);
 }
 
-void OutBitmap(int64_t x, int64_t y, const char* text, uint8_t colour, const raster::ClipRect& clip) {
-  const int n = BitmapSize();
-  if (y > clip.y1 || y + 8 * n <= clip.y0) return;
-  for (const char* p = text; *p; ++p, x += 8 * n) {
-    if (x > clip.x1) break;                 // every later character lies further right
-    if (x + 8 * n <= clip.x0) continue;
-    const uint8_t* rows = fonts::kFont8x8[static_cast<unsigned char>(*p)];
+// Tight box of a bitmap glyph's set bits; col1 < col0 when the glyph has none (a blank), so
+// that a glyph marks as changed only the part of its cell it can paint.
+struct GlyphBox {
+  int8_t col0, col1, row0, row1;
+};
+
+std::array<GlyphBox, 256> MakeGlyphBoxes() {
+  std::array<GlyphBox, 256> boxes{};
+  for (int c = 0; c < 256; ++c) {
+    GlyphBox b{8, -1, 8, -1};
     for (int row = 0; row < 8; ++row) {
-      const unsigned bits = rows[row];
-      const int64_t top = y + int64_t{row} * n;
-      // Each run of set bits is one block n rows high.
-      for (int col = 0; col < 8;) {
-        if (!(bits & (0x80u >> col))) { ++col; continue; }
-        int end = col;
-        while (end + 1 < 8 && (bits & (0x80u >> (end + 1)))) ++end;
-        raster::FillRect(x + int64_t{col} * n, top, x + int64_t{end + 1} * n - 1, top + n - 1, colour, clip);
-        col = end + 1;
+      const unsigned bits = fonts::kFont8x8[c][row];
+      if (!bits) continue;
+      b.row0 = static_cast<int8_t>(std::min<int>(b.row0, row));
+      b.row1 = static_cast<int8_t>(row);
+      for (int col = 0; col < 8; ++col) {
+        if (!(bits & (0x80u >> col))) continue;
+        b.col0 = static_cast<int8_t>(std::min<int>(b.col0, col));
+        b.col1 = static_cast<int8_t>(std::max<int>(b.col1, col));
       }
     }
+    boxes[c] = b;
   }
+  return boxes;
+}
+
+const GlyphBox& BoxOf(unsigned char c) {
+  static const std::array<GlyphBox, 256> boxes = MakeGlyphBoxes();
+  return boxes[c];
+}
+
+// Byte masks of the eight pixels of a font row: byte i is 0xFF when bit 0x80 >> i is set.
+// Kept as bytes and loaded with memcpy, so the masks match the buffer's byte order anywhere.
+constexpr std::array<std::array<uint8_t, 8>, 256> MakeRowMasks() {
+  std::array<std::array<uint8_t, 8>, 256> masks{};
+  for (unsigned bits = 0; bits < 256; ++bits)
+    for (unsigned i = 0; i < 8; ++i) masks[bits][i] = (bits & (0x80u >> i)) ? 0xFF : 0;
+  return masks;
+}
+constexpr auto kRowMasks = MakeRowMasks();
+
+// What a call of OutBitmap painted: the union of its glyphs' clipped boxes.
+struct Painted {
+  int64_t x0 = INT64_MAX, y0 = INT64_MAX, x1 = INT64_MIN, y1 = INT64_MIN;
+  void Add(int64_t l, int64_t t, int64_t r, int64_t b) {
+    x0 = std::min(x0, l); y0 = std::min(y0, t);
+    x1 = std::max(x1, r); y1 = std::max(y1, b);
+  }
+  bool Empty() const { return x1 < x0; }
+};
+
+constexpr uint64_t kEveryByte = 0x0101010101010101ull;
+
+// p[i] = colour wherever mask[i] is 0xFF, for i < len; eight bytes at a time.
+void BlendSpan(uint8_t* p, const uint8_t* mask, int64_t len, uint64_t fill) {
+  int64_t i = 0;
+  for (; i + 8 <= len; i += 8) {
+    uint64_t m, v;
+    std::memcpy(&m, mask + i, 8);
+    if (!m) continue;
+    std::memcpy(&v, p + i, 8);
+    v = (v & ~m) | (fill & m);
+    std::memcpy(p + i, &v, 8);
+  }
+  for (; i < len; ++i) p[i] = static_cast<uint8_t>((p[i] & ~mask[i]) | (fill & mask[i]));
+}
+
+// One glyph at size 1 whose eight columns all lie inside the clip: each row is one 8-byte
+// blend of the colour into the row's set bits. Rows [r0, r1] are the visible ones.
+void BlendGlyph1(const uint8_t* rows, int x, int y, int r0, int r1, uint8_t colour) {
+  auto& pixels = platform::machine.fb.pixels;
+  const uint64_t fill = kEveryByte * colour;
+  for (int row = r0; row <= r1; ++row) {
+    if (!rows[row]) continue;
+    uint64_t mask, old;
+    std::memcpy(&mask, kRowMasks[rows[row]].data(), 8);
+    uint8_t* p = &pixels[y + row][x];
+    std::memcpy(&old, p, 8);
+    old = (old & ~mask) | (fill & mask);
+    std::memcpy(p, &old, 8);
+  }
+}
+
+// Any size, any clipping: screen columns [vx0, vx1] and rows [vy0, vy1] are the part of the
+// glyph's cell inside the clip. Each font row's pixel mask is spread n-fold once and blended
+// into its n screen rows.
+void BlendGlyph(const uint8_t* rows, int64_t x, int64_t y, int n, int64_t vx0, int64_t vx1,
+                int64_t vy0, int64_t vy1, uint8_t colour) {
+  auto& pixels = platform::machine.fb.pixels;
+  const uint64_t fill = kEveryByte * colour;
+  uint8_t spread[8 * kMaxCharSize];
+  const int64_t c0 = vx0 - x, c1 = vx1 - x;  // visible columns of the cell
+  for (int row = 0; row < 8; ++row) {
+    const int64_t top = std::max<int64_t>(y + int64_t{row} * n, vy0);
+    const int64_t bottom = std::min<int64_t>(y + int64_t{row} * n + n - 1, vy1);
+    if (!rows[row] || top > bottom) continue;
+    const auto& mask = kRowMasks[rows[row]];
+    for (int col = 0; col < 8; ++col) std::memset(spread + col * n, mask[col], static_cast<size_t>(n));
+    for (int64_t sy = top; sy <= bottom; ++sy) BlendSpan(&pixels[sy][vx0], spread + c0, c1 - c0 + 1, fill);
+  }
+}
+
+void OutBitmap(int64_t x, int64_t y, const char* text, uint8_t colour, const raster::ClipRect& clip) {
+  const int n = BitmapSize();
+  const int64_t cell = 8 * n;
+  if (y > clip.y1 || y + cell <= clip.y0) return;
+  colour &= 15;
+  // Visible rows of the line, the same for every glyph.
+  const int64_t vy0 = std::max<int64_t>(y, clip.y0), vy1 = std::min<int64_t>(y + cell - 1, clip.y1);
+  Painted painted;
+  for (const char* p = text; *p; ++p, x += cell) {
+    if (x > clip.x1) break;  // every later character lies further right
+    if (x + cell <= clip.x0) continue;
+    const unsigned char c = static_cast<unsigned char>(*p);
+    const GlyphBox& box = BoxOf(c);
+    if (box.col1 < box.col0) continue;
+    // The glyph's own box, cut to the clip: nothing outside it can change.
+    const int64_t bx0 = std::max<int64_t>(x + int64_t{box.col0} * n, clip.x0);
+    const int64_t bx1 = std::min<int64_t>(x + int64_t{box.col1 + 1} * n - 1, clip.x1);
+    const int64_t by0 = std::max<int64_t>(y + int64_t{box.row0} * n, vy0);
+    const int64_t by1 = std::min<int64_t>(y + int64_t{box.row1 + 1} * n - 1, vy1);
+    if (bx0 > bx1 || by0 > by1) continue;
+    const uint8_t* rows = fonts::kFont8x8[c];
+    if (n == 1 && x >= clip.x0 && x + 7 <= clip.x1) {
+      BlendGlyph1(rows, static_cast<int>(x), static_cast<int>(y), static_cast<int>(by0 - y),
+                  static_cast<int>(by1 - y), colour);
+    } else {
+      BlendGlyph(rows, x, y, n, bx0, bx1, by0, by1, colour);
+    }
+    painted.Add(bx0, by0, bx1, by1);
+  }
+  if (painted.Empty()) return;
+  auto& fb = platform::machine.fb;
+  fb.dirty.Add(static_cast<int>(painted.x0), static_cast<int>(painted.y0));
+  fb.dirty.Add(static_cast<int>(painted.x1), static_cast<int>(painted.y1));
+  ++fb.serial;
 }
 
 void OutStroked(const fonts::StrokedFont& f, int64_t x, int64_t baseline, const char* text,
