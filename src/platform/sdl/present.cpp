@@ -88,15 +88,30 @@ const Presenter::TextPixels& Presenter::RenderFor(const TextScreen& text, TextRe
   return r.pixels;
 }
 
+// When only the blink phase moved on, nothing but the cursor's cell and blinking cells can
+// look different, so only their rows need comparing; otherwise every row may.
+void Presenter::RowsThatMayDiffer(const TextScreen& text, bool phase_only, bool rows[kTextRows]) {
+  for (int row = 0; row < kTextRows; ++row) {
+    bool blinks = !phase_only;
+    for (int col = 0; col < kTextColumns && !blinks; ++col) blinks = (text.cells[row][col].attr & 0x80) != 0;
+    rows[row] = blinks;
+  }
+  const int cursor_row = text.win_top + text.cur_y - 2;
+  if (cursor_row >= 0 && cursor_row < kTextRows) rows[cursor_row] = true;
+}
+
 // Text mode is rendered whole (it is small) and compared with what the window shows, so that
 // a cursor blink or one changed cell sends only its own pixels.
 view::Rect Presenter::TextChange(const TextScreen& text, TextRenderPhase phase) {
   if (!full_ && text.serial == text_serial_ && SamePhase(phase, phase_)) return {};
   const TextPixels& next = RenderFor(text, phase);
+  bool rows[kTextRows];
+  RowsThatMayDiffer(text, text.serial == text_serial_ && !full_, rows);
   text_serial_ = text.serial;
   phase_ = phase;
   view::Rect r;
   for (int y = 0; y < kTextPixelHeight; ++y) {
+    if (!rows[y / (kTextPixelHeight / kTextRows)]) continue;
     const uint8_t* a = next.px[y];
     uint8_t* b = text_shown_->px[y];
     if (std::memcmp(a, b, kTextPixelWidth) == 0) continue;

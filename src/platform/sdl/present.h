@@ -37,6 +37,7 @@ class Presenter {
   void MapColours(const Palette& palette);
   view::Rect GraphicsChange(Machine& machine);
   view::Rect TextChange(const TextScreen& text, TextRenderPhase phase);
+  static void RowsThatMayDiffer(const TextScreen& text, bool phase_only, bool rows[kTextRows]);
   void Draw(const Machine& machine, view::Rect picture_rect, SDL_Rect* sent);
   uint32_t ColourAt(const Machine& machine, int x, int y) const;
 

@@ -38,10 +38,11 @@ constexpr int64_t kNever = INT64_MAX;
 
 class SdlHost final : public Host {
  public:
-  SdlHost(SDL_Window* window, const SdlOptions& options)
+  SdlHost(SDL_Window* window, const SdlOptions& options, SDL_Rect windowed)
       : window_(window),
         presenter_(window, options.scale, options.rotate),
         fullscreen_(options.fullscreen),
+        windowed_(windowed),
         start_(std::chrono::steady_clock::now()),
         epoch_ms_(std::chrono::duration_cast<std::chrono::milliseconds>(
                       std::chrono::system_clock::now().time_since_epoch())
@@ -81,6 +82,7 @@ class SdlHost final : public Host {
   sdlview::Presenter presenter_;
   sdlbell::Bell bell_;
   bool fullscreen_;
+  SDL_Rect windowed_;  // the window's place to go back to when fullscreen ends
   std::chrono::steady_clock::time_point start_;
   int64_t epoch_ms_;
   uint64_t inputs_ = 0;   // keys pushed and shift changes so far: a wait for input watches it
@@ -205,11 +207,31 @@ void SdlHost::UpdateShift() {
   ++inputs_;
 }
 
+// Fullscreen takes the whole display the window is on. The window is also moved and sized to
+// cover that display itself, because without a window manager (an X server started for this
+// program alone, as a kiosk often is) nobody else would do it, and SDL would then draw a
+// display-sized picture into a window of the old size. Leaving puts back the windowed place.
 void SdlHost::ToggleFullscreen() {
-  bool to_full = !fullscreen_;
-  if (SDL_SetWindowFullscreen(window_, to_full ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return;
-  fullscreen_ = to_full;
-  SDL_ShowCursor(to_full ? SDL_DISABLE : SDL_ENABLE);
+  if (fullscreen_) {
+    if (SDL_SetWindowFullscreen(window_, 0) != 0) return;
+    SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+    SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+  } else {
+    SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+    SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+    SDL_Rect display;
+    if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &display) == 0) {
+      SDL_SetWindowPosition(window_, display.x, display.y);
+      SDL_SetWindowSize(window_, display.w, display.h);
+    }
+    if (SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+      SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+      SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+      return;
+    }
+  }
+  fullscreen_ = !fullscreen_;
+  SDL_ShowCursor(fullscreen_ ? SDL_DISABLE : SDL_ENABLE);
   presenter_.Invalidate();
 }
 
@@ -236,9 +258,12 @@ std::unique_ptr<Host> MakeSdlHost(const SdlOptions& options) {
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, 0, 0};
   const int scale = view::FitScale(o.scale, {usable.w, usable.h}, o.rotate);
   const view::Size size = view::TurnedSize(o.rotate);
+  SDL_Rect windowed{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w * scale, size.h * scale};
+  SDL_Rect place = windowed;
+  SDL_Rect display;
+  if (o.fullscreen && SDL_GetDisplayBounds(0, &display) == 0) place = display;  // see ToggleFullscreen
   Uint32 flags = SDL_WINDOW_SHOWN | (o.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-  SDL_Window* window = SDL_CreateWindow("KOVANE", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                        size.w * scale, size.h * scale, flags);
+  SDL_Window* window = SDL_CreateWindow("KOVANE", place.x, place.y, place.w, place.h, flags);
   if (!window) {
     SDL_Quit();
     return nullptr;
@@ -246,8 +271,7 @@ std::unique_ptr<Host> MakeSdlHost(const SdlOptions& options) {
   SDL_DisableScreenSaver();
   if (o.fullscreen) SDL_ShowCursor(SDL_DISABLE);
   SDL_StartTextInput();
-  o.scale = scale;
-  return std::make_unique<SdlHost>(window, o);
+  return std::make_unique<SdlHost>(window, o, windowed);
 }
 
 }  // namespace platform
