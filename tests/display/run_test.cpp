@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,7 @@ class RunTest : public ::testing::Test {
     if (g.bsProg) platform::CloseText(g.bsProg);
     kovane::SetRunObserver(nullptr);
     platform::SetHost(nullptr);
+    std::filesystem::remove_all(dir);
   }
   std::string News(const std::string& name, const std::string& text) {
     return kovane_test::WriteFile(dir, name, text);
