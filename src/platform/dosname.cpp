@@ -94,7 +94,7 @@ std::string ResolveDosName(const char* name) {
     dir = it->second.empty() ? "." : it->second;
     path.erase(0, 2);
   } else if (!path.empty() && path[0] == '/') {
-    dir = "/";
+    dir.push_back('/');  // not dir = "/": GCC 12 warns falsely of overlap there under ASan
   }
 
   return Resolve(dir, Components(path), 0);
