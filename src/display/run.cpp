@@ -130,7 +130,10 @@ void StartRun() {
           FinishProgramme();
           return;
         }
-        if (++rewinds_without_news >= 2) return;
+        if (++rewinds_without_news >= 2) {
+          FinishProgramme();
+          return;
+        }
       }
       r.fMore = GetNews();
       if (r.fMore == -1) continue;
