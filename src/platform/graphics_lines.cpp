@@ -14,10 +14,17 @@
 // points without gaps. Thickness 3 stamps three pixels across the octant's major axis, as for
 // lines: the thick arc is the thin one widened by a pixel on either side, without holes.
 // Radius 0 is a point (drawn as a zero-length line); a negative radius draws nothing.
+//
+// Speed: a line or arc that lies wholly inside the clip is written straight into the buffer
+// with no test per pixel; the pixel set of an arc of a small radius is computed once per
+// (radius, sector, width) and kept, as the marks ask for the same few arcs over and over.
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <numbers>
+#include <vector>
 
 #include "platform/graphics.h"
 #include "platform/graphics_raster.h"
@@ -28,7 +35,7 @@ namespace bgi {
 namespace {
 
 using raster::ClipRect;
-using raster::Plot;
+using raster::Pen;
 
 // Patterns of the predefined line styles, bit 15 first.
 constexpr unsigned kStylePatterns[] = {0xFFFF, 0xCCCC, 0xFC78, 0xF8F8};
@@ -50,13 +57,56 @@ void Walk(int64_t major0, int64_t minor0, int minor_step, int64_t dmajor, int64_
   if (dmajor == 0) { emit(major0, minor0, int64_t{0}); return; }
   const int64_t two_major = 2 * dmajor, two_minor = 2 * dminor;
   // Exact start for any step: the products may pass 64 bits, the quotient and remainder do not.
-  __int128 num = static_cast<__int128>(first) * two_minor + dmajor;
-  int64_t q = static_cast<int64_t>(num / two_major);
-  int64_t rem = static_cast<int64_t>(num % two_major);
+  int64_t q = 0, rem = dmajor;
+  if (first > 0) {
+    __int128 num = static_cast<__int128>(first) * two_minor + dmajor;
+    q = static_cast<int64_t>(num / two_major);
+    rem = static_cast<int64_t>(num % two_major);
+  }
   for (int64_t i = first; i <= last; ++i) {
     emit(major0 + i, minor0 + minor_step * q, i);
     rem += two_minor;
     if (rem >= two_major) { rem -= two_major; ++q; }
+  }
+}
+
+// The pixels of a line whose every pixel, stamps included, lies inside the clip: the same
+// walk as Walk from step 0, on a flat index into the buffer.
+void LineInside(int64_t major0, int64_t minor0, bool along_x, int minor_sign, int64_t dmajor,
+                int64_t dminor, bool thick, unsigned pattern, Pen& pen) {
+  uint8_t* const pixels = &platform::machine.fb.pixels[0][0];
+  constexpr ptrdiff_t kRow = platform::kScreenWidth;
+  const ptrdiff_t major_step = along_x ? 1 : kRow;
+  const ptrdiff_t minor_step = (along_x ? kRow : 1) * minor_sign;
+  const ptrdiff_t across = along_x ? kRow : 1;
+  const int64_t x = along_x ? major0 : minor0, y = along_x ? minor0 : major0;
+  ptrdiff_t at = static_cast<ptrdiff_t>(y) * kRow + static_cast<ptrdiff_t>(x);
+  const bool solid = (pattern & 0xFFFF) == 0xFFFF;
+  const uint8_t colour = pen.Colour();
+  const int64_t two_major = 2 * dmajor, two_minor = 2 * dminor;
+  int64_t rem = dmajor;
+  bool drew = false;
+  for (int64_t i = 0; i <= dmajor; ++i) {
+    if (solid || ((pattern >> (15 - (i & 15))) & 1)) {
+      pixels[at] = colour;
+      if (thick) { pixels[at - across] = colour; pixels[at + across] = colour; }
+      drew = true;
+    }
+    at += major_step;
+    rem += two_minor;
+    if (rem >= two_major) { rem -= two_major; at += minor_step; }
+  }
+  if (!drew) return;
+  // The walk stays inside the box of its end points, widened across by the stamps.
+  const int64_t major1 = major0 + dmajor, minor1 = minor0 + minor_sign * dminor;
+  const int64_t pad = thick ? 1 : 0;
+  const int64_t lo_minor = std::min(minor0, minor1) - pad, hi_minor = std::max(minor0, minor1) + pad;
+  if (along_x) {
+    pen.Mark(static_cast<int>(major0), static_cast<int>(lo_minor), static_cast<int>(major1),
+             static_cast<int>(hi_minor));
+  } else {
+    pen.Mark(static_cast<int>(lo_minor), static_cast<int>(major0), static_cast<int>(hi_minor),
+             static_cast<int>(major1));
   }
 }
 
@@ -70,15 +120,30 @@ void Line(int64_t x1, int64_t y1, int64_t x2, int64_t y2, uint8_t colour, int th
   const bool thick = thickness == THICK_WIDTH;
   const bool solid = (pattern & 0xFFFF) == 0xFFFF;
   auto on = [&](int64_t step) { return solid || ((pattern >> (15 - (step & 15))) & 1); };
-  if (adx >= ady) {
+  Pen pen(clip, colour);
+  const bool along_x = adx >= ady;
+  const int64_t pad = thick ? 1 : 0;  // the stamps reach one pixel across the major axis
+  const int64_t px = along_x ? 0 : pad, py = along_x ? pad : 0;
+  if (clip.Contains(std::min(x1, x2) - px, std::min(y1, y2) - py) &&
+      clip.Contains(std::max(x1, x2) + px, std::max(y1, y2) + py)) {
+    if (along_x) {
+      if (x1 > x2) { std::swap(x1, x2); std::swap(y1, y2); }
+      LineInside(x1, y1, true, y2 >= y1 ? 1 : -1, adx, ady, thick, pattern, pen);
+    } else {
+      if (y1 > y2) { std::swap(x1, x2); std::swap(y1, y2); }
+      LineInside(y1, x1, false, x2 >= x1 ? 1 : -1, ady, adx, thick, pattern, pen);
+    }
+    return;
+  }
+  if (along_x) {
     if (x1 > x2) { std::swap(x1, x2); std::swap(y1, y2); }
     const int sy = y2 >= y1 ? 1 : -1;
     // Only the steps whose column lies in the clip rectangle can set a pixel.
     int64_t first = std::max<int64_t>(0, clip.x0 - x1), last = std::min<int64_t>(adx, clip.x1 - x1);
     Walk(x1, y1, sy, adx, ady, first, last, [&](int64_t x, int64_t y, int64_t step) {
       if (!on(step)) return;
-      Plot(clip, x, y, colour);
-      if (thick) { Plot(clip, x, y - 1, colour); Plot(clip, x, y + 1, colour); }
+      pen.Plot(x, y);
+      if (thick) { pen.Plot(x, y - 1); pen.Plot(x, y + 1); }
     });
   } else {
     if (y1 > y2) { std::swap(x1, x2); std::swap(y1, y2); }
@@ -86,8 +151,8 @@ void Line(int64_t x1, int64_t y1, int64_t x2, int64_t y2, uint8_t colour, int th
     int64_t first = std::max<int64_t>(0, clip.y0 - y1), last = std::min<int64_t>(ady, clip.y1 - y1);
     Walk(y1, x1, sx, ady, adx, first, last, [&](int64_t y, int64_t x, int64_t step) {
       if (!on(step)) return;
-      Plot(clip, x, y, colour);
-      if (thick) { Plot(clip, x - 1, y, colour); Plot(clip, x + 1, y, colour); }
+      pen.Plot(x, y);
+      if (thick) { pen.Plot(x - 1, y); pen.Plot(x + 1, y); }
     });
   }
 }
@@ -161,12 +226,14 @@ constexpr Octant kOctants[8] = {
     {false, 1, 1}, {false, -1, 1}, {false, 1, -1}, {false, -1, -1},
 };
 
+// Emits emit(px, py) for every pixel of one octant of the arc whose step coordinate can fall
+// inside `window` (a thick arc's stamp runs across the step, so it needs no margin along it).
+template <typename Emit>
 void ArcOctant(const Octant& o, int64_t cx, int64_t cy, int64_t r, const Sector& sector,
-               bool thick, uint8_t colour, const ClipRect& clip) {
-  // Steps whose stepped screen coordinate can fall inside the clip rectangle (the stamp of a
-  // thick arc runs across the step, so it needs no margin along it).
+               bool thick, const ClipRect& window, Emit emit) {
   const int64_t c = o.along_x ? cx : cy;
-  const int64_t lo_screen = o.along_x ? clip.x0 : clip.y0, hi_screen = o.along_x ? clip.x1 : clip.y1;
+  const int64_t lo_screen = o.along_x ? window.x0 : window.y0;
+  const int64_t hi_screen = o.along_x ? window.x1 : window.y1;
   int64_t first = o.su > 0 ? lo_screen - c : c - hi_screen;
   int64_t last = o.su > 0 ? hi_screen - c : c - lo_screen;
   first = std::max<int64_t>(first, 0);
@@ -180,11 +247,99 @@ void ArcOctant(const Octant& o, int64_t cx, int64_t cy, int64_t r, const Sector&
     const int64_t px = o.along_x ? cx + o.su * u : cx + o.sv * v;
     const int64_t py = o.along_x ? cy + o.sv * v : cy + o.su * u;
     if (!sector.Holds(static_cast<double>(px - cx), static_cast<double>(cy - py))) continue;
-    Plot(clip, px, py, colour);
+    emit(px, py);
     if (!thick) continue;
-    if (o.along_x) { Plot(clip, px, py - 1, colour); Plot(clip, px, py + 1, colour); }
-    else { Plot(clip, px - 1, py, colour); Plot(clip, px + 1, py, colour); }
+    if (o.along_x) { emit(px, py - 1); emit(px, py + 1); }
+    else { emit(px - 1, py); emit(px + 1, py); }
   }
+}
+
+// Arcs up to this radius keep their pixel sets; larger ones (never drawn by the marks) are
+// computed afresh on every call.
+constexpr int64_t kKeptRadius = 64;
+
+// The pixels of one arc about (0, 0), each once, with their box.
+struct ArcShape {
+  uint64_t key = 0;  // 0: an empty slot
+  struct Offset { int16_t dx, dy; };
+  std::vector<Offset> points;
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+
+uint64_t ArcKey(int64_t r, int64_t start, int64_t sweep, bool thick) {
+  return static_cast<uint64_t>(r) << 20 | static_cast<uint64_t>(start) << 10 |
+         static_cast<uint64_t>(sweep) << 1 | (thick ? 1u : 0u);
+}
+
+ArcShape MakeArcShape(uint64_t key, int64_t r, const Sector& sector, bool thick) {
+  ArcShape shape;
+  shape.key = key;
+  const ClipRect all{static_cast<int>(-r - 1), static_cast<int>(-r - 1), static_cast<int>(r + 1),
+                     static_cast<int>(r + 1)};
+  for (const Octant& o : kOctants) {
+    ArcOctant(o, 0, 0, r, sector, thick, all, [&](int64_t px, int64_t py) {
+      shape.points.push_back({static_cast<int16_t>(px), static_cast<int16_t>(py)});
+    });
+  }
+  // Octants meet on the axes and diagonals: write each pixel once.
+  auto order = [](ArcShape::Offset a, ArcShape::Offset b) {
+    return a.dy != b.dy ? a.dy < b.dy : a.dx < b.dx;
+  };
+  auto same = [](ArcShape::Offset a, ArcShape::Offset b) { return a.dx == b.dx && a.dy == b.dy; };
+  std::sort(shape.points.begin(), shape.points.end(), order);
+  shape.points.erase(std::unique(shape.points.begin(), shape.points.end(), same), shape.points.end());
+  if (shape.points.empty()) return shape;
+  shape.x0 = shape.x1 = shape.points[0].dx;
+  shape.y0 = shape.y1 = shape.points[0].dy;
+  for (const auto& p : shape.points) {
+    shape.x0 = std::min<int>(shape.x0, p.dx); shape.x1 = std::max<int>(shape.x1, p.dx);
+    shape.y0 = std::min<int>(shape.y0, p.dy); shape.y1 = std::max<int>(shape.y1, p.dy);
+  }
+  return shape;
+}
+
+// Open-addressed table of kept arcs. When it fills it is emptied and refilled: a run draws
+// only a handful of distinct arcs, so this happens only for callers sweeping many shapes.
+// The graphics surface is used from one thread, like the machine it draws on.
+class ArcShapes {
+ public:
+  const ArcShape& Find(int64_t r, int64_t start, int64_t sweep, bool thick) {
+    const uint64_t key = ArcKey(r, start, sweep, thick);
+    size_t i = (key * 0x9E3779B97F4A7C15ull) >> (64 - kSlotBits);
+    for (;; i = (i + 1) & (kSlots - 1)) {
+      if (slots_[i].key == key) return slots_[i];
+      if (slots_[i].key == 0) break;
+    }
+    if (used_ == kMaxUsed) {
+      for (auto& slot : slots_) slot = ArcShape{};
+      used_ = 0;
+      return Find(r, start, sweep, thick);
+    }
+    ++used_;
+    slots_[i] = MakeArcShape(key, r, Sector(start, sweep), thick);
+    return slots_[i];
+  }
+
+ private:
+  static constexpr int kSlotBits = 7;
+  static constexpr size_t kSlots = size_t{1} << kSlotBits;
+  static constexpr size_t kMaxUsed = kSlots * 3 / 4;
+  std::array<ArcShape, kSlots> slots_;
+  size_t used_ = 0;
+};
+
+void DrawArcShape(const ArcShape& shape, int64_t cx, int64_t cy, Pen& pen) {
+  if (shape.points.empty()) return;
+  const ClipRect& clip = pen.Clip();
+  if (!clip.Contains(cx + shape.x0, cy + shape.y0) || !clip.Contains(cx + shape.x1, cy + shape.y1)) {
+    for (const auto& p : shape.points) pen.Plot(cx + p.dx, cy + p.dy);
+    return;
+  }
+  auto& pixels = platform::machine.fb.pixels;
+  const uint8_t colour = pen.Colour();
+  for (const auto& p : shape.points) pixels[cy + p.dy][cx + p.dx] = colour;
+  pen.Mark(static_cast<int>(cx + shape.x0), static_cast<int>(cy + shape.y0),
+           static_cast<int>(cx + shape.x1), static_cast<int>(cy + shape.y1));
 }
 
 }  // namespace
@@ -204,8 +359,18 @@ void arc(int x, int y, int stangle, int endangle, int radius) {
   // Arcs are always solid, whatever the line style. An end below the start runs on through 0.
   int64_t sweep = int64_t{endangle} - stangle;
   if (sweep < 0) sweep = (sweep % 360 + 360) % 360;
-  const Sector sector((int64_t{stangle} % 360 + 360) % 360, std::min<int64_t>(sweep, 360));
-  for (const Octant& o : kOctants) ArcOctant(o, cx, cy, r, sector, thick, colour, clip);
+  const int64_t start = (int64_t{stangle} % 360 + 360) % 360;
+  sweep = std::min<int64_t>(sweep, 360);
+  Pen pen(clip, colour);
+  if (r <= kKeptRadius) {
+    static ArcShapes kept;
+    DrawArcShape(kept.Find(r, start, sweep, thick), cx, cy, pen);
+    return;
+  }
+  const Sector sector(start, sweep);
+  for (const Octant& o : kOctants) {
+    ArcOctant(o, cx, cy, r, sector, thick, clip, [&](int64_t px, int64_t py) { pen.Plot(px, py); });
+  }
 }
 
 }  // namespace bgi

@@ -16,9 +16,44 @@ struct ClipRect {
 ClipRect CurrentClip();
 ClipRect ScreenClip();
 
-inline void Plot(const ClipRect& clip, int64_t x, int64_t y, uint8_t colour) {
-  if (clip.Contains(x, y)) platform::machine.fb.Put(static_cast<int>(x), static_cast<int>(y), colour);
-}
+// The pixels of one drawing call, in one colour: each is kept only inside the clip (which lies
+// inside the buffer) and written at once; the box of what was written goes into the dirty
+// rectangle, and the serial moves, once, when the pen is dropped.
+class Pen {
+ public:
+  Pen(const ClipRect& clip, uint8_t colour) : clip_(clip), colour_(colour & 15) {}
+  Pen(const Pen&) = delete;
+  Pen& operator=(const Pen&) = delete;
+  ~Pen() {
+    if (x1_ < x0_) return;
+    auto& fb = platform::machine.fb;
+    fb.dirty.Add(x0_, y0_);
+    fb.dirty.Add(x1_, y1_);
+    ++fb.serial;
+  }
+
+  const ClipRect& Clip() const { return clip_; }
+
+  void Plot(int64_t x, int64_t y) {
+    if (!clip_.Contains(x, y)) return;
+    const int ix = static_cast<int>(x), iy = static_cast<int>(y);
+    platform::machine.fb.pixels[iy][ix] = colour_;
+    Mark(ix, iy, ix, iy);
+  }
+  // For callers that write pixels themselves: [x0, x1] x [y0, y1] must lie inside the clip.
+  uint8_t Colour() const { return colour_; }
+  void Mark(int x0, int y0, int x1, int y1) {
+    if (x0 < x0_) x0_ = x0;
+    if (y0 < y0_) y0_ = y0;
+    if (x1 > x1_) x1_ = x1;
+    if (y1 > y1_) y1_ = y1;
+  }
+
+ private:
+  ClipRect clip_;
+  uint8_t colour_;
+  int x0_ = INT32_MAX, y0_ = INT32_MAX, x1_ = INT32_MIN, y1_ = INT32_MIN;
+};
 
 // Fills [l, r] x [t, b] (inclusive, either order) cut to clip, row by row with memset; the
 // dirty rectangle and serial are updated once.
