@@ -112,8 +112,8 @@ int16_t GetNews() {
 }
 
 void StartRun() {
-  // Whether the text screen is restored first is ours to choose: Exit hands the host its
-  // shutdown, which leaves the display as the operator's terminal had it.
+  // The text screen is not put back first: the process ends, and the host's shutdown releases
+  // the display.
   if (InitSystem() < 0) platform::Exit(0);
   RunState& r = g.run;
   if (g.fNew) {
