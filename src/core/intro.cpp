@@ -17,12 +17,13 @@ namespace {
 
 constexpr int kTitleCopies = 5;  // per colour: five in grey, five in light blue over them
 
-// Plain ASCII for the stroked font: the publisher, then its legal notices.
+// Plain ASCII for the stroked font: the publisher, then its legal notices. Centred on x = 311,
+// each must stay under 622 pixels wide at this scale (about 36 characters) to fit the screen.
 const char* const kStrokedCredits[4] = {
     "KOVANE Project",
-    "Bulletin board software for public displays",
-    "Copyright (c) 2026 the KOVANE Project",
-    "Free software: copy it, share it, improve it",
+    "News bulletin board software",
+    "Copyright (c) 2026 KOVANE Project",
+    "Free software: share and improve it",
 };
 
 struct AccentedCredit {

@@ -45,6 +45,10 @@ void OpsHost::WaitForInput() {
   }
   at_input.push_back(TakeScreen());
   cells_at_input.push_back(platform::machine.text);
+  const bool graphics = platform::machine.mode == platform::DisplayMode::Graphics;
+  graphics_at_input.push_back(graphics);
+  if (graphics && !first_graphics)
+    first_graphics = std::make_shared<platform::Framebuffer>(platform::machine.fb);
   platform::machine.kbd.queue.push_back(keys.front());
   keys.pop_front();
 }

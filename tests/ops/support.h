@@ -5,9 +5,11 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/framebuffer.h"
 #include "platform/host.h"
 #include "platform/textscreen.h"
 
@@ -40,6 +42,8 @@ class OpsHost final : public platform::Host {
   std::deque<uint16_t> keys;
   std::vector<Screen> at_input;  // the screen each time a key was waited for
   std::vector<platform::TextScreen> cells_at_input;  // the same, cells and attributes
+  std::vector<bool> graphics_at_input;  // whether graphics mode was in force then
+  std::shared_ptr<platform::Framebuffer> first_graphics;  // the surface at the first wait in graphics
   std::vector<Screen> at_pause;  // the screen at each pause of a second or more
   int64_t now_ms = 0;
   int bells = 0;

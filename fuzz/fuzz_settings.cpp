@@ -1,0 +1,63 @@
+// Fuzz target for the settings reader: any file either applies a usable record from its first
+// six bytes or changes nothing.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "console/settings.h"
+#include "core/state.h"
+#include "platform/framebuffer.h"
+#include "platform/machine.h"
+
+namespace {
+
+const std::string& FilePath() {
+  static const std::string path = [] {
+    char name[] = "/tmp/kovane-fuzz-settings-XXXXXX";
+    const int fd = ::mkstemp(name);
+    if (fd >= 0) ::close(fd);
+    return std::string(name);
+  }();
+  return path;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  FILE* f = std::fopen(FilePath().c_str(), "wb");
+  if (!f) return 0;
+  std::fwrite(data, 1, size, f);
+  std::fclose(f);
+
+  kovane::g = kovane::State{};
+  platform::machine = platform::Machine{};
+  kovane::State& g = kovane::g;
+  g.CurPalette = platform::kDefaultPalette;
+  g.CharSize = 4;
+  g.iDelay = 35;
+  g.FGColor = 15;
+  std::string name = FilePath();
+  const int16_t applied = kovane::GetDacTinh(name.data());
+
+  if (size < 6) {
+    if (applied != 0) std::abort();
+  } else {
+    const kovane::SettingsRecord r = kovane::DecodeSettings(data);
+    uint8_t again[6];
+    kovane::EncodeSettings(r, again);
+    if (std::memcmp(again, data, 6) != 0) std::abort();
+    if (applied != (kovane::SettingsUsable(r) ? 1 : 0)) std::abort();
+  }
+  if (applied) {
+    if (g.CharSize < 1 || g.CharSize > 8 || g.FGColor > 15 || g.BGColor > 15) std::abort();
+    if (g.FGpalcol != g.CurPalette.colors[g.FGColor] || g.BGpalcol != g.CurPalette.colors[g.BGColor])
+      std::abort();
+  } else if (g.CharSize != 4 || g.iDelay != 35 || g.FGColor != 15 || g.BGColor != 0) {
+    std::abort();
+  }
+  return 0;
+}
