@@ -1,5 +1,6 @@
 // The text console's output: wrapping and scrolling inside a window, control bytes, clearing.
 #include <array>
+#include <cctype>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -21,6 +22,21 @@ struct OutputCase {
   int bells;
 };
 
+// "wraps at the edge" -> "WrapsAtTheEdge", for the cases' test names.
+std::string SentenceName(const char* what) {
+  std::string name;
+  bool upper = true;
+  for (const char* p = what; *p; ++p) {
+    if (std::isalnum(static_cast<unsigned char>(*p))) {
+      name.push_back(upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(*p))) : *p);
+      upper = false;
+    } else {
+      upper = true;
+    }
+  }
+  return name;
+}
+
 class OutputTable : public ConsoleTest, public ::testing::WithParamInterface<OutputCase> {};
 
 TEST_P(OutputTable, WindowShowsTheWrittenBytes) {
@@ -37,7 +53,7 @@ TEST_P(OutputTable, WindowShowsTheWrittenBytes) {
 INSTANTIATE_TEST_SUITE_P(
     Console, OutputTable,
     ::testing::Values(
-        OutputCase{"wraps at the window's right edge", 3, 2, 7, 4, "abcdefg", {"abcde", "fg   ", "     "}, 3, 2, 0},
+        OutputCase{"wraps at the right edge of the window", 3, 2, 7, 4, "abcdefg", {"abcde", "fg   ", "     "}, 3, 2, 0},
         OutputCase{"filling the last cell scrolls", 1, 1, 3, 2, "abcdef", {"def", "   "}, 1, 2, 0},
         OutputCase{"scrolls once per line below the last", 1, 1, 3, 2, "abcdefghij", {"ghi", "j  "}, 2, 2, 0},
         OutputCase{"CR goes to column 1, LF keeps the column", 1, 1, 5, 3, "ab\rc\nd", {"cb   ", " d   ", "     "}, 3, 2, 0},
@@ -45,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
         OutputCase{"bell takes no cell", 1, 1, 4, 1, "a\ab\a", {"ab  "}, 3, 1, 2},
         OutputCase{"backspace steps left and stops at the edge", 1, 1, 4, 1, "ab\bc\b\b\bd", {"dc  "}, 2, 1, 0},
         OutputCase{"tab and other controls are cells", 1, 1, 5, 1, "a\tb\x01", {"a\tb\x01 "}, 5, 1, 0}),
-    [](const ::testing::TestParamInfo<OutputCase>& param) { return "Case" + std::to_string(param.index); });
+    [](const ::testing::TestParamInfo<OutputCase>& param) { return SentenceName(param.param.what); });
 
 TEST_F(ConsoleTest, OutputOutsideTheWindowIsNeverTouched) {
   dos::window(10, 5, 12, 6);
