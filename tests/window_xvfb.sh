@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The real program in a real SDL window under Xvfb: keys pressed with xdotool, the window
 # captured and compared pixel for pixel with headless shots of the same states, at scale 1,
-# at scale 2 and turned by 90 degrees; then the window must close cleanly on SIGTERM.
+# at scale 2, turned by 90 degrees and fullscreen; SIGTERM must end the program cleanly.
 # Usage: bash tests/window_xvfb.sh BUILD_DIR
 set -euo pipefail
 
@@ -13,6 +13,9 @@ for tool in Xvfb xdotool import compare convert identify setxkbmap; do
 done
 
 W=$(mktemp -d)
+# Sanitizer builds: leaks inside the system libraries SDL loads (D-Bus, X11) are theirs.
+printf 'leak:libdbus-1.so\nleak:libX11.so\n' >"$W/lsan.supp"
+export LSAN_OPTIONS="suppressions=$W/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 XVFB_PID=
 APP_PID=
 cleanup() {
@@ -73,8 +76,10 @@ expected_window() {  # shot scale rotate out
     -rotate "$3" -sample "$((100 * $2))%" +repage "$4"
 }
 
-start_window() {  # scale rotate
-  (cd "$B" && exec "$K" --scale "$1" --rotate "$2") >"$W/window.log" 2>&1 &
+start_window() {  # scale rotate [more options]
+  local scale=$1 rotate=$2
+  shift 2
+  (cd "$B" && exec "$K" --scale "$scale" --rotate "$rotate" "$@") >"$W/window.log" 2>&1 &
   APP_PID=$!
   WID=
   for _ in $(seq 100); do
@@ -140,5 +145,23 @@ for mode in "2 0 1280x960" "1 90 480x640"; do
   APP_PID=
 done
 
-if [ "$failed" = 0 ]; then echo "PASS: window_xvfb ($NSTATES states, scale 1 and 2, rotate 90)"; fi
+# Fullscreen without a window manager: the window covers the display with the picture at the
+# largest scale, centred; Alt+Enter goes to a window and back without typing an Enter (the
+# title screen stays up).
+start_window 0 0 --fullscreen
+check_geometry 1280x1024
+convert "$W/want-s2-r0-0.png" -background black -gravity center -extent 1280x1024 +repage "$W/want-full-0.png"
+expect_state "fullscreen-title" "$W/want-full-0.png"
+xdotool key alt+Return
+sleep 0.5
+check_geometry 1280x960
+expect_state "fullscreen-off-title" "$W/want-s2-r0-0.png"
+xdotool key alt+Return
+sleep 0.5
+check_geometry 1280x1024
+expect_state "fullscreen-again-title" "$W/want-full-0.png"
+kill -TERM "$APP_PID"; wait "$APP_PID" || true
+APP_PID=
+
+if [ "$failed" = 0 ]; then echo "PASS: window_xvfb ($NSTATES states, scale 1 and 2, rotate 90, fullscreen)"; fi
 exit "$failed"
