@@ -39,6 +39,14 @@ struct DirtyRect {
     if (y < y0) y0 = y;
     if (y > y1) y1 = y;
   }
+  // The inclusive box [ax0, ax1] x [ay0, ay1], which must not be empty.
+  void AddRect(int ax0, int ay0, int ax1, int ay1) {
+    if (Empty()) { x0 = ax0; y0 = ay0; x1 = ax1; y1 = ay1; return; }
+    if (ax0 < x0) x0 = ax0;
+    if (ay0 < y0) y0 = ay0;
+    if (ax1 > x1) x1 = ax1;
+    if (ay1 > y1) y1 = ay1;
+  }
   void All() { x0 = 0; y0 = 0; x1 = kScreenWidth - 1; y1 = kScreenHeight - 1; }
 };
 
@@ -53,6 +61,11 @@ struct Framebuffer {
     if (static_cast<unsigned>(x) >= kScreenWidth || static_cast<unsigned>(y) >= kScreenHeight) return;
     pixels[y][x] = colour & 15;
     dirty.Add(x, y);
+    ++serial;
+  }
+  // For writers that set pixels in bulk: they changed pixels inside the (non-empty) box.
+  void Changed(int x0, int y0, int x1, int y1) {
+    dirty.AddRect(x0, y0, x1, y1);
     ++serial;
   }
   uint8_t Get(int x, int y) const {

@@ -30,18 +30,6 @@ void PaletteChanged() {
 
 namespace raster {
 
-ClipRect ScreenClip() { return {0, 0, platform::kScreenWidth - 1, platform::kScreenHeight - 1}; }
-
-ClipRect CurrentClip() {
-  const auto& s = G();
-  if (!s.vp_clip) return ScreenClip();
-  // setviewport only accepts rectangles inside the screen, but the state is a plain record
-  // that anyone may assign: cut it to the buffer all the same.
-  return {std::max(s.vp_left, 0), std::max(s.vp_top, 0),
-          std::min(s.vp_right, platform::kScreenWidth - 1),
-          std::min(s.vp_bottom, platform::kScreenHeight - 1)};
-}
-
 void FillRect(int64_t l, int64_t t, int64_t r, int64_t b, uint8_t colour, const ClipRect& clip) {
   if (l > r) std::swap(l, r);
   if (t > b) std::swap(t, b);

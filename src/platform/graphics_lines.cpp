@@ -70,23 +70,26 @@ void Walk(int64_t major0, int64_t minor0, int minor_step, int64_t dmajor, int64_
   }
 }
 
-// The pixels of a line whose every pixel, stamps included, lies inside the clip: the same
-// walk as Walk from step 0, on a flat index into the buffer.
-void LineInside(int64_t major0, int64_t minor0, bool along_x, int minor_sign, int64_t dmajor,
-                int64_t dminor, bool thick, unsigned pattern, Pen& pen) {
+// A line whose every pixel, stamps included, lies inside the clip (so inside the buffer):
+// the walk of Walk from step 0, on a flat index into the buffer, with its change recorded at
+// once. (x1, y1) is the end with the smaller major coordinate.
+void LineInside(int x1, int y1, int x2, int y2, bool along_x, uint8_t colour, bool thick,
+                unsigned pattern) {
+  constexpr int kRow = platform::kScreenWidth;
+  const int dx = x2 - x1, dy = y2 - y1;
+  const int dmajor = along_x ? dx : dy;
+  const int dminor = std::abs(along_x ? dy : dx);
+  const int minor_sign = (along_x ? dy : dx) < 0 ? -1 : 1;
+  const int major_step = along_x ? 1 : kRow;
+  const int minor_step = along_x ? kRow * minor_sign : minor_sign;
+  const int across = along_x ? kRow : 1;
   uint8_t* const pixels = &platform::machine.fb.pixels[0][0];
-  constexpr ptrdiff_t kRow = platform::kScreenWidth;
-  const ptrdiff_t major_step = along_x ? 1 : kRow;
-  const ptrdiff_t minor_step = (along_x ? kRow : 1) * minor_sign;
-  const ptrdiff_t across = along_x ? kRow : 1;
-  const int64_t x = along_x ? major0 : minor0, y = along_x ? minor0 : major0;
-  ptrdiff_t at = static_cast<ptrdiff_t>(y) * kRow + static_cast<ptrdiff_t>(x);
+  int at = y1 * kRow + x1;
+  const int two_major = 2 * dmajor, two_minor = 2 * dminor;
+  int rem = dmajor;
   const bool solid = (pattern & 0xFFFF) == 0xFFFF;
-  const uint8_t colour = pen.Colour();
-  const int64_t two_major = 2 * dmajor, two_minor = 2 * dminor;
-  int64_t rem = dmajor;
-  bool drew = false;
-  for (int64_t i = 0; i <= dmajor; ++i) {
+  bool drew = solid;
+  for (int i = 0; i <= dmajor; ++i) {
     if (solid || ((pattern >> (15 - (i & 15))) & 1)) {
       pixels[at] = colour;
       if (thick) { pixels[at - across] = colour; pixels[at + across] = colour; }
@@ -98,16 +101,10 @@ void LineInside(int64_t major0, int64_t minor0, bool along_x, int minor_sign, in
   }
   if (!drew) return;
   // The walk stays inside the box of its end points, widened across by the stamps.
-  const int64_t major1 = major0 + dmajor, minor1 = minor0 + minor_sign * dminor;
-  const int64_t pad = thick ? 1 : 0;
-  const int64_t lo_minor = std::min(minor0, minor1) - pad, hi_minor = std::max(minor0, minor1) + pad;
-  if (along_x) {
-    pen.Mark(static_cast<int>(major0), static_cast<int>(lo_minor), static_cast<int>(major1),
-             static_cast<int>(hi_minor));
-  } else {
-    pen.Mark(static_cast<int>(lo_minor), static_cast<int>(major0), static_cast<int>(hi_minor),
-             static_cast<int>(major1));
-  }
+  const int pad = thick ? 1 : 0;
+  const int px = along_x ? 0 : pad, py = along_x ? pad : 0;
+  platform::machine.fb.Changed(std::min(x1, x2) - px, std::min(y1, y2) - py, std::max(x1, x2) + px,
+                               std::max(y1, y2) + py);
 }
 
 }  // namespace
@@ -118,23 +115,22 @@ void Line(int64_t x1, int64_t y1, int64_t x2, int64_t y2, uint8_t colour, int th
           unsigned pattern, const ClipRect& clip) {
   const int64_t adx = std::llabs(x2 - x1), ady = std::llabs(y2 - y1);
   const bool thick = thickness == THICK_WIDTH;
+  const bool along_x = adx >= ady;
+  colour &= 15;
+  {
+    // The stamps of a thick line reach one pixel across the major axis.
+    const int64_t px = thick && !along_x ? 1 : 0, py = thick && along_x ? 1 : 0;
+    if (clip.Contains(std::min(x1, x2) - px, std::min(y1, y2) - py) &&
+        clip.Contains(std::max(x1, x2) + px, std::max(y1, y2) + py)) {
+      if (along_x ? x1 > x2 : y1 > y2) { std::swap(x1, x2); std::swap(y1, y2); }
+      LineInside(static_cast<int>(x1), static_cast<int>(y1), static_cast<int>(x2),
+                 static_cast<int>(y2), along_x, colour, thick, pattern);
+      return;
+    }
+  }
   const bool solid = (pattern & 0xFFFF) == 0xFFFF;
   auto on = [&](int64_t step) { return solid || ((pattern >> (15 - (step & 15))) & 1); };
   Pen pen(clip, colour);
-  const bool along_x = adx >= ady;
-  const int64_t pad = thick ? 1 : 0;  // the stamps reach one pixel across the major axis
-  const int64_t px = along_x ? 0 : pad, py = along_x ? pad : 0;
-  if (clip.Contains(std::min(x1, x2) - px, std::min(y1, y2) - py) &&
-      clip.Contains(std::max(x1, x2) + px, std::max(y1, y2) + py)) {
-    if (along_x) {
-      if (x1 > x2) { std::swap(x1, x2); std::swap(y1, y2); }
-      LineInside(x1, y1, true, y2 >= y1 ? 1 : -1, adx, ady, thick, pattern, pen);
-    } else {
-      if (y1 > y2) { std::swap(x1, x2); std::swap(y1, y2); }
-      LineInside(y1, x1, false, x2 >= x1 ? 1 : -1, ady, adx, thick, pattern, pen);
-    }
-    return;
-  }
   if (along_x) {
     if (x1 > x2) { std::swap(x1, x2); std::swap(y1, y2); }
     const int sy = y2 >= y1 ? 1 : -1;

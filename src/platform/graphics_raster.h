@@ -1,6 +1,7 @@
 // Raster helpers shared by the graphics surface's files: the clip rectangle, single pixels,
 // bulk fills and lines, all in absolute screen coordinates. Internal to src/platform/graphics*.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 
 #include "platform/machine.h"
@@ -13,8 +14,17 @@ struct ClipRect {
   int x0, y0, x1, y1;
   bool Contains(int64_t x, int64_t y) const { return x >= x0 && x <= x1 && y >= y0 && y <= y1; }
 };
-ClipRect CurrentClip();
-ClipRect ScreenClip();
+inline ClipRect ScreenClip() { return {0, 0, platform::kScreenWidth - 1, platform::kScreenHeight - 1}; }
+
+inline ClipRect CurrentClip() {
+  const auto& s = platform::machine.gfx;
+  if (!s.vp_clip) return ScreenClip();
+  // setviewport only accepts rectangles inside the screen, but the state is a plain record
+  // that anyone may assign: cut it to the buffer all the same.
+  return {std::max(s.vp_left, 0), std::max(s.vp_top, 0),
+          std::min(s.vp_right, platform::kScreenWidth - 1),
+          std::min(s.vp_bottom, platform::kScreenHeight - 1)};
+}
 
 // The pixels of one drawing call, in one colour: each is kept only inside the clip (which lies
 // inside the buffer) and written at once; the box of what was written goes into the dirty
@@ -25,11 +35,7 @@ class Pen {
   Pen(const Pen&) = delete;
   Pen& operator=(const Pen&) = delete;
   ~Pen() {
-    if (x1_ < x0_) return;
-    auto& fb = platform::machine.fb;
-    fb.dirty.Add(x0_, y0_);
-    fb.dirty.Add(x1_, y1_);
-    ++fb.serial;
+    if (x1_ >= x0_) platform::machine.fb.Changed(x0_, y0_, x1_, y1_);
   }
 
   const ClipRect& Clip() const { return clip_; }

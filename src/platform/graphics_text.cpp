@@ -216,10 +216,8 @@ void OutBitmap(int64_t x, int64_t y, const char* text, uint8_t colour, const ras
     painted.Add(bx0, by0, bx1, by1);
   }
   if (painted.Empty()) return;
-  auto& fb = platform::machine.fb;
-  fb.dirty.Add(static_cast<int>(painted.x0), static_cast<int>(painted.y0));
-  fb.dirty.Add(static_cast<int>(painted.x1), static_cast<int>(painted.y1));
-  ++fb.serial;
+  platform::machine.fb.Changed(static_cast<int>(painted.x0), static_cast<int>(painted.y0),
+                               static_cast<int>(painted.x1), static_cast<int>(painted.y1));
 }
 
 void OutStroked(const fonts::StrokedFont& f, int64_t x, int64_t baseline, const char* text,
@@ -298,11 +296,11 @@ void outtextxy(int x, int y, const char* text) {
   if (!text || !*text) return;
   const auto& s = G();
   const uint8_t colour = static_cast<uint8_t>(s.color);
-  const int64_t width = TextWidth64(text);
   const int64_t height = textheight(text);
   int64_t ax = int64_t{x} + s.vp_left;
-  if (s.horiz == CENTER_TEXT) ax -= width / 2;
-  else if (s.horiz == RIGHT_TEXT) ax -= width;
+  // Left-justified text (all of a page's) never needs its width.
+  if (s.horiz == CENTER_TEXT) ax -= TextWidth64(text) / 2;
+  else if (s.horiz == RIGHT_TEXT) ax -= TextWidth64(text);
   const int64_t ay = int64_t{y} + s.vp_top;
   const raster::ClipRect clip = raster::CurrentClip();
   if (const fonts::StrokedFont* f = StrokedFontOf(s.font)) {
