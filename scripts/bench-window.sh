@@ -54,7 +54,7 @@ measure() {  # label dir keys args...
     sleep 0.1
   done
   [ -n "$wid" ] || { echo "bench-window: no window appeared"; cat "$W/app.log"; exit 1; }
-  xdotool windowfocus --sync "$wid"
+  timeout 10 xdotool windowfocus --sync "$wid" || { echo "bench-window: the window never took the focus"; exit 1; }
   [ -n "$keys" ] && xdotool $keys
   sleep 3
   local t0 c0 t1 c1

@@ -14,7 +14,7 @@ done
 
 W=$(mktemp -d)
 # Sanitizer builds: leaks inside the system libraries SDL loads (D-Bus, X11) are theirs.
-printf 'leak:libdbus-1.so\nleak:libX11.so\n' >"$W/lsan.supp"
+printf 'leak:libdbus-1.so\n' >"$W/lsan.supp"
 export LSAN_OPTIONS="suppressions=$W/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 XVFB_PID=
 APP_PID=
@@ -88,7 +88,7 @@ start_window() {  # scale rotate [more options]
     sleep 0.1
   done
   [ -n "$WID" ] || { echo "FAIL: no window appeared"; cat "$W/window.log"; exit 1; }
-  xdotool windowfocus --sync "$WID"
+  timeout 10 xdotool windowfocus --sync "$WID" || { echo "FAIL: the window never took the focus"; exit 1; }
 }
 
 # Captures the window until it matches (blinking cursor phases and a slow start allowed for),
