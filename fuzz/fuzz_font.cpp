@@ -15,27 +15,40 @@
 
 namespace {
 
-// LoadFont looks in the current directory first: each run works in a directory of its own.
-bool EnterWorkDirectory() {
-  static bool entered = [] {
+// LoadFont looks in the current directory first: the file is written into a directory of this
+// process's own, which is the current directory only while LoadFont runs, so that libFuzzer's
+// relative corpus paths keep working.
+struct WorkDirectory {
+  std::string path, home;
+  bool ok = false;
+  WorkDirectory() {
     char name[] = "/tmp/kovane-fuzz-font-XXXXXX";
-    return ::mkdtemp(name) && ::chdir(name) == 0;
-  }();
-  return entered;
+    char cwd[4096];
+    ok = ::mkdtemp(name) && ::getcwd(cwd, sizeof cwd);
+    path = name;
+    home = ok ? cwd : "";
+  }
+};
+
+const WorkDirectory& Work() {
+  static const WorkDirectory work;
+  return work;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (!EnterWorkDirectory()) return 0;
-  FILE* f = std::fopen("VGAFONT.DAT", "wb");
+  if (!Work().ok) return 0;
+  FILE* f = std::fopen((Work().path + "/VGAFONT.DAT").c_str(), "wb");
   if (!f) return 0;
   std::fwrite(data, 1, size, f);
   std::fclose(f);
 
   kovane::g = kovane::State{};
   platform::machine = platform::Machine{};
+  if (::chdir(Work().path.c_str()) != 0) return 0;
   kovane::LoadFont(kovane::g.FontTable);
+  if (::chdir(Work().home.c_str()) != 0) std::abort();
   const size_t used = size < 4096 ? size : 4096;
   if (std::memcmp(kovane::g.FontTable, data, used) != 0) std::abort();
   for (size_t i = used; i < 4096; ++i)
