@@ -259,6 +259,7 @@ struct ArcShape {
   uint64_t key = 0;  // 0: an empty slot
   struct Offset { int16_t dx, dy; };
   std::vector<Offset> points;
+  std::vector<int32_t> flat;  // dy * screen width + dx of each point
   int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
 };
 
@@ -290,6 +291,7 @@ ArcShape MakeArcShape(uint64_t key, int64_t r, const Sector& sector, bool thick)
   for (const auto& p : shape.points) {
     shape.x0 = std::min<int>(shape.x0, p.dx); shape.x1 = std::max<int>(shape.x1, p.dx);
     shape.y0 = std::min<int>(shape.y0, p.dy); shape.y1 = std::max<int>(shape.y1, p.dy);
+    shape.flat.push_back(p.dy * platform::kScreenWidth + p.dx);
   }
   return shape;
 }
@@ -331,9 +333,9 @@ void DrawArcShape(const ArcShape& shape, int64_t cx, int64_t cy, Pen& pen) {
     for (const auto& p : shape.points) pen.Plot(cx + p.dx, cy + p.dy);
     return;
   }
-  auto& pixels = platform::machine.fb.pixels;
+  uint8_t* const centre = &platform::machine.fb.pixels[cy][cx];
   const uint8_t colour = pen.Colour();
-  for (const auto& p : shape.points) pixels[cy + p.dy][cx + p.dx] = colour;
+  for (const int32_t at : shape.flat) centre[at] = colour;
   pen.Mark(static_cast<int>(cx + shape.x0), static_cast<int>(cy + shape.y0),
            static_cast<int>(cx + shape.x1), static_cast<int>(cy + shape.y1));
 }
@@ -354,8 +356,8 @@ void arc(int x, int y, int stangle, int endangle, int radius) {
   const int64_t r = std::min<int64_t>(radius, kMaxRadius);
   // Arcs are always solid, whatever the line style. An end below the start runs on through 0.
   int64_t sweep = int64_t{endangle} - stangle;
-  if (sweep < 0) sweep = (sweep % 360 + 360) % 360;
-  const int64_t start = (int64_t{stangle} % 360 + 360) % 360;
+  if (sweep < 0) sweep = sweep >= -360 ? sweep + 360 : (sweep % 360 + 360) % 360;
+  const int64_t start = stangle >= 0 && stangle < 360 ? stangle : (int64_t{stangle} % 360 + 360) % 360;
   sweep = std::min<int64_t>(sweep, 360);
   Pen pen(clip, colour);
   if (r <= kKeptRadius) {

@@ -156,8 +156,9 @@ void BlendSpan(uint8_t* p, const uint8_t* mask, int64_t len, uint64_t fill) {
 void BlendGlyph1(const uint8_t* rows, int x, int y, int r0, int r1, uint8_t colour) {
   auto& pixels = platform::machine.fb.pixels;
   const uint64_t fill = kEveryByte * colour;
+  // No test for empty rows: their blend rewrites the same bytes, which costs less than a
+  // branch that the mix of letters keeps mispredicting.
   for (int row = r0; row <= r1; ++row) {
-    if (!rows[row]) continue;
     uint64_t mask, old;
     std::memcpy(&mask, kRowMasks[rows[row]].data(), 8);
     uint8_t* p = &pixels[y + row][x];
@@ -296,17 +297,18 @@ void outtextxy(int x, int y, const char* text) {
   if (!text || !*text) return;
   const auto& s = G();
   const uint8_t colour = static_cast<uint8_t>(s.color);
-  const int64_t height = textheight(text);
+  const fonts::StrokedFont* stroked = StrokedFontOf(s.font);
+  const int64_t height = stroked ? textheight(text) : 8 * BitmapSize();
   int64_t ax = int64_t{x} + s.vp_left;
   // Left-justified text (all of a page's) never needs its width.
   if (s.horiz == CENTER_TEXT) ax -= TextWidth64(text) / 2;
   else if (s.horiz == RIGHT_TEXT) ax -= TextWidth64(text);
   const int64_t ay = int64_t{y} + s.vp_top;
   const raster::ClipRect clip = raster::CurrentClip();
-  if (const fonts::StrokedFont* f = StrokedFontOf(s.font)) {
+  if (stroked) {
     // The baseline sits on y for bottom, textheight below y for top.
     const int64_t drop = s.vert == BOTTOM_TEXT ? 0 : s.vert == TOP_TEXT ? height : height / 2;
-    OutStroked(*f, ax, ay + drop, text, colour, clip);
+    OutStroked(*stroked, ax, ay + drop, text, colour, clip);
     return;
   }
   const int64_t lift = s.vert == TOP_TEXT ? 0 : s.vert == BOTTOM_TEXT ? height : height / 2;
