@@ -243,17 +243,29 @@ void SdlHost::Shutdown() {
   SDL_Quit();
 }
 
+// The drivers that show a picture on a screen someone looks at. Left to itself SDL 2.26 falls
+// back to its invisible "offscreen" driver where there is no display, and the program would
+// then run unseen, deaf to keys, instead of saying that it has no graphics. Wayland is only
+// tried where a Wayland session can be (its library prints an error otherwise). A driver the
+// user names in SDL_VIDEODRIVER still wins: the environment outranks this hint.
+void ChooseVideoDriver() {
+  const bool wayland = SDL_getenv("WAYLAND_DISPLAY") || SDL_getenv("XDG_RUNTIME_DIR");
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, wayland ? "x11,wayland,KMSDRM" : "x11,KMSDRM");
+}
+
 }  // namespace
 
 std::unique_ptr<Host> MakeSdlHost(const SdlOptions& options) {
   SdlOptions o = options;
   if (!view::ValidRotation(o.rotate)) o.rotate = 0;
   if (o.scale < 0) o.scale = 0;
-  // The window's framebuffer must be SDL's software one: with acceleration allowed, SDL 2.26
-  // puts it through OpenGL, which without a GPU is a CPU rasteriser costing far more while
-  // the screen stands still.
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  ChooseVideoDriver();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
+  // Under X11 the window's framebuffer must be SDL's software one: with acceleration allowed,
+  // SDL 2.26 puts it through OpenGL, which without a GPU is a CPU rasteriser costing far more
+  // while the screen stands still. The other drivers have no software framebuffer and keep
+  // SDL's default. Read when the window's surface is first made.
+  if (SDL_strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_Rect usable{0, 0, view::kPictureWidth, view::kPictureHeight};
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, 0, 0};
   const int scale = view::FitScale(o.scale, {usable.w, usable.h}, o.rotate);
@@ -265,6 +277,11 @@ std::unique_ptr<Host> MakeSdlHost(const SdlOptions& options) {
   Uint32 flags = SDL_WINDOW_SHOWN | (o.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
   SDL_Window* window = SDL_CreateWindow("KOVANE", place.x, place.y, place.w, place.h, flags);
   if (!window) {
+    SDL_Quit();
+    return nullptr;
+  }
+  if (!SDL_GetWindowSurface(window)) {  // a window nothing can be drawn into is no display
+    SDL_DestroyWindow(window);
     SDL_Quit();
     return nullptr;
   }
