@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real program in a real SDL window under Xvfb: keys pressed with xdotool, the window
 # captured and compared pixel for pixel with headless shots of the same states, at scale 1,
-# at scale 2, turned by 90 degrees and fullscreen; SIGTERM must end the program cleanly.
+# at scale 2, turned by 90 degrees and fullscreen; SIGTERM must end the program cleanly, and
+# without any display the program must say so rather than open an invisible window.
 # Usage: bash tests/window_xvfb.sh BUILD_DIR
 set -euo pipefail
 
@@ -162,6 +163,13 @@ check_geometry 1280x1024
 expect_state "fullscreen-again-title" "$W/want-full-0.png"
 kill -TERM "$APP_PID"; wait "$APP_PID" || true
 APP_PID=
+
+# No display at all: no window host, so the program says it has no graphics and ends with 0
+# (it must not fall back to an invisible window and wait there for keys that never come).
+status=0
+(cd "$B" && env -u DISPLAY -u WAYLAND_DISPLAY timeout 20 "$K") >"$W/nodisplay.log" 2>&1 || status=$?
+[ "$status" = 0 ] || fail "without a display: exit status $status, expected 0 (124: it hung)"
+[ -s "$W/nodisplay.log" ] || fail "without a display: no message"
 
 if [ "$failed" = 0 ]; then echo "PASS: window_xvfb ($NSTATES states, scale 1 and 2, rotate 90, fullscreen)"; fi
 exit "$failed"
