@@ -19,13 +19,22 @@
 namespace kovane {
 namespace {
 
-// Where a save of name goes: an existing file under its DOS-style spelling is replaced in
-// place, and a symbolic link is followed so that the link stays and its target is rewritten.
+// Where a save of name goes. An existing file under its DOS-style spelling (any case,
+// backslashes, a mapped drive) is replaced in place; a new file goes into the directory its
+// DOS-style directory part names. A symbolic link is followed, so that the link stays and its
+// target is rewritten.
 std::string SaveTarget(const char* name) {
   std::string path = name;
   struct stat st;
   if (::lstat(path.c_str(), &st) != 0) {
-    const std::string resolved = platform::ResolveDosName(name);
+    std::string resolved = platform::ResolveDosName(name);
+    if (resolved.empty()) {
+      const size_t cut = path.find_last_of("/\\");
+      if (cut != std::string::npos && cut > 0) {
+        const std::string directory = platform::ResolveDosName(path.substr(0, cut).c_str());
+        if (!directory.empty()) resolved = directory + "/" + path.substr(cut + 1);
+      }
+    }
     if (!resolved.empty()) path = resolved;
   }
   if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {

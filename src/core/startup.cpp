@@ -60,7 +60,7 @@ void StartUp(int argc, const char* const* argv) {
 }
 
 void ShutDown() {
-  CloseFiles();  // the dispatcher has closed them already; a second close is a no-op
+  CloseOnQuit();  // the dispatcher has closed them already; a second close is a no-op
   bgi::restorecrtmode();
   ResetFont();
   dos::textattr(7);

@@ -4,6 +4,7 @@
 
 #include <dirent.h>
 
+#include <algorithm>
 #include <string>
 
 #include "console/dispatch.h"
@@ -42,6 +43,7 @@ class SettingsTest : public ConsoleTest {
     while (dirent* e = ::readdir(d))
       if (e->d_name[0] != '.' || (e->d_name[1] != 0 && e->d_name[1] != '.')) names.push_back(e->d_name);
     ::closedir(d);
+    std::sort(names.begin(), names.end());
     return names;
   }
   std::string dir;
@@ -77,6 +79,19 @@ TEST_F(SettingsTest, SaveReplacesTheOldFileWholeAndKeepsItsPermissions) {
   ASSERT_EQ(::stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
   EXPECT_EQ(Entries(), std::vector<std::string>{"old.dc"});  // no temporary file left behind
+}
+
+TEST_F(SettingsTest, SaveTakesNamesTheDosWay) {
+  // An existing file in another case is replaced in place; a new file goes into the directory
+  // a backslashed, upper-case directory part names.
+  WriteFile(dir, "old.dc", "0123456789");
+  ::mkdir((dir + "/sub").c_str(), 0755);
+  Dialog('G', dir + "/OLD.DC");
+  Dialog('G', dir + "\\SUB\\NEW.DC");
+  EXPECT_EQ(ReadFile(dir + "/old.dc"), std::string("\x04\x00\x23\x00\x0F\x00", 6));
+  EXPECT_EQ(ReadFile(dir + "/sub/NEW.DC"), std::string("\x04\x00\x23\x00\x0F\x00", 6));
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"old.dc", "sub"}));
+  EXPECT_TRUE(host.at_pause.empty());
 }
 
 TEST_F(SettingsTest, SaveThatCannotBeWrittenShowsTheMessageAndChangesNothing) {
