@@ -214,6 +214,7 @@ TEST_F(ListingTest, LongNamesAreCutSoTheColumnsStayAligned) {
   EXPECT_EQ(Row(1).substr(0, 14), "a-very-long-fi");
   EXPECT_EQ(platform::machine.text.cells[0][15].ch, 'a');
   EXPECT_EQ(platform::machine.text.cells[0][16].ch, '.');
+  // Bytes: 14 letters, the three of the UTF-8 form of the cut mark, then the next slot.
   EXPECT_EQ(Row(1).substr(14 + 3), "a.txt          b.t            b.txt          c.txt");
 }
 

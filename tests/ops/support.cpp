@@ -53,6 +53,14 @@ void OpsHost::WaitForInput() {
   keys.pop_front();
 }
 
+void OpsHost::Poll() {
+  auto& m = platform::machine;
+  if (m.mode != platform::DisplayMode::Graphics || !m.kbd.queue.empty() || keys.empty()) return;
+  news_shown.push_back(kovane::g.cNews);
+  m.kbd.queue.push_back(keys.front());
+  keys.pop_front();
+}
+
 void ConsoleTest::SetUp() {
   kovane::g = kovane::State{};
   platform::machine = platform::Machine{};

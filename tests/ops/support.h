@@ -36,14 +36,17 @@ class OpsHost final : public platform::Host {
   int64_t EpochAtStartMs() override { return 0; }
   void WaitUntil(int64_t deadline_ms, bool wake_on_input) override;
   void WaitForInput() override;
-  void Poll() override {}
+  // While graphics mode is in force (a run's page wait looks at the keyboard) the next key is
+  // handed over as soon as the program looks, so that a run can be stopped.
+  void Poll() override;
   void Bell() override { ++bells; }
 
   std::deque<uint16_t> keys;
   std::vector<Screen> at_input;  // the screen each time a key was waited for
   std::vector<platform::TextScreen> cells_at_input;  // the same, cells and attributes
   std::vector<bool> graphics_at_input;  // whether graphics mode was in force then
-  std::shared_ptr<platform::Framebuffer> first_graphics;  // the surface at the first wait in graphics
+  std::shared_ptr<platform::Framebuffer> first_graphics;
+  std::vector<std::string> news_shown;  // cNews each time a run looked at the keyboard first  // the surface at the first wait in graphics
   std::vector<Screen> at_pause;  // the screen at each pause of a second or more
   int64_t now_ms = 0;
   int bells = 0;
