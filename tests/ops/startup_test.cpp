@@ -161,17 +161,27 @@ TEST_F(StartupTest, AFirstArgumentLongerThanFifteenCharactersIsCutToFifteen) {
 TEST_F(StartupTest, LeavingAfterARunLeavesABlankScreenWithTheBuiltInFont) {
   WriteFile(".", "a.txt", "Tin v\xb8n.\r\n\x1a");
   WriteFile(".", "p.ct", "a.txt\r\n");
-  g.FontTable[0] = 1;
-  Keys({kSpace, 'C', kEnter, 'N', kEnter});
-  Run({"p.ct"});
-  EXPECT_EQ(machine.mode, platform::DisplayMode::Text);
-  EXPECT_TRUE(machine.text.builtin_font);
-  ExpectBlankRows(1, 25);
-  for (int r = 21; r <= 25; ++r) EXPECT_EQ(AttrAt(40, r), 7);
-  EXPECT_EQ(machine.text.win_top, 21);
-  EXPECT_EQ(machine.text.cur_x, 1);
-  EXPECT_EQ(machine.text.cur_y, 1);
-  EXPECT_EQ(g.bsNews, nullptr);
+  for (const bool stopped : {true, false}) {
+    SCOPED_TRACE(stopped ? "run stopped with Esc" : "run to the programme's end");
+    g = kovane::State{};
+    machine = platform::Machine{};
+    host.keys_during_runs = stopped;
+    if (stopped) {
+      Keys({kSpace, 'C', kEnter, kEsc, 'N', kEnter});
+    } else {
+      Keys({kSpace, 'C', kEnter, 'N', kEnter});
+    }
+    Run({"p.ct"});
+    EXPECT_EQ(machine.mode, platform::DisplayMode::Text);
+    EXPECT_TRUE(machine.text.builtin_font);
+    ExpectBlankRows(1, 25);
+    for (int r = 21; r <= 25; ++r) EXPECT_EQ(AttrAt(40, r), 7);
+    EXPECT_EQ(machine.text.win_top, 21);
+    EXPECT_EQ(machine.text.cur_x, 1);
+    EXPECT_EQ(machine.text.cur_y, 1);
+    EXPECT_EQ(g.bsNews, nullptr);
+  }
+  EXPECT_EQ(host.news_shown, std::vector<std::string>{"a.txt"});
 }
 
 TEST_F(StartupTest, LeavingAfterAListingKeepsTheListingOnRowsOneToTwenty) {

@@ -55,7 +55,9 @@ void OpsHost::WaitForInput() {
 
 void OpsHost::Poll() {
   auto& m = platform::machine;
-  if (m.mode != platform::DisplayMode::Graphics || !m.kbd.queue.empty() || keys.empty()) return;
+  if (!keys_during_runs || m.mode != platform::DisplayMode::Graphics || !m.kbd.queue.empty() ||
+      keys.empty())
+    return;
   news_shown.push_back(kovane::g.cNews);
   m.kbd.queue.push_back(keys.front());
   keys.pop_front();
