@@ -126,9 +126,10 @@ constexpr std::array<std::array<uint8_t, 8>, 256> MakeRowMasks() {
 constexpr auto kRowMasks = MakeRowMasks();
 
 // What a call of OutBitmap painted: the union of its glyphs' clipped boxes.
+// Only clipped boxes go in, so every coordinate lies on the screen.
 struct Painted {
-  int64_t x0 = INT64_MAX, y0 = INT64_MAX, x1 = INT64_MIN, y1 = INT64_MIN;
-  void Add(int64_t l, int64_t t, int64_t r, int64_t b) {
+  int x0 = INT32_MAX, y0 = INT32_MAX, x1 = INT32_MIN, y1 = INT32_MIN;
+  void Add(int l, int t, int r, int b) {
     x0 = std::min(x0, l); y0 = std::min(y0, t);
     x1 = std::max(x1, r); y1 = std::max(y1, b);
   }
@@ -194,6 +195,9 @@ void OutBitmap(int64_t x, int64_t y, const char* text, uint8_t colour, const ras
   colour &= 15;
   // Visible rows of the line, the same for every glyph.
   const int64_t vy0 = std::max<int64_t>(y, clip.y0), vy1 = std::min<int64_t>(y + cell - 1, clip.y1);
+  // A line of text at size 1 wholly inside the clip's rows (every letter of a page): each
+  // glyph whose columns are inside too is blended without further clipping.
+  const bool rows_inside = n == 1 && y >= clip.y0 && y + 7 <= clip.y1;
   Painted painted;
   for (const char* p = text; *p; ++p, x += cell) {
     if (x > clip.x1) break;  // every later character lies further right
@@ -201,6 +205,12 @@ void OutBitmap(int64_t x, int64_t y, const char* text, uint8_t colour, const ras
     const unsigned char c = static_cast<unsigned char>(*p);
     const GlyphBox& box = BoxOf(c);
     if (box.col1 < box.col0) continue;
+    if (rows_inside && x >= clip.x0 && x + 7 <= clip.x1) {
+      const int ix = static_cast<int>(x), iy = static_cast<int>(y);
+      BlendGlyph1(fonts::kFont8x8[c], ix, iy, box.row0, box.row1, colour);
+      painted.Add(ix + box.col0, iy + box.row0, ix + box.col1, iy + box.row1);
+      continue;
+    }
     // The glyph's own box, cut to the clip: nothing outside it can change.
     const int64_t bx0 = std::max<int64_t>(x + int64_t{box.col0} * n, clip.x0);
     const int64_t bx1 = std::min<int64_t>(x + int64_t{box.col1 + 1} * n - 1, clip.x1);
@@ -214,11 +224,11 @@ void OutBitmap(int64_t x, int64_t y, const char* text, uint8_t colour, const ras
     } else {
       BlendGlyph(rows, x, y, n, bx0, bx1, by0, by1, colour);
     }
-    painted.Add(bx0, by0, bx1, by1);
+    painted.Add(static_cast<int>(bx0), static_cast<int>(by0), static_cast<int>(bx1),
+                static_cast<int>(by1));
   }
   if (painted.Empty()) return;
-  platform::machine.fb.Changed(static_cast<int>(painted.x0), static_cast<int>(painted.y0),
-                               static_cast<int>(painted.x1), static_cast<int>(painted.y1));
+  platform::machine.fb.Changed(painted.x0, painted.y0, painted.x1, painted.y1);
 }
 
 void OutStroked(const fonts::StrokedFont& f, int64_t x, int64_t baseline, const char* text,
