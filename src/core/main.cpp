@@ -9,6 +9,7 @@
 #include "platform/files.h"
 #include "platform/headless/headless_host.h"
 #include "platform/host.h"
+#include "platform/machine.h"
 #include "platform/nodisplay_host.h"
 #include "platform/sdl/sdl_host.h"
 
@@ -40,6 +41,16 @@ std::unique_ptr<platform::Host> MakeWindow(const kovane::Options& options) {
   return host ? std::move(host) : platform::MakeNoDisplayHost();
 }
 
+// An unattended board has nobody to pass the title screen and choose Run: put those keys
+// (any key, then C and Enter in the main menu) in the keyboard buffer before start-up, exactly
+// as an operator would type them. If the programme cannot be opened, Run does nothing and the
+// menu waits, which is what an operator would see too.
+void QueueAutorunKeys() {
+  constexpr uint16_t kEnter = 0x1C0D;
+  constexpr uint16_t kLetterC = 0x2E43;
+  platform::machine.kbd.queue.insert(platform::machine.kbd.queue.end(), {kEnter, kLetterC, kEnter});
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -69,6 +80,7 @@ int main(int argc, char** argv) {
   if (!host) return 2;  // a bad script, already reported
   platform::SetHost(host.get());
   platform::InstallStopSignals();
+  if (options.autorun) QueueAutorunKeys();
 
   std::vector<const char*> words;
   for (const std::string& word : options.positional) words.push_back(word.c_str());

@@ -68,10 +68,13 @@ class ArgReader {
     const std::string inline_value = has_inline ? arg.substr(eq + 1) : std::string();
     if (name == "--help" || name == "-h") return ParseOutcome::Help;
     if (name == "--version") return ParseOutcome::Version;
-    const bool flag = name == "--headless" || name == "--fullscreen";
+    bool* flag = name == "--headless"     ? &o_->headless
+                 : name == "--fullscreen" ? &o_->fullscreen
+                 : name == "--autorun"    ? &o_->autorun
+                                          : nullptr;
     if (flag) {
       if (has_inline) return Error("option " + name + " takes no value");
-      (name == "--headless" ? o_->headless : o_->fullscreen) = true;
+      *flag = true;
       return ParseOutcome::Run;
     }
     const bool known = name == "--script" || name == "--clock" || name == "--start" ||
@@ -173,6 +176,8 @@ std::string UsageText() {
          "  --rotate 0|90|180|270  turn the picture for a screen mounted on its side\n"
          "  --drive C=DIR          take DOS drive letter C in file names as directory DIR\n"
          "                         (may be given more than once)\n"
+         "  --autorun              start the run at once, as if the operator had passed the\n"
+         "                         title screen and chosen Run (for unattended boards)\n"
          "  --help                 show this help and leave\n"
          "  --version              show the version and leave\n"
          "  --                     end of options: the words that follow are file names\n";

@@ -17,6 +17,7 @@ struct Options {
   bool fullscreen = false;
   int scale = 0;                       // 0: the largest that fits
   int rotate = 0;
+  bool autorun = false;                // --autorun: the title key, then C and Enter, typed for us
   std::vector<std::pair<char, std::string>> drives;  // --drive C=DIR, in order
   std::vector<std::string> positional;                // programme, settings, ...
 };

@@ -22,7 +22,7 @@ TEST(Options, EveryOptionIsTakenWithItsValue) {
   std::string error;
   ASSERT_EQ(Parse({"--headless", "--script", "run.script", "prog.ct", "--clock=real", "--start",
                    "2025-01-02 03:04:05", "set.dc", "--fullscreen", "--scale", "3", "--rotate=270",
-                   "--drive", "c=/srv/news", "--drive=D=/mnt", "--", "--odd-name", "third"},
+                   "--drive", "c=/srv/news", "--drive=D=/mnt", "--autorun", "--", "--odd-name", "third"},
                   &o, &error),
             ParseOutcome::Run)
       << error;
@@ -30,6 +30,7 @@ TEST(Options, EveryOptionIsTakenWithItsValue) {
   EXPECT_EQ(o.script, "run.script");
   EXPECT_EQ(o.clock, kovane::ClockChoice::Real);
   EXPECT_TRUE(o.fullscreen);
+  EXPECT_TRUE(o.autorun);
   EXPECT_EQ(o.scale, 3);
   EXPECT_EQ(o.rotate, 270);
   ASSERT_EQ(o.drives.size(), 2u);
@@ -51,6 +52,7 @@ TEST(Options, DefaultsLeaveTheWindowAtTheLargestScaleAndTheClockUnchosen) {
   std::string error;
   ASSERT_EQ(Parse({}, &o, &error), ParseOutcome::Run);
   EXPECT_FALSE(o.headless);
+  EXPECT_FALSE(o.autorun);
   EXPECT_EQ(o.clock, kovane::ClockChoice::Default);
   EXPECT_EQ(o.start_epoch_ms, -1);
   EXPECT_EQ(o.scale, 0);
