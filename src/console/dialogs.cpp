@@ -1,6 +1,4 @@
 // The setting dialogs and the programme dialogs of the console menus.
-#include <cstdio>
-
 #include "console/dialog.h"
 #include "console/dispatch.h"
 #include "console/menu.h"
@@ -28,11 +26,11 @@ void Prompt(const char* text) {
   dos::cputs(text);
 }
 
-// A colour number as typed: the low 8 bits become the colour when they name one of the 16
-// palette entries; a number outside 0-15 leaves the colour as it was.
+// A colour number as typed. The palette has 16 entries: a number from 0 to 15 becomes the
+// colour, any other (a negative one too) leaves the colour as it was.
 void TakeColour(const char* text, uint8_t* colour) {
   const int16_t n = ToNumber(text);
-  if (n >= 0 && n <= 15) *colour = static_cast<uint8_t>(n & 0xFF);
+  if (n >= 0 && n <= 15) *colour = static_cast<uint8_t>(n);
 }
 
 void BackgroundSamples() {
