@@ -87,25 +87,41 @@ void LineInside(int x1, int y1, int x2, int y2, bool along_x, uint8_t colour, bo
   int at = y1 * kRow + x1;
   const int two_major = 2 * dmajor, two_minor = 2 * dminor;
   int rem = dmajor;
-  const bool solid = (pattern & 0xFFFF) == 0xFFFF;
-  bool drew = solid;
-  for (int i = 0; i <= dmajor; ++i) {
-    if (solid || ((pattern >> (15 - (i & 15))) & 1)) {
+  // Each step's minor move is taken without a branch: which steps move is data the branch
+  // predictor cannot learn across the page's short strokes.
+  auto advance = [&] {
+    at += major_step;
+    rem += two_minor;
+    const int carry = -static_cast<int>(rem >= two_major);
+    rem -= two_major & carry;
+    at += minor_step & carry;
+  };
+  if ((pattern & 0xFFFF) == 0xFFFF) {
+    if (thick) {
+      for (int i = 0; i <= dmajor; ++i, advance())
+        pixels[at - across] = pixels[at] = pixels[at + across] = colour;
+    } else {
+      for (int i = 0; i <= dmajor; ++i, advance()) pixels[at] = colour;
+    }
+  } else {
+    bool drew = false;
+    for (int i = 0; i <= dmajor; ++i, advance()) {
+      if (!((pattern >> (15 - (i & 15))) & 1)) continue;
       pixels[at] = colour;
       if (thick) { pixels[at - across] = colour; pixels[at + across] = colour; }
       drew = true;
     }
-    at += major_step;
-    rem += two_minor;
-    if (rem >= two_major) { rem -= two_major; at += minor_step; }
+    if (!drew) return;
   }
-  if (!drew) return;
   // The walk stays inside the box of its end points, widened across by the stamps.
   const int pad = thick ? 1 : 0;
   const int px = along_x ? 0 : pad, py = along_x ? pad : 0;
   platform::machine.fb.Changed(std::min(x1, x2) - px, std::min(y1, y2) - py, std::max(x1, x2) + px,
                                std::max(y1, y2) + py);
 }
+
+void LineClipped(int64_t x1, int64_t y1, int64_t x2, int64_t y2, int64_t adx, int64_t ady,
+                 uint8_t colour, bool thick, unsigned pattern, const ClipRect& clip);
 
 }  // namespace
 
@@ -128,10 +144,22 @@ void Line(int64_t x1, int64_t y1, int64_t x2, int64_t y2, uint8_t colour, int th
       return;
     }
   }
+  LineClipped(x1, y1, x2, y2, adx, ady, colour, thick, pattern, clip);
+}
+
+}  // namespace raster
+
+namespace {
+
+// A line that crosses the clip's edge, or lies far outside it, pixel by pixel. Kept out of
+// line so that the common short stroke inside the clip pays nothing for it.
+[[gnu::noinline]] void LineClipped(int64_t x1, int64_t y1, int64_t x2, int64_t y2, int64_t adx,
+                                   int64_t ady, uint8_t colour, bool thick, unsigned pattern,
+                                   const ClipRect& clip) {
   const bool solid = (pattern & 0xFFFF) == 0xFFFF;
   auto on = [&](int64_t step) { return solid || ((pattern >> (15 - (step & 15))) & 1); };
   Pen pen(clip, colour);
-  if (along_x) {
+  if (adx >= ady) {
     if (x1 > x2) { std::swap(x1, x2); std::swap(y1, y2); }
     const int sy = y2 >= y1 ? 1 : -1;
     // Only the steps whose column lies in the clip rectangle can set a pixel.
@@ -153,7 +181,7 @@ void Line(int64_t x1, int64_t y1, int64_t x2, int64_t y2, uint8_t colour, int th
   }
 }
 
-}  // namespace raster
+}  // namespace
 
 void line(int x1, int y1, int x2, int y2) {
   const auto& s = platform::machine.gfx;
