@@ -68,7 +68,7 @@ class SdlHost final : public Host {
         .count();
   }
   void Wait(int64_t deadline_ms, bool wake_on_input);
-  void SleepUntil(int64_t until_ms);
+  bool SleepUntil(int64_t until_ms);  // true when an event ended the sleep
   int64_t NextWakeMs(int64_t now_ms) const;
   void TakeEvents();
   void Handle(const SDL_Event& event);
@@ -94,9 +94,9 @@ class SdlHost final : public Host {
 // wait until the deadline, the next blink phase or the bell's end, whichever comes first.
 void SdlHost::Wait(int64_t deadline_ms, bool wake_on_input) {
   const uint64_t inputs_at_start = inputs_;
+  TakeEvents();
   for (;;) {
     if (StopRequested()) Exit(0);
-    TakeEvents();
     const int64_t now = NowMs();
     bell_.Tick(now);
     const bool text = machine.mode == DisplayMode::Text;
@@ -104,7 +104,7 @@ void SdlHost::Wait(int64_t deadline_ms, bool wake_on_input) {
                                  .cursor_visible = !text || (now / kCursorPhaseMs) % 2 == 0});
     if (wake_on_input && inputs_ != inputs_at_start) return;
     if (now >= deadline_ms) return;
-    SleepUntil(std::min(deadline_ms, NextWakeMs(now)));
+    if (SleepUntil(std::min(deadline_ms, NextWakeMs(now)))) TakeEvents();  // and any that followed
   }
 }
 
@@ -116,14 +116,18 @@ int64_t SdlHost::NextWakeMs(int64_t now_ms) const {
   return next;
 }
 
-// Sleeps until the given time or the next event. The timeout is rounded up to whole
-// milliseconds so that a wait never ends a little early and then spins on a zero timeout.
-void SdlHost::SleepUntil(int64_t until_ms) {
+// Sleeps until the given time or the next event; SDL has taken all pending events from the
+// window system when it times out, so only an event that ended the sleep calls for a look.
+// The timeout is rounded up to whole milliseconds so that a wait never ends a little early
+// and then spins on a zero timeout.
+bool SdlHost::SleepUntil(int64_t until_ms) {
   int64_t left_us = until_ms * 1000 - NowUs();
-  if (left_us <= 0) return;
+  if (left_us <= 0) return false;
   int64_t timeout = std::min<int64_t>((left_us + 999) / 1000, INT_MAX);
   SDL_Event event;
-  if (SDL_WaitEventTimeout(&event, static_cast<int>(timeout))) Handle(event);
+  if (!SDL_WaitEventTimeout(&event, static_cast<int>(timeout))) return false;
+  Handle(event);
+  return true;
 }
 
 void SdlHost::TakeEvents() {
