@@ -54,6 +54,15 @@ class HostTest : public ::testing::Test {
   std::unique_ptr<HeadlessHost> host_;
 };
 
+TEST_F(HostTest, AKeyComesDueForALoopThatTestsTheKeyboardWithoutEverWaiting) {
+  Use("wait 1\nkey Esc\n");
+  long tests = 0;
+  while (dos::bioskey(1) == 0 && tests < 100000) ++tests;
+  EXPECT_EQ(dos::bioskey(0), 0x011B);
+  EXPECT_GE(host_->NowMs(), 1000);
+  EXPECT_LT(tests, 100000);
+}
+
 TEST_F(HostTest, AKeyAtFiveSecondsIsUnseenByAPollingLoopUntilFiftyTicksHavePassed) {
   Use("wait 5\nkey Space\n");
   int ticks = 0;

@@ -113,6 +113,7 @@ void HeadlessHost::EndOfScript() {
 
 void HeadlessHost::WaitUntil(int64_t deadline_ms, bool wake_on_input) {
   CheckStop();
+  polls_without_wait_ = 0;
   delivered_input_ = held_back_ = false;
   for (;;) {
     Deliver(true);
@@ -127,6 +128,7 @@ void HeadlessHost::WaitUntil(int64_t deadline_ms, bool wake_on_input) {
 
 void HeadlessHost::WaitForInput() {
   CheckStop();
+  polls_without_wait_ = 0;
   delivered_input_ = held_back_ = false;
   for (;;) {
     Deliver(true);
@@ -138,6 +140,14 @@ void HeadlessHost::WaitForInput() {
 
 void HeadlessHost::Poll() {
   CheckStop();
+  // A loop that tests the keyboard without ever waiting (a run with a negative page time)
+  // would otherwise stop the virtual clock, and a scripted key would never come due. Looking
+  // at the keyboard takes a moment: a millisecond for every few tests in a row without a wait.
+  // (A page wait's tick tests Ctrl and the key buffer, two in a row, and stays on its grid.)
+  if (options_.clock == ClockKind::Virtual && ++polls_without_wait_ > 2) {
+    ++virtual_ms_;
+    polls_without_wait_ = 0;
+  }
   delivered_input_ = held_back_ = false;
   Deliver(false);
 }

@@ -70,6 +70,7 @@ class HeadlessHost final : public Host {
   // Per call of WaitUntil / WaitForInput / Poll:
   bool delivered_input_ = false;
   bool held_back_ = false;  // a picture waits for the next call
+  int polls_without_wait_ = 0;
 };
 
 }  // namespace platform::headless
