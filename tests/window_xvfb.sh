@@ -132,16 +132,18 @@ wait "$APP_PID" || status=$?
 APP_PID=
 [ "$status" = 0 ] || fail "exit status $status after SIGTERM, expected 0"
 
-# Scale 2 and a quarter turn: the title screen and the main menu.
-for mode in "2 0 1280x960" "1 90 480x640"; do
+# Scale 2 and every turn: the title screen and the main menu. Portrait at scale 2 would be
+# 1280 rows high on a 1024-row screen, so that request is cut down to scale 1.
+for mode in "2 0 1280x960 2" "1 90 480x640 1" "1 180 640x480 1" "2 270 480x640 1"; do
   set -- $mode
   start_window "$1" "$2"
   check_geometry "$3"
-  expected_window "$W/expect-0.png" "$1" "$2" "$W/want-s$1-r$2-0.png"
-  expect_state "scale$1-rotate$2-title" "$W/want-s$1-r$2-0.png"
+  tag=s$1-r$2
+  expected_window "$W/expect-0.png" "$4" "$2" "$W/want-$tag-0.png"
+  expect_state "scale$1-rotate$2-title" "$W/want-$tag-0.png"
   xdotool key space
-  expected_window "$W/expect-1.png" "$1" "$2" "$W/want-s$1-r$2-1.png"
-  expect_state "scale$1-rotate$2-menu" "$W/want-s$1-r$2-1.png"
+  expected_window "$W/expect-1.png" "$4" "$2" "$W/want-$tag-1.png"
+  expect_state "scale$1-rotate$2-menu" "$W/want-$tag-1.png"
   kill -TERM "$APP_PID"; wait "$APP_PID" || true
   APP_PID=
 done
@@ -171,5 +173,5 @@ status=0
 [ "$status" = 0 ] || fail "without a display: exit status $status, expected 0 (124: it hung)"
 [ -s "$W/nodisplay.log" ] || fail "without a display: no message"
 
-if [ "$failed" = 0 ]; then echo "PASS: window_xvfb ($NSTATES states, scale 1 and 2, rotate 90, fullscreen)"; fi
+if [ "$failed" = 0 ]; then echo "PASS: window_xvfb ($NSTATES states, scale 1 and 2, every rotation, fullscreen)"; fi
 exit "$failed"
