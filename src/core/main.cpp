@@ -11,7 +11,7 @@
 #include "platform/host.h"
 #include "platform/machine.h"
 #include "platform/nodisplay_host.h"
-#include "platform/sdl/sdl_host.h"
+#include "platform/window_loader.h"
 
 namespace {
 
@@ -37,7 +37,9 @@ std::unique_ptr<platform::Host> MakeWindow(const kovane::Options& options) {
   sdl.scale = options.scale;
   sdl.fullscreen = options.fullscreen;
   sdl.rotate = options.rotate;
-  std::unique_ptr<platform::Host> host = platform::MakeSdlHost(sdl);
+  std::string why;
+  std::unique_ptr<platform::Host> host = platform::LoadWindowHost(sdl, &why);
+  if (!host && !why.empty()) std::fprintf(stderr, "kovane: cannot load the window module: %s\n", why.c_str());
   return host ? std::move(host) : platform::MakeNoDisplayHost();
 }
 

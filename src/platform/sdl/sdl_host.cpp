@@ -296,3 +296,9 @@ std::unique_ptr<Host> MakeSdlHost(const SdlOptions& options) {
 }
 
 }  // namespace platform
+
+// The module's one entry point, looked up by name when kovane opens a window.
+extern "C" __attribute__((visibility("default"))) platform::Host* kovane_make_sdl_host(
+    const platform::SdlOptions* options) {
+  return platform::MakeSdlHost(*options).release();
+}
