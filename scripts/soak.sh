@@ -43,7 +43,7 @@ while kill -0 $pid 2>/dev/null; do
   news=$(ls -l /proc/$pid/fd 2>/dev/null | grep -c 'news[0-9]\.txt' || true)
   [ -n "$rss" ] && samples+=("$rss $fds")
   [ "${news:-0}" -gt "$max_news" ] && max_news=$news
-  sleep 0.2
+  sleep 0.01
 done
 wait $pid || rc=$?
 rc=${rc:-0}
@@ -53,7 +53,12 @@ if [ "$n" -lt 4 ]; then echo "soak: the run ended too soon to sample"; cat "$T/e
 first=(${samples[1]}); last=(${samples[$((n - 1))]})
 echo "soak: resident memory ${first[0]} kB early, ${last[0]} kB at the end; descriptors ${first[1]} then ${last[1]}; at most $max_news news file(s) open"
 status=0
-[ "${last[0]}" -le $(( first[0] + 256 )) ] || { echo "soak: FAIL resident memory grew"; status=1; }
+# Under AddressSanitizer freed memory sits in quarantine and resident memory grows by design.
+if nm "$K" 2>/dev/null | grep -q __asan_init; then
+  echo "soak: (sanitizer build: resident memory not compared)"
+else
+  [ "${last[0]}" -le $(( first[0] + 256 )) ] || { echo "soak: FAIL resident memory grew"; status=1; }
+fi
 [ "${last[1]}" -le "${first[1]}" ] || { echo "soak: FAIL open descriptors grew"; status=1; }
 [ "$max_news" -le 1 ] || { echo "soak: FAIL more than one news file open"; status=1; }
 [ "$rc" = 3 ] || { echo "soak: FAIL unexpected exit status $rc"; cat "$T/err"; status=1; }
