@@ -45,6 +45,10 @@ bool WriteRows(std::FILE* f, int width, int height, png_bytepp rows, const png_c
                PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
   png_set_PLTE(png, info, plte, 16);
+  // Screens are long runs of one colour: deflate level 3 without row filters makes files as
+  // small as the defaults do (measured on rendered pages) in half the time.
+  png_set_compression_level(png, 3);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
   png_write_info(png, info);
   png_set_packing(png);  // rows hold one index per byte; libpng packs them two to a byte
   png_write_image(png, rows);
