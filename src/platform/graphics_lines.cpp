@@ -71,9 +71,10 @@ void Walk(int64_t major0, int64_t minor0, int minor_step, int64_t dmajor, int64_
 }
 
 // A line whose every pixel, stamps included, lies inside the clip (so inside the buffer):
-// the walk of Walk from step 0, on a flat index into the buffer, with its change recorded at
-// once. (x1, y1) is the end with the smaller major coordinate.
-void LineInside(int x1, int y1, int x2, int y2, bool along_x, uint8_t colour, bool thick,
+// the walk of Walk from step 0, on a flat index into the buffer; the caller records the
+// change. (x1, y1) is the end with the smaller major coordinate. False when the pattern left
+// every step blank.
+bool LineInside(int x1, int y1, int x2, int y2, bool along_x, uint8_t colour, bool thick,
                 unsigned pattern) {
   constexpr int kRow = platform::kScreenWidth;
   const int dx = x2 - x1, dy = y2 - y1;
@@ -111,13 +112,9 @@ void LineInside(int x1, int y1, int x2, int y2, bool along_x, uint8_t colour, bo
       if (thick) { pixels[at - across] = colour; pixels[at + across] = colour; }
       drew = true;
     }
-    if (!drew) return;
+    return drew;
   }
-  // The walk stays inside the box of its end points, widened across by the stamps.
-  const int pad = thick ? 1 : 0;
-  const int px = along_x ? 0 : pad, py = along_x ? pad : 0;
-  platform::machine.fb.Changed(std::min(x1, x2) - px, std::min(y1, y2) - py, std::max(x1, x2) + px,
-                               std::max(y1, y2) + py);
+  return true;
 }
 
 void LineClipped(int64_t x1, int64_t y1, int64_t x2, int64_t y2, int64_t adx, int64_t ady,
@@ -129,18 +126,24 @@ namespace raster {
 
 void Line(int64_t x1, int64_t y1, int64_t x2, int64_t y2, uint8_t colour, int thickness,
           unsigned pattern, const ClipRect& clip) {
-  const int64_t adx = std::llabs(x2 - x1), ady = std::llabs(y2 - y1);
+  const int64_t lx = std::min(x1, x2), hx = std::max(x1, x2);
+  const int64_t ly = std::min(y1, y2), hy = std::max(y1, y2);
+  const int64_t adx = hx - lx, ady = hy - ly;
   const bool thick = thickness == THICK_WIDTH;
   const bool along_x = adx >= ady;
   colour &= 15;
   {
-    // The stamps of a thick line reach one pixel across the major axis.
+    // The walk stays inside the box of its end points, widened across the major axis by the
+    // stamps of a thick line.
     const int64_t px = thick && !along_x ? 1 : 0, py = thick && along_x ? 1 : 0;
-    if (clip.Contains(std::min(x1, x2) - px, std::min(y1, y2) - py) &&
-        clip.Contains(std::max(x1, x2) + px, std::max(y1, y2) + py)) {
+    const int64_t bx0 = lx - px, by0 = ly - py, bx1 = hx + px, by1 = hy + py;
+    if (bx0 >= clip.x0 && bx1 <= clip.x1 && by0 >= clip.y0 && by1 <= clip.y1) {
       if (along_x ? x1 > x2 : y1 > y2) { std::swap(x1, x2); std::swap(y1, y2); }
-      LineInside(static_cast<int>(x1), static_cast<int>(y1), static_cast<int>(x2),
-                 static_cast<int>(y2), along_x, colour, thick, pattern);
+      if (LineInside(static_cast<int>(x1), static_cast<int>(y1), static_cast<int>(x2),
+                     static_cast<int>(y2), along_x, colour, thick, pattern)) {
+        platform::machine.fb.Changed(static_cast<int>(bx0), static_cast<int>(by0),
+                                     static_cast<int>(bx1), static_cast<int>(by1));
+      }
       return;
     }
   }
