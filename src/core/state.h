@@ -18,6 +18,10 @@ struct RunState {
   int32_t iShown;        // bytes of the news file laid out so far; wider than 16 bits so that
                          // news files above 32,767 bytes are shown in full
   int16_t fMore;         // last GetNews result, then 1 while the last block held bytes
+  // Where the last page wait ended on the clock (its last tick's end when it ran out), so that
+  // the next page's ticks continue that grid and many pages do not drift by their drawing time.
+  int64_t last_page_end_ms;
+  bool has_last_page_end;
 };
 
 struct State {

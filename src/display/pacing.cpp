@@ -54,6 +54,23 @@ void WaitForTickEnd(int64_t start_ms, int64_t tick) {
   if (deadline > now) dos::delay(static_cast<unsigned>(deadline - now));
 }
 
+// A page's ticks start where the previous page wait ended when the next page followed within a
+// tick (the time spent drawing it is then taken from its first tick, not added to the page), so
+// that the interval between pages is exactly their ticks; otherwise (the first page of a run, a
+// pause, a resumed run) they start now.
+int64_t PageStart() {
+  const int64_t now = platform::CurrentHost().NowMs();
+  const RunState& r = g.run;
+  if (r.has_last_page_end && now >= r.last_page_end_ms && now - r.last_page_end_ms < kTickMs)
+    return r.last_page_end_ms;
+  return now;
+}
+
+void RecordPageEnd(int64_t at_ms) {
+  g.run.last_page_end_ms = at_ms;
+  g.run.has_last_page_end = true;
+}
+
 }  // namespace
 
 int16_t CheckCmd(uint8_t c) {
@@ -73,7 +90,8 @@ void NextPage() {
   g.fNewPage = 0;
   ShowTime();
   bgi::settextstyle(bgi::DEFAULT_FONT, bgi::HORIZ_DIR, 2);
-  const int64_t start = platform::CurrentHost().NowMs();
+  const int64_t start = PageStart();
+  int64_t end = -1;  // the last tick's end when the countdown runs out; -1 when a key ended it
   if (g.iDelay < 0) {
     // No tick at all; the keyboard is still looked at once, so that such a run can be stopped.
     NotifyPageShown();
@@ -85,7 +103,9 @@ void NextPage() {
     if (tick == 0) NotifyPageShown();
     if (WaitEndedByOperator()) break;
     WaitForTickEnd(start, tick);
+    if (n == 0) end = start + (tick + 1) * kTickMs;
   }
+  RecordPageEnd(end >= 0 ? end : platform::CurrentHost().NowMs());
   bgi::settextstyle(bgi::DEFAULT_FONT, bgi::HORIZ_DIR, g.CharSize);
   bgi::setviewport(0, 36, 639, 479, 0);
   bgi::clearviewport();

@@ -64,6 +64,17 @@ TEST_F(PacingTest, TicksKeepToTheirGridWhenEachLookAtTheKeyboardTakesTime) {
   EXPECT_EQ(TimedNextPage(), 3600);
 }
 
+TEST_F(PacingTest, DrawingTheNextPageDoesNotLengthenTheIntervalBetweenPages) {
+  g.iDelay = 0;
+  kovane::NextPage();
+  const int64_t first_end = host.now_ms;
+  host.now_ms += 30;  // the next page takes 30 ms to draw
+  kovane::NextPage();
+  EXPECT_EQ(host.now_ms - first_end, 100);
+  host.now_ms += 500;  // a page that follows much later (a resumed run) gets its full ticks
+  EXPECT_EQ(TimedNextPage(), 100);
+}
+
 TEST_F(PacingTest, NextPageResetsTheLineButKeepsTheColumn) {
   g.LineNo = 6;
   g.CharNo = 7;

@@ -1,0 +1,94 @@
+// The page interval on the real clock: a run of 100 pages with page time 0, whose nominal
+// interval is one 100 ms tick, timed at each reveal. Reports the mean interval, the largest
+// deviation of one page from the nominal, and the drift per page over the whole run.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "core/state.h"
+#include "display/run.h"
+#include "platform/headless/headless_host.h"
+#include "platform/machine.h"
+#include "platform/textstream.h"
+
+namespace {
+
+constexpr int kPages = 100;
+constexpr double kNominalMs = 100.0;  // (page time 0 + 1) ticks of 100 ms
+
+struct Timer {
+  platform::Host* host = nullptr;
+  std::vector<int64_t> shown_ms;
+  static void OnPage(void* self) {
+    auto* t = static_cast<Timer*>(self);
+    t->shown_ms.push_back(t->host->NowMs());
+    if (t->shown_ms.size() > kPages) platform::machine.kbd.queue.push_back(0x011B);  // Esc
+  }
+};
+
+// A news file of many pages and a programme naming it, in a fresh directory.
+std::string MakeProgramme() {
+  char dir[] = "/tmp/kovane-interval-XXXXXX";
+  if (!mkdtemp(dir)) return {};
+  const std::string news = std::string(dir) + "/news.txt";
+  const std::string prog = std::string(dir) + "/prog.ct";
+  FILE* f = std::fopen(news.c_str(), "wb");
+  for (int i = 0; i < 4000; ++i) std::fprintf(f, "tin %d hom nay ", i);
+  std::fclose(f);
+  f = std::fopen(prog.c_str(), "wb");
+  std::fprintf(f, "%s\r\n", news.c_str());
+  std::fclose(f);
+  return prog;
+}
+
+void BM_PageInterval(benchmark::State& state) {
+  const std::string prog = MakeProgramme();
+  for (auto _ : state) {
+    kovane::g = kovane::State{};
+    platform::machine = platform::Machine{};
+    kovane::g.CharSize = 4;
+    kovane::g.iDelay = 0;
+    kovane::g.CurPalette = platform::kDefaultPalette;
+    kovane::g.FGColor = 15;
+    kovane::g.BGpalcol = 0;
+    kovane::g.FGpalcol = 63;
+    kovane::g.bsProg = platform::OpenText(prog.c_str());
+    platform::headless::HeadlessOptions options;
+    options.clock = platform::headless::ClockKind::Real;
+    platform::headless::HeadlessHost host(platform::headless::Script{}, options);
+    platform::SetHost(&host);
+    Timer timer;
+    timer.host = &host;
+    kovane::RunObserver observer;
+    observer.page_shown = &Timer::OnPage;
+    observer.context = &timer;
+    kovane::SetRunObserver(&observer);
+    kovane::StartRun();
+    kovane::SetRunObserver(nullptr);
+    platform::SetHost(nullptr);
+    if (kovane::g.bsNews) std::fclose(kovane::g.bsNews);
+    platform::CloseText(kovane::g.bsProg);
+
+    const auto& t = timer.shown_ms;
+    if (t.size() < kPages + 1) {
+      state.SkipWithError("the run ended before 100 pages");
+      return;
+    }
+    double worst = 0;
+    for (int i = 1; i <= kPages; ++i) {
+      const double dev = static_cast<double>(t[i] - t[i - 1]) - kNominalMs;
+      if (dev > worst || -dev > worst) worst = dev < 0 ? -dev : dev;
+    }
+    const double total = static_cast<double>(t[kPages] - t[0]);
+    state.counters["interval_ms"] = total / kPages;
+    state.counters["max_deviation_ms"] = worst;
+    state.counters["drift_ms_per_page"] = (total - kPages * kNominalMs) / kPages;
+  }
+  std::system(("rm -rf \"$(dirname '" + prog + "')\"").c_str());
+}
+BENCHMARK(BM_PageInterval)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+}  // namespace
