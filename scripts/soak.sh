@@ -54,7 +54,7 @@ first=(${samples[1]}); last=(${samples[$((n - 1))]})
 echo "soak: resident memory ${first[0]} kB early, ${last[0]} kB at the end; descriptors ${first[1]} then ${last[1]}; at most $max_news news file(s) open"
 status=0
 # Under AddressSanitizer freed memory sits in quarantine and resident memory grows by design.
-if nm "$K" 2>/dev/null | grep -q __asan_init; then
+if nm "$K" 2>/dev/null | grep __asan_init >/dev/null; then
   echo "soak: (sanitizer build: resident memory not compared)"
 else
   [ "${last[0]}" -le $(( first[0] + 256 )) ] || { echo "soak: FAIL resident memory grew"; status=1; }
