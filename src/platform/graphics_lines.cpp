@@ -357,18 +357,21 @@ class ArcShapes {
   size_t used_ = 0;
 };
 
-void DrawArcShape(const ArcShape& shape, int64_t cx, int64_t cy, Pen& pen) {
+// Draws a kept arc about (cx, cy): straight into the buffer, its box recorded once, when the
+// box is inside the clip; else pixel by pixel through a pen.
+void DrawArcShape(const ArcShape& shape, int64_t cx, int64_t cy, uint8_t colour, const ClipRect& clip) {
   if (shape.points.empty()) return;
-  const ClipRect& clip = pen.Clip();
-  if (!clip.Contains(cx + shape.x0, cy + shape.y0) || !clip.Contains(cx + shape.x1, cy + shape.y1)) {
+  const int64_t x0 = cx + shape.x0, y0 = cy + shape.y0, x1 = cx + shape.x1, y1 = cy + shape.y1;
+  if (x0 < clip.x0 || x1 > clip.x1 || y0 < clip.y0 || y1 > clip.y1) {
+    Pen pen(clip, colour);
     for (const auto& p : shape.points) pen.Plot(cx + p.dx, cy + p.dy);
     return;
   }
   uint8_t* const centre = &platform::machine.fb.pixels[cy][cx];
-  const uint8_t colour = pen.Colour();
+  colour &= 15;
   for (const int32_t at : shape.flat) centre[at] = colour;
-  pen.Mark(static_cast<int>(cx + shape.x0), static_cast<int>(cy + shape.y0),
-           static_cast<int>(cx + shape.x1), static_cast<int>(cy + shape.y1));
+  platform::machine.fb.Changed(static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1),
+                               static_cast<int>(y1));
 }
 
 }  // namespace
@@ -390,12 +393,12 @@ void arc(int x, int y, int stangle, int endangle, int radius) {
   if (sweep < 0) sweep = sweep >= -360 ? sweep + 360 : (sweep % 360 + 360) % 360;
   const int64_t start = stangle >= 0 && stangle < 360 ? stangle : (int64_t{stangle} % 360 + 360) % 360;
   sweep = std::min<int64_t>(sweep, 360);
-  Pen pen(clip, colour);
   if (r <= kKeptRadius) {
     static ArcShapes kept;
-    DrawArcShape(kept.Find(r, start, sweep, thick), cx, cy, pen);
+    DrawArcShape(kept.Find(r, start, sweep, thick), cx, cy, colour, clip);
     return;
   }
+  Pen pen(clip, colour);
   const Sector sector(start, sweep);
   for (const Octant& o : kOctants) {
     ArcOctant(o, cx, cy, r, sector, thick, clip, [&](int64_t px, int64_t py) { pen.Plot(px, py); });
