@@ -2,7 +2,7 @@
 # Runs every libFuzzer target of a fuzz build for a set time each, from its seed corpus.
 # Usage: scripts/fuzz.sh FUZZ_BUILD_DIR SECONDS
 set -euo pipefail
-B=${1:-build-fuzz}
+B=$(cd "${1:-build-fuzz}" && pwd)
 SECONDS_EACH=${2:-60}
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 status=0
