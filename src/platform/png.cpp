@@ -50,8 +50,7 @@ bool WriteRows(std::FILE* f, int width, int height, png_bytepp rows, const png_c
   png_set_compression_level(png, 3);
   png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
   png_write_info(png, info);
-  png_set_packing(png);  // rows hold one index per byte; libpng packs them two to a byte
-  png_write_image(png, rows);
+  png_write_image(png, rows);  // rows come packed, two pixels a byte
   png_write_end(png, info);
   png_destroy_write_struct(&png, &info);
   return true;
@@ -103,10 +102,21 @@ bool WriteIndexedPng(const std::string& path, int width, int height, const uint8
     SetError(error, "empty picture");
     return false;
   }
-  std::vector<uint8_t> buffer(indices, indices + static_cast<size_t>(width) * height);
-  for (uint8_t& v : buffer) v &= 15;  // bit depth 4: only 16 colours exist
-  std::vector<png_bytep> rows(static_cast<size_t>(height));
-  for (int y = 0; y < height; ++y) rows[static_cast<size_t>(y)] = &buffer[static_cast<size_t>(y) * width];
+  // Bit depth 4: two pixels a byte, the left one in the high nibble; only 16 colours exist.
+  // The buffers are kept from one picture to the next: a screen's worth is above malloc's mmap
+  // threshold, and mapping it afresh for every page costs more in page faults than the packing.
+  const size_t stride = (static_cast<size_t>(width) + 1) / 2;
+  static thread_local std::vector<uint8_t> buffer;
+  static thread_local std::vector<png_bytep> rows;
+  buffer.assign(stride * static_cast<size_t>(height), 0);
+  rows.assign(static_cast<size_t>(height), nullptr);
+  for (int y = 0; y < height; ++y) {
+    const uint8_t* in = indices + static_cast<size_t>(y) * width;
+    uint8_t* out = &buffer[static_cast<size_t>(y) * stride];
+    for (int x = 0; x + 1 < width; x += 2) *out++ = static_cast<uint8_t>(((in[x] & 15) << 4) | (in[x + 1] & 15));
+    if (width & 1) *out = static_cast<uint8_t>((in[width - 1] & 15) << 4);
+    rows[static_cast<size_t>(y)] = &buffer[static_cast<size_t>(y) * stride];
+  }
   png_color plte[16];
   for (int i = 0; i < 16; ++i) {
     plte[i].red = static_cast<png_byte>(rgb[i] >> 16);
