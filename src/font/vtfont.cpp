@@ -32,14 +32,17 @@ std::string ProgramDirectory() {
 }
 
 // The font file: in the current directory first, as the program always looked for it, then
-// beside the program (a build tree) and in the installed data directory, so that the console
-// font is found wherever the operator starts KOVANE from. Directories, devices and files that
-// will not open count as not found.
+// beside the program (a build tree), in the data directory of an installation moved elsewhere
+// (BIN/../share/kovane), and in the installed data directory, so that the console font is
+// found wherever the operator starts KOVANE from. Directories, devices and files that will not
+// open count as not found.
 FILE* OpenFontFile() {
   if (FILE* f = platform::OpenFile(ScrFontFile, "rb", /*regular_only=*/true)) return f;
   const std::string beside = ProgramDirectory();
   if (!beside.empty()) {
     if (FILE* f = platform::OpenFile((beside + ScrFontFile).c_str(), "rb", true)) return f;
+    const std::string moved = beside + "../share/kovane/" + ScrFontFile;
+    if (FILE* f = platform::OpenFile(moved.c_str(), "rb", true)) return f;
   }
   return platform::OpenFile((std::string(KOVANE_DATADIR) + "/" + ScrFontFile).c_str(), "rb", true);
 }

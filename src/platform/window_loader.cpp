@@ -1,5 +1,5 @@
-// Finding and loading the window module: beside the executable first (a build tree), then the
-// installed library directory.
+// Finding and loading the window module: beside the executable first (a build tree), then
+// BIN/../lib/kovane (an installation moved elsewhere), then the installed library directory.
 #include "platform/window_loader.h"
 
 #include <dlfcn.h>
@@ -28,7 +28,8 @@ std::string ExecutableDirectory() {
 }  // namespace
 
 std::unique_ptr<Host> LoadWindowHost(const SdlOptions& options, std::string* why) {
-  const std::string candidates[] = {ExecutableDirectory() + "/" + kModule,
+  const std::string bin = ExecutableDirectory();
+  const std::string candidates[] = {bin + "/" + kModule, bin + "/../lib/kovane/" + kModule,
                                     std::string(KOVANE_LIBDIR) + "/" + kModule};
   std::string errors;
   for (const std::string& path : candidates) {
