@@ -367,9 +367,12 @@ void DrawArcShape(const ArcShape& shape, int64_t cx, int64_t cy, uint8_t colour,
     for (const auto& p : shape.points) pen.Plot(cx + p.dx, cy + p.dy);
     return;
   }
-  uint8_t* const centre = &platform::machine.fb.pixels[cy][cx];
+  // The centre itself may lie off the buffer (a short arc of a circle centred off screen), so
+  // the offsets are added to its index before any pointer is formed.
+  uint8_t* const pixels = &platform::machine.fb.pixels[0][0];
+  const int64_t centre = cy * platform::kScreenWidth + cx;
   colour &= 15;
-  for (const int32_t at : shape.flat) centre[at] = colour;
+  for (const int32_t at : shape.flat) pixels[centre + at] = colour;
   platform::machine.fb.Changed(static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1),
                                static_cast<int>(y1));
 }

@@ -1,5 +1,7 @@
-// Raster helpers shared by the graphics surface's files: the clip rectangle, single pixels,
-// bulk fills and lines, all in absolute screen coordinates. Internal to src/platform/graphics*.
+// Raster helpers shared by the graphics surface's files: the clip rectangle, the pen for
+// pixel-by-pixel drawing, bulk fills and lines, all in absolute screen coordinates. Internal to
+// src/platform/graphics*. Fast paths write platform::machine.fb.pixels directly, but only
+// inside a clip rectangle, which always lies inside the buffer.
 #pragma once
 #include <algorithm>
 #include <cstdint>
@@ -38,21 +40,14 @@ class Pen {
     if (x1_ >= x0_) platform::machine.fb.Changed(x0_, y0_, x1_, y1_);
   }
 
-  const ClipRect& Clip() const { return clip_; }
-
   void Plot(int64_t x, int64_t y) {
     if (!clip_.Contains(x, y)) return;
     const int ix = static_cast<int>(x), iy = static_cast<int>(y);
     platform::machine.fb.pixels[iy][ix] = colour_;
-    Mark(ix, iy, ix, iy);
-  }
-  // For callers that write pixels themselves: [x0, x1] x [y0, y1] must lie inside the clip.
-  uint8_t Colour() const { return colour_; }
-  void Mark(int x0, int y0, int x1, int y1) {
-    if (x0 < x0_) x0_ = x0;
-    if (y0 < y0_) y0_ = y0;
-    if (x1 > x1_) x1_ = x1;
-    if (y1 > y1_) y1_ = y1;
+    if (ix < x0_) x0_ = ix;
+    if (iy < y0_) y0_ = iy;
+    if (ix > x1_) x1_ = ix;
+    if (iy > y1_) y1_ = iy;
   }
 
  private:

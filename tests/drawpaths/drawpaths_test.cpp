@@ -118,6 +118,26 @@ TEST_F(DrawPaths, ChangeRecordCoversEveryChangedPixelAndMovesOnlyWithAChange) {
   }
 }
 
+TEST_F(DrawPaths, ArcCentredOffTheScreenIsTheSameArcMoved) {
+  auto arc_at = [this](int cx, int cy) {
+    Clear();
+    Style(bgi::THICK_WIDTH);
+    bgi::arc(cx, cy, 20, 70, 16);  // every pixel right of the centre and above it
+    return SetPixels();
+  };
+  const PixelSet reference = arc_at(320, 240);
+  const Box box = BoundsOf(reference);
+  ASSERT_GT(box.x0, 320);
+  ASSERT_LT(box.y1, 240);
+  // Centres left of the screen and below it that put the arc's box against the screen's edge.
+  const int cx = 320 - box.x0, cy = 479 + 240 - box.y1;
+  ASSERT_LT(cx, 0);
+  ASSERT_GT(cy, 479);
+  PixelSet moved;
+  for (auto [x, y] : reference) moved.insert({x - 320 + cx, y - 240 + cy});
+  EXPECT_EQ(arc_at(cx, cy), moved);
+}
+
 TEST_F(DrawPaths, ArcDrawnAfterManyOthersIsTheSame) {
   auto breve = [this] {
     Clear();
