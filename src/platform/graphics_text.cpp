@@ -110,10 +110,10 @@ std::array<GlyphBox, 256> MakeGlyphBoxes() {
   return boxes;
 }
 
-const GlyphBox& BoxOf(unsigned char c) {
-  static const std::array<GlyphBox, 256> boxes = MakeGlyphBoxes();
-  return boxes[c];
-}
+// Built at start-up from the font, which is constant-initialised and so ready before it.
+const std::array<GlyphBox, 256> kGlyphBoxes = MakeGlyphBoxes();
+
+const GlyphBox& BoxOf(unsigned char c) { return kGlyphBoxes[c]; }
 
 // Byte masks of the eight pixels of a font row: byte i is 0xFF when bit 0x80 >> i is set.
 // Kept as bytes and loaded with memcpy, so the masks match the buffer's byte order anywhere.
