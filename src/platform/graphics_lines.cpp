@@ -357,6 +357,10 @@ class ArcShapes {
   size_t used_ = 0;
 };
 
+// At namespace scope, not in arc(), so that no call pays for a first-use guard; its
+// constructor is constexpr, so it is ready before any other start-up code runs.
+constinit ArcShapes kept_arcs;
+
 // Draws a kept arc about (cx, cy): straight into the buffer, its box recorded once, when the
 // box is inside the clip; else pixel by pixel through a pen.
 void DrawArcShape(const ArcShape& shape, int64_t cx, int64_t cy, uint8_t colour, const ClipRect& clip) {
@@ -397,8 +401,7 @@ void arc(int x, int y, int stangle, int endangle, int radius) {
   const int64_t start = stangle >= 0 && stangle < 360 ? stangle : (int64_t{stangle} % 360 + 360) % 360;
   sweep = std::min<int64_t>(sweep, 360);
   if (r <= kKeptRadius) {
-    static ArcShapes kept;
-    DrawArcShape(kept.Find(r, start, sweep, thick), cx, cy, colour, clip);
+    DrawArcShape(kept_arcs.Find(r, start, sweep, thick), cx, cy, colour, clip);
     return;
   }
   Pen pen(clip, colour);
