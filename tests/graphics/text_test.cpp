@@ -59,7 +59,7 @@ TEST_F(Surface, BitmapTextIsClippedPixelByPixelAtTheScreenAndTheViewport) {
   bgi::settextstyle(bgi::DEFAULT_FONT, bgi::HORIZ_DIR, 4);
   bgi::outtextxy(630, 470, "MM");  // runs off the right and bottom edges
   bgi::outtextxy(-20, -20, "MM");
-  EXPECT_EQ(platform::machine.fb.Get(630, 470), fonts::kFont8x8['M'][0] & 0x80 ? 15 : 0);
+  EXPECT_EQ(platform::machine.fb.Get(630, 470), fonts::kFont8x8[static_cast<unsigned char>('M')][0] & 0x80 ? 15 : 0);
   EXPECT_FALSE(SetPixels().empty());
   Clear();
   bgi::setviewport(100, 100, 120, 110, 1);
