@@ -56,7 +56,7 @@ constexpr ByteRange kMarkedRanges[] = {
     {0xEF, 0xF3, 23}, {0xF4, 0xF9, 24}, {0xFA, 0xFE, 25},
 };
 
-int RowOfPlainByte(uint8_t b) {
+constexpr int RowOfPlainByte(uint8_t b) {
   switch (b) {
     case 'a': return 0;
     case 'e': return 3;
@@ -75,13 +75,27 @@ int RowOfPlainByte(uint8_t b) {
   }
 }
 
-int RowOf(uint8_t b) {
+constexpr int SearchRow(uint8_t b) {
   if (b < 0x80) return RowOfPlainByte(b);
   for (const ByteRange& r : kMarkedRanges) {
     if (b >= r.first && b <= r.last) return r.row;
   }
   return kNoRow;  // 0xFF
 }
+
+// The row of every byte, worked out once by the compiler from the rules above: the
+// decomposition runs for every letter drawn, so it looks the row up instead of searching.
+struct RowIndex {
+  int8_t row[256];
+};
+constexpr RowIndex BuildRowIndex() {
+  RowIndex index{};
+  for (int b = 0; b < 256; ++b) index.row[b] = static_cast<int8_t>(SearchRow(static_cast<uint8_t>(b)));
+  return index;
+}
+constexpr RowIndex kRowIndex = BuildRowIndex();
+
+int RowOf(uint8_t b) { return kRowIndex.row[b]; }
 
 // Rows whose cap mark stands above the letter: the breves and circumflexes.
 bool CapStandsAbove(int row) {
