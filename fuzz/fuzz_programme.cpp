@@ -12,25 +12,13 @@
 
 #include "platform/textstream.h"
 
-namespace {
-
-const std::string& FilePath() {
-  static const std::string path = [] {
-    char name[] = "/tmp/kovane-fuzz-programme-XXXXXX";
-    const int fd = ::mkstemp(name);
-    if (fd >= 0) ::close(fd);
-    return std::string(name);
-  }();
-  return path;
-}
-
-}  // namespace
+#include "scratch_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   // The first byte picks the buffer size, the rest is the file.
   const int n = data[0] % 120 + 1;
-  FILE* f = std::fopen(FilePath().c_str(), "wb");
+  FILE* f = std::fopen(ScratchFile().c_str(), "wb");
   if (!f) return 0;
   std::fwrite(data + 1, 1, size - 1, f);
   std::fclose(f);
@@ -39,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t i = 1; i < size && data[i] != 26; ++i)
     if (data[i] != '\r') expected += static_cast<char>(data[i]);
 
-  platform::TextStream* s = platform::OpenText(FilePath().c_str());
+  platform::TextStream* s = platform::OpenText(ScratchFile().c_str());
   if (!s) std::abort();
   // A NUL of the file hides the rest of its piece from a C string: such files are only read.
   const bool checkable = n > 1 && expected.find('\0') == std::string::npos;

@@ -13,22 +13,10 @@
 #include "platform/framebuffer.h"
 #include "platform/machine.h"
 
-namespace {
-
-const std::string& FilePath() {
-  static const std::string path = [] {
-    char name[] = "/tmp/kovane-fuzz-settings-XXXXXX";
-    const int fd = ::mkstemp(name);
-    if (fd >= 0) ::close(fd);
-    return std::string(name);
-  }();
-  return path;
-}
-
-}  // namespace
+#include "scratch_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  FILE* f = std::fopen(FilePath().c_str(), "wb");
+  FILE* f = std::fopen(ScratchFile().c_str(), "wb");
   if (!f) return 0;
   std::fwrite(data, 1, size, f);
   std::fclose(f);
@@ -40,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   g.CharSize = 4;
   g.iDelay = 35;
   g.FGColor = 15;
-  std::string name = FilePath();
+  std::string name = ScratchFile();
   const int16_t applied = kovane::GetDacTinh(name.data());
 
   if (size < 6) {
