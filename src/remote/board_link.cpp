@@ -1,0 +1,69 @@
+// The board link: a mutex around the latest snapshot and the pushed keys.
+#include "remote/board_link.h"
+
+namespace remote {
+namespace {
+
+// Pictures are built while a service asked for one within this time.
+constexpr int64_t kInterestWindowMs = 5000;
+
+int64_t SteadyMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+void BoardLink::Publish(Snapshot snapshot) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    latest_ = std::move(snapshot);
+  }
+  newer_.notify_all();
+}
+
+Snapshot BoardLink::Latest() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return latest_;
+}
+
+Snapshot BoardLink::WaitNewer(uint64_t frame, std::chrono::milliseconds timeout) const {
+  std::unique_lock<std::mutex> lock(mutex_);
+  newer_.wait_for(lock, timeout, [&] { return latest_.frame > frame; });
+  return latest_;
+}
+
+void BoardLink::NoteInterest() { interest_ms_.store(SteadyMs(), std::memory_order_relaxed); }
+
+bool BoardLink::PicturesWanted() const {
+  return SteadyMs() - interest_ms_.load(std::memory_order_relaxed) < kInterestWindowMs;
+}
+
+void BoardLink::PushKeys(const std::vector<uint16_t>& keys) {
+  std::function<void()> wake;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    keys_.insert(keys_.end(), keys.begin(), keys.end());
+    wake = wake_;
+  }
+  if (wake) wake();
+}
+
+std::vector<uint16_t> BoardLink::TakeKeys() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::vector<uint16_t> taken;
+  taken.swap(keys_);
+  return taken;
+}
+
+void BoardLink::SetWakeHook(std::function<void()> wake) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  wake_ = std::move(wake);
+}
+
+BoardLink& Link() {
+  static BoardLink link;
+  return link;
+}
+
+}  // namespace remote

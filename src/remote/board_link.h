@@ -1,0 +1,69 @@
+// The two doors between the single-threaded board and the threads of the remote services (the
+// web console, the fleet link): a published snapshot to read, a key queue to write. The board's
+// main thread publishes; the services never touch the system's state, they read the latest
+// snapshot and push keys. Every member is safe to call from any thread.
+#pragma once
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace remote {
+
+// The screen as the window shows it: graphics mode 640x480, text mode 640x400 (drawn with the
+// loaded font), as colour numbers 0-15 through a 16-entry palette of 0xRRGGBB.
+struct Picture {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> indices;  // width * height colour numbers, row after row
+  std::array<uint32_t, 16> rgb{};
+};
+
+struct Snapshot {
+  uint64_t frame = 0;             // grows with every presented change of the screen
+  std::shared_ptr<const Picture> picture;  // may lag `frame` while nobody asks for pictures
+  std::string status_json;        // the status record (mode, programme, news file, page, ...)
+};
+
+class BoardLink {
+ public:
+  // Main thread, after presenting a change. Replaces the snapshot and wakes WaitNewer.
+  void Publish(Snapshot snapshot);
+  // Any thread: the latest snapshot (a copy of shared pointers; cheap).
+  Snapshot Latest() const;
+  // Any thread: blocks until a snapshot newer than `frame` is published or the timeout passes;
+  // returns the latest either way.
+  Snapshot WaitNewer(uint64_t frame, std::chrono::milliseconds timeout) const;
+
+  // Services say they want pictures; the board skips building one while nobody asked in the
+  // last few seconds, so a console nobody looks at costs nothing.
+  void NoteInterest();
+  bool PicturesWanted() const;
+
+  // Service threads: BIOS key codes (scan code << 8 | character) for the keyboard queue, in
+  // order. Calls the wake hook so that a host asleep in its wait takes them at once.
+  void PushKeys(const std::vector<uint16_t>& keys);
+  // Main thread, from the host's waits: the keys pushed since the last call.
+  std::vector<uint16_t> TakeKeys();
+  // Set once by the host before any service starts.
+  void SetWakeHook(std::function<void()> wake);
+
+ private:
+  mutable std::mutex mutex_;
+  mutable std::condition_variable newer_;
+  Snapshot latest_;
+  std::vector<uint16_t> keys_;
+  std::function<void()> wake_;
+  std::atomic<int64_t> interest_ms_{-1'000'000};
+};
+
+// The one link of the process (services and hosts share it).
+BoardLink& Link();
+
+}  // namespace remote
