@@ -1,5 +1,6 @@
 // Page pacing: the page wait with its countdown and the operator's keys, then the cleared
 // text area.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 
@@ -111,11 +112,12 @@ void NextPage() {
   int64_t end = -1;  // the last tick's end when the countdown runs out; -1 when a key ended it
   if (g.iDelay < 0) {
     // No tick at all. The keyboard is still looked at once, so that such a run can be stopped,
-    // and the page is held for the shortest page time: the host presents it in that wait.
+    // and the page is held for the shortest page time. The wait is made even when drawing the
+    // page took longer: the host presents the page and takes its events only in a wait.
     NotifyPageShown();
     if (LookAtOperator() != Look::Ended) {
       end = start + kShortestPageMs;
-      WaitUntilMs(end);
+      dos::delay(static_cast<unsigned>(std::max<int64_t>(end - Now(), 0)));
     }
   }
   int64_t tick = 0;

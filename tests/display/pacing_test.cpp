@@ -152,7 +152,14 @@ TEST_F(PacingTest, NegativePageTimePresentsEachPageInAWaitOfItsOwn) {
   g.iDelay = -1;
   const int64_t start = host.now_ms;
   for (int page = 0; page < 5; ++page) kovane::NextPage();
-  EXPECT_EQ(host.now_ms - start, 50);  // one wait of 10 ms a page, drawing included
+  EXPECT_EQ(host.now_ms - start, 50);  // one wait of 10 ms a page
+  EXPECT_EQ(host.waits, 5);
+  // Pages that take longer than that to draw are each still presented.
+  for (int page = 0; page < 5; ++page) {
+    host.now_ms += 30;
+    kovane::NextPage();
+  }
+  EXPECT_EQ(host.waits, 10);
 }
 
 TEST_F(PacingTest, HeldCtrlEndsTheWaitWhenLetGoAndLeavesTypedKeysForTheNextPage) {

@@ -25,6 +25,7 @@ void TestHost::DeliverKeysDue() {
 }
 
 void TestHost::WaitUntil(int64_t deadline_ms, bool wake_on_input) {
+  ++waits;
   const bool ctrl_held = (platform::machine.kbd.shift & platform::kShiftCtrl) != 0;
   if (ctrl_held && release_ctrl_at_ms >= 0 && release_ctrl_at_ms <= deadline_ms) {
     now_ms = std::max(now_ms, release_ctrl_at_ms);

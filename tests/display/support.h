@@ -29,6 +29,7 @@ class TestHost final : public platform::Host {
   // Keys that reach the keyboard when the clock passes their time, in time order. A wait for
   // a key jumps to the next of them.
   std::vector<std::pair<int64_t, uint16_t>> keys_at;
+  int waits = 0;  // calls of WaitUntil: where a window host presents and takes its events
 
  private:
   void DeliverKeysDue();
