@@ -54,7 +54,9 @@ key Enter
 EOS
   printf '@%s\n' "$from" >"$name.faketime"
   local start=$SECONDS
-  LD_PRELOAD=$LIB FAKETIME_TIMESTAMP_FILE="$T/$name.faketime" FAKETIME_NO_CACHE=1 \
+  # (A sanitizer build wants its runtime first; the preloaded clock does not get in its way.)
+  ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0 \
+    LD_PRELOAD=$LIB FAKETIME_TIMESTAMP_FILE="$T/$name.faketime" FAKETIME_NO_CACHE=1 \
     FAKETIME_DONT_FAKE_MONOTONIC=1 FAKETIME_DONT_RESET=1 \
     timeout 30 "$K" --headless --clock real --script "$name.s" prog.ct fast.dc >/dev/null 2>"$name.err" &
   local pid=$!
