@@ -35,23 +35,25 @@ int NextByte(TextStream* stream) {
   }
 }
 
-bool SameFile(FILE* a, FILE* b) {
-  struct stat sa, sb;
-  return ::fstat(fileno(a), &sa) == 0 && ::fstat(fileno(b), &sb) == 0 && sa.st_dev == sb.st_dev &&
-         sa.st_ino == sb.st_ino;
+// Whether name, as OpenFile resolves it, now leads to a regular file other than the open one.
+bool NameLeadsElsewhere(const std::string& name, FILE* open) {
+  struct stat named, current;
+  if (::stat(name.c_str(), &named) != 0) {
+    const std::string resolved = ResolveDosName(name.c_str());
+    if (resolved.empty() || ::stat(resolved.c_str(), &named) != 0) return false;
+  }
+  if (!S_ISREG(named.st_mode) || ::fstat(fileno(open), &current) != 0) return false;
+  return named.st_dev != current.st_dev || named.st_ino != current.st_ino;
 }
 
 // sed -i, rsync and most editors replace a file by renaming a new one over it; the open stream
 // would keep the old one for ever. When the name now leads to another file, that one is taken.
 // When it leads nowhere (the file is gone, or is between an unlink and a rename), the open one
-// stays.
+// stays. Only a name that moved costs an open, so a looping programme holds one descriptor.
 void FollowName(TextStream* stream) {
+  if (!NameLeadsElsewhere(stream->name, stream->file)) return;
   FILE* now = OpenFile(stream->name.c_str(), "rb", /*regular_only=*/true);
   if (!now) return;
-  if (SameFile(now, stream->file)) {
-    std::fclose(now);
-    return;
-  }
   std::fclose(stream->file);
   stream->file = now;
 }
