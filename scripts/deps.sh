@@ -9,7 +9,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   console-setup-linux console-data hershey-fonts-data
   hunspell-vi
-  xvfb xauth xdotool imagemagick
+  xvfb xauth xdotool imagemagick faketime
   clang libclang-rt-dev
 )
 

@@ -145,8 +145,8 @@ for n in n40k n1m cr nuls blanks; do
       last=$(ls "$n.out"/page-*.txt | tail -1)
       grep -q KETTHUC "$last" && ok "news $n is shown to its last word ($(cat "$n.count"))" ||
         bad "news $n: the last page lacks the last word";;
-    # Each lone CR is a blank that swallows the byte after it: a, (b), c, (d), (CR), e.
-    cr) [ "$(head -1 "$n.out/page-0001.txt" | sed 's/ *$//')" = "a e" ] && ok "lone CRs are blanks that swallow the next byte" ||
+    # Each lone CR is a blank and takes nothing along; runs of blanks show as one.
+    cr) [ "$(head -1 "$n.out/page-0001.txt" | sed 's/ *$//')" = "a b c d e" ] && ok "lone CRs are blanks that swallow nothing" ||
           bad "news with lone CRs: '$(head -1 "$n.out/page-0001.txt")'";;
     *) ok "news $n: $(cat "$n.count")";;
   esac
@@ -168,7 +168,8 @@ done
 long=$(printf 'x%.0s' $(seq 1 100))
 printf 'key Space\nwait 1\ntext %s/longarg.txt\nwait 3\nkey N\nkey Enter\n' "$T" >longarg.s
 run_kovane longarg 0 "$long" &&
-  { [ "$(row longarg.txt 4)" = "Không mở được hồ sơ xxxxxxxxxxxxxxx" ] && ok "a 100-character programme name is cut to 15" ||
+  { [ "$(row longarg.txt 4)" = "Không mở được hồ sơ ...$(printf 'x%.0s' $(seq 1 56))" ] && [ -z "$(row longarg.txt 5)" ] &&
+    ok "a 100-character programme name is tried whole, its end shown on one row" ||
     bad "long programme name: row 4 '$(row longarg.txt 4)'"; }
 answer=$(printf '7%.0s' $(seq 1 200))
 cat >answers.s <<EOS

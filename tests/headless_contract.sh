@@ -46,6 +46,26 @@ for p in first later; do
   check "$p.txt lines are 80 characters" lines_of_80 "$T/$p.txt"
 done
 
+# A picture that cannot be written is told, naming its path once, and the run's status is 4,
+# whether the script ends at the menu or runs out.
+mkdir "$T/adir"
+for end in leave exhaust; do
+  { printf 'key Enter
+shot %s/adir
+text %s/no-such-dir/t.txt
+shot %s/fine.png
+' "$T" "$T" "$T"
+    [ $end = leave ] && printf 'key N
+key Enter
+'; } >"$T/lost"
+  ( cd "$T" && timeout 30 "$K" --headless --script "$T/lost" >/dev/null 2>"$T/err" ); rc=$?
+  check "a lost picture makes the status 4 ($end): $rc" [ "$rc" = 4 ]
+  check "the message names the path once ($end)" grep -qx "kovane: $T/adir: Is a directory" "$T/err"
+  check "and the text dump's ($end)" grep -qx "kovane: $T/no-such-dir/t.txt: No such file or directory" "$T/err"
+  check "the pictures that can be written are ($end)" is_png "$T/fine.png"
+  rm -f "$T/fine.png"
+done
+
 # Refused scripts: status 2, FILE:LINE: reason, before the program starts (no picture taken).
 printf 'shot %s/never.png\nkey Enter\nwait soon\n' "$T" >"$T/bad"
 "$K" --headless --script "$T/bad" >/dev/null 2>"$T/err"; rc=$?
@@ -69,6 +89,10 @@ check "--version names the program" grep -q '^kovane ' "$T/v"
 check "an unknown option gives status 2 and the usage" sh -c "[ $rc = 2 ] && grep -q 'Usage: kovane' '$T/err'"
 "$K" --headless --start "2025-13-01 00:00:00" >/dev/null 2>"$T/err"; rc=$?
 check "a bad --start gives status 2" [ "$rc" = 2 ]
+for start in "1969-12-31 12:00:00" "1900-01-01 00:00:00"; do
+  "$K" --headless --start "$start" >/dev/null 2>"$T/err"; rc=$?
+  check "--start $start, before 1970, is refused with status 2" sh -c "[ $rc = 2 ] && grep -q 'from 1970 on' '$T/err'"
+done
 
 # SIGTERM while the program waits on the real clock ends it cleanly with status 0.
 printf 'wait 60\nkey Enter\n' >"$T/slow"

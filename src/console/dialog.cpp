@@ -1,6 +1,9 @@
 // The small pieces every console dialog is made of.
 #include "console/dialog.h"
 
+#include <cstring>
+#include <string>
+
 #include "console/texts.h"
 #include "platform/console.h"
 
@@ -32,8 +35,13 @@ void ShowMessage(const char* text) {
 }
 
 void ShowCannotOpen(const char* name) {
+  // The message stays on its row, which is cleared after it: a name too long for the row (a
+  // full path from the command line) shows its end, where the file's own name is.
+  constexpr size_t kRoom = 80 - 20 - 1;  // the row less the text before the name, less one
+  const size_t length = std::strlen(name);
+  std::string shown = length <= kRoom ? std::string(name) : "..." + std::string(name + length - (kRoom - 3));
   ClearRow(4);
-  dos::cprintf(kCannotOpenNamed, name);
+  dos::cprintf(kCannotOpenNamed, shown.c_str());
   dos::sleep(3);
   ClearRow(4);
 }

@@ -26,11 +26,11 @@ void Prompt(const char* text) {
   dos::cputs(text);
 }
 
-// A colour number as typed. The palette has 16 entries: a number from 0 to 15 becomes the
-// colour, any other (a negative one too) leaves the colour as it was.
+// A colour number as typed, taken to its low 8 bits as the 8-bit colour holds it (257 is 1,
+// -255 is 1). The palette has 16 entries: a result above 15 leaves the colour as it was.
 void TakeColour(const char* text, uint8_t* colour) {
-  const int16_t n = ToNumber(text);
-  if (n >= 0 && n <= 15) *colour = static_cast<uint8_t>(n);
+  const auto n = static_cast<uint8_t>(ToNumber(text) & 0xFF);
+  if (n <= 15) *colour = n;
 }
 
 void BackgroundSamples() {
@@ -124,6 +124,7 @@ void OpenProgrammeDialog() {
   Prompt(kProgrammePrompt);
   // Straight into cProg, bounded by it: at most 15 characters.
   ReadAnswer(g.cProg, sizeof g.cProg);
+  g.cProgPath.clear();
   ClearRow(3);
   if (GetChuongTrinh() == 1) g.fNew = 1;
 }

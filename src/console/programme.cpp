@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "console/dialog.h"
 #include "console/texts.h"
@@ -27,10 +28,10 @@ void CloseProgramme() {
   g.bsProg = nullptr;
 }
 
-// Opens cProg afresh as the programme file; false when it will not open.
+// Opens the programme's name afresh as the programme file; false when it will not open.
 bool OpenProgramme() {
   CloseProgramme();
-  g.bsProg = platform::OpenText(g.cProg);
+  g.bsProg = platform::OpenText(ProgrammeName());
   return g.bsProg != nullptr;
 }
 
@@ -43,7 +44,8 @@ int WaitBlankOrEnter() {
 }
 
 // One slot of the listing: a name longer than the slot is cut to 14 characters and a '~', so
-// that the next name still starts on its column.
+// that the next name still starts on its column. A control byte in a name (Linux allows all
+// but '/' and NUL) would move the cursor when written, so it shows as '?'.
 void WriteSlot(const char* name) {
   char slot[kSlot + 1];
   if (std::strlen(name) > kSlot) {
@@ -53,10 +55,23 @@ void WriteSlot(const char* name) {
   } else {
     std::snprintf(slot, sizeof slot, "%-15s", name);
   }
+  for (char& c : slot) {
+    if (c != '\0' && static_cast<uint8_t>(c) < 32) c = '?';
+  }
   dos::cputs(slot);
 }
 
 }  // namespace
+
+const char* ProgrammeName() { return g.cProgPath.empty() ? g.cProg : g.cProgPath.c_str(); }
+
+// A name cProg holds is kept there alone, as a typed one is. A longer one is kept whole for
+// opening, and cProg gets what the board has room for.
+void SetProgrammeName(const char* name) {
+  const bool fits = std::strlen(name) < sizeof g.cProg;
+  g.cProgPath = fits ? std::string() : std::string(name);
+  std::snprintf(g.cProg, sizeof g.cProg, "%s", fits ? name : BaseName(name));
+}
 
 void CloseFiles() {
   if (g.bsNews) std::fclose(g.bsNews);
@@ -66,7 +81,7 @@ void CloseFiles() {
 
 int16_t GetChuongTrinh() {
   if (OpenProgramme()) return 1;
-  ShowCannotOpen(g.cProg);
+  ShowCannotOpen(ProgrammeName());
   return 0;
 }
 

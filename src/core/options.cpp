@@ -100,7 +100,8 @@ class ArgReader {
       else return Fail("--clock takes real or virtual, not '" + value + "'");
     } else if (name == "--start") {
       if (!ParseStartTime(value, &o_->start_epoch_ms))
-        return Fail("--start takes a local time as \"YYYY-MM-DD HH:MM:SS\", not '" + value + "'");
+        return Fail("--start takes a local time from 1970 on as \"YYYY-MM-DD HH:MM:SS\", not '" +
+                    value + "'");
     } else if (name == "--scale") {
       if (!ParseInt(value, &o_->scale) || o_->scale > 16)
         return Fail("--scale takes a whole number from 1 to 16 (0: fit the screen), not '" + value + "'");
@@ -154,7 +155,9 @@ bool ParseStartTime(const std::string& text, int64_t* epoch_ms) {
   local.tm_isdst = -1;
   const time_t t = std::mktime(&local);
   // mktime normalises 02-30 to 03-02: a date that does not survive the round trip is no date.
-  if (t == static_cast<time_t>(-1) || local.tm_year != year - 1900 || local.tm_mon != month - 1 ||
+  // A time before 1970 cannot be the clock's start (a negative start means none was given),
+  // so it is refused rather than silently replaced by the present.
+  if (t < 0 || local.tm_year != year - 1900 || local.tm_mon != month - 1 ||
       local.tm_mday != day || local.tm_min != minute || local.tm_sec != second)
     return false;
   *epoch_ms = static_cast<int64_t>(t) * 1000;

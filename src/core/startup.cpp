@@ -26,13 +26,6 @@ constexpr int16_t kDefaultCharSize = 4;
 // news and programme files are closed.
 void CloseOnQuit() { CloseFiles(); }
 
-// cProg holds 15 characters: a longer first argument is cut to its first 15, which the
-// operator sees on the control board and in the cannot-open message.
-void TakeProgrammeName(const char* name) {
-  std::strncpy(g.cProg, name, sizeof g.cProg - 1);
-  g.cProg[sizeof g.cProg - 1] = '\0';
-}
-
 void StartUp(int argc, const char* const* argv) {
   g.iDelay = kDefaultDelay;
   g.CharSize = kDefaultCharSize;
@@ -49,10 +42,12 @@ void StartUp(int argc, const char* const* argv) {
     GetDacTinh(name.data());
   }
   if (argc >= 1) {
-    TakeProgrammeName(argv[0]);
-    if (GetChuongTrinh() == 0) g.cProg[0] = '\0';
+    // Opened whole, however long: a board's programme lives at a full path such as
+    // /srv/kovane/BANTIN.PRG, longer than the 15 characters a typed name has.
+    SetProgrammeName(argv[0]);
+    if (GetChuongTrinh() == 0) SetProgrammeName("");
   } else {
-    g.cProg[0] = '\0';
+    SetProgrammeName("");
   }
   g.bsNews = nullptr;
   g.cNews[0] = '\0';

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "platform/graphics.h"
 #include "platform/textstream.h"
@@ -43,12 +44,19 @@ struct State {
 
   // Layout flags.
   uint8_t fNewLine, fNewPage, fSuppressBlank;
+  // A cell has been drawn on the page since it was last cleared. The cursor alone does not
+  // tell: an end marker in the middle of a line leaves it at that column on an empty page.
+  uint8_t fPageDrawn;
 
   // Run control.
   uint8_t fCmd, fNew;
 
   // Files and names.
   char cProg[16];                 // programme file name, at most 15 characters
+  // A programme name from the command line that cProg cannot hold, whole (cProg then holds
+  // its part after the last separator, cut to 15); empty when cProg is the name. See
+  // ProgrammeName().
+  std::string cProgPath;
   platform::TextStream* bsProg;   // open programme file
   char cNews[80];                 // current news file name, at most 79 characters
   FILE* bsNews;                   // open news file

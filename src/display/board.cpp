@@ -16,6 +16,8 @@ constexpr int kBoardTextSize = 2;  // every board item is the 8x8 font at size 2
 void BoardTextSize() { bgi::settextstyle(bgi::DEFAULT_FONT, bgi::HORIZ_DIR, kBoardTextSize); }
 void PageTextSize() { bgi::settextstyle(bgi::DEFAULT_FONT, bgi::HORIZ_DIR, g.CharSize); }
 
+}  // namespace
+
 // The part of a path a viewer cares about: after the last backslash or slash (names come from
 // DOS machines with backslashes and from this one with slashes).
 const char* BaseName(const char* path) {
@@ -25,8 +27,6 @@ const char* BaseName(const char* path) {
   }
   return base;
 }
-
-}  // namespace
 
 void ShowTime() {
   dos::time t{};
@@ -53,6 +53,9 @@ void ShowDate() {
   std::snprintf(text, sizeof text, "%2i/%2i/%02i", static_cast<int>(d.da_day),
                 static_cast<int>(d.da_mon), year);
   if (text[3] == ' ') text[3] = '0';
+  // Cleared first, as the time is: drawn over the old date, the next day's digits merge with
+  // the last day's into an unreadable blot on a board that runs for weeks.
+  bgi::bar(510, 2, 638, 17);
   bgi::outtextxy(510, 2, text);
 }
 
@@ -72,7 +75,7 @@ void CtrlBoard() {
   bgi::outtextxy(300, 2, "P/D  T/D");
   if (g.cProg[0] != '\0') {
     char prog[sizeof g.cProg];
-    std::snprintf(prog, sizeof prog, "%.*s", static_cast<int>(sizeof prog - 1), g.cProg);
+    std::snprintf(prog, sizeof prog, "%.*s", static_cast<int>(sizeof prog - 1), BaseName(g.cProg));
     bgi::outtextxy(50, 2, prog);
   }
   ShowNews();

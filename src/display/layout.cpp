@@ -57,8 +57,8 @@ int16_t ShowOneLine(int16_t width, int16_t avail, const char* text) {
   const LineOrigin origin{g.iXPos, g.iYPos, static_cast<int16_t>(8 * g.CharSize)};
   const int16_t cut = FindCut(width < 1 ? int16_t{1} : width, avail, text);
   int16_t n = ShowLine(origin, cut, text);
-  // A line end at the last byte takes the byte after it along, and that byte is the terminator,
-  // not text: counting it would make the run loop skip a byte of the file at the next block.
+  // The terminator behind the text is never counted: that would make the run loop skip a byte
+  // of the file at the next block.
   if (n > avail) n = avail;
   while (n < avail && text[n] == ' ') ++n;
   return n;
@@ -75,7 +75,10 @@ int16_t ShowLine(LineOrigin origin, int16_t cut, const char* text) {
     g.fNewLine = 0;
     uint8_t c = static_cast<uint8_t>(text[i]);
     if (c == 13 || c == 10) {
-      ++i;  // the partner of a CR LF pair, or whatever follows a lone line end
+      // Only the LF of a CR LF pair goes with its CR. A lone CR or LF (news files written on
+      // Linux end their lines with LF alone) takes nothing along: the byte after it is the
+      // first letter of the next line.
+      if (c == 13 && text[i + 1] == 10) ++i;
       c = ' ';
     }
     if (c == 26 || c == 0) {
@@ -85,6 +88,7 @@ int16_t ShowLine(LineOrigin origin, int16_t cut, const char* text) {
       break;
     }
     if (PutAccentedChar(c) == 1) {
+      g.fPageDrawn = 1;
       if (cell_observer) cell_observer(g.LineNo, g.CharNo, c, cell_context);
       g.iXPos = static_cast<int16_t>(g.iXPos + origin.advance);
       ++g.CharNo;

@@ -53,9 +53,10 @@ bool PageEnd() {
 }
 
 // The programme has ended: a last page that never filled is shown like any other before the
-// run returns, rather than left hidden. A stop during that wait has nothing to resume.
+// run returns, rather than left hidden; a page on which nothing was drawn is not shown at all.
+// A stop during that wait has nothing to resume.
 void FinishProgramme() {
-  if (g.CharNo > 1 || g.LineNo > 1) {
+  if (g.fPageDrawn) {
     PageEnd();
     g.fCmd = 0;
   }

@@ -10,6 +10,8 @@ void CtrlBoard();
 void ShowTime();
 void ShowDate();
 void ShowNews();
+// The part of a path after its last backslash or slash: what the board shows of a name.
+const char* BaseName(const char* path);
 
 // The run: requires an open programme file (g.bsProg).
 void StartRun();

@@ -79,6 +79,7 @@ int16_t InitSystem() {
   g.CharNo = 1;
   g.fNewPage = 0;
   g.fNewLine = 0;
+  g.fPageDrawn = 0;
   // Keeps the cursor's pixel position in step with line 1, column 1 from the start.
   GetCharPos();
 

@@ -12,10 +12,9 @@ void Wait(int64_t ms) {
   host.WaitUntil(host.NowMs() + ms, false);
 }
 
-// The local time of the machine clock's present moment, hundredths included.
+// The local time of the wall clock's present moment, hundredths included.
 struct tm LocalNow(int* hundredths) {
-  auto& host = platform::CurrentHost();
-  const int64_t ms = host.EpochAtStartMs() + host.NowMs();
+  const int64_t ms = platform::CurrentHost().WallMs();
   int64_t seconds = ms / 1000;
   int64_t rest = ms % 1000;
   if (rest < 0) {

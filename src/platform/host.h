@@ -2,6 +2,7 @@
 // scripted headless host. The machine model (surface, text screen, keyboard) lives in
 // platform::Machine; a host reads it to present and writes keys and the shift state into it.
 #pragma once
+#include <chrono>
 #include <cstdint>
 
 namespace platform {
@@ -15,12 +16,15 @@ class Host {
   virtual bool HasDisplay() = 0;
 
   // The machine clock, in milliseconds since the program started. Never goes back. Cheap;
-  // called often.
+  // called often. Every wait and the page ticks run on it, never on the wall clock.
   virtual int64_t NowMs() = 0;
 
-  // Wall-clock time of clock 0, in milliseconds since the Unix epoch. gettime and getdate add
-  // NowMs() to it and convert to local time.
-  virtual int64_t EpochAtStartMs() = 0;
+  // The wall-clock time now, in milliseconds since the Unix epoch; gettime and getdate read it
+  // each time the date or time is drawn. A host on the real clock reads the system's wall clock
+  // at every call, so that a clock set by NTP, by hand or after a suspend shows at once; it may
+  // jump either way and is never used to time anything. A host on a virtual clock returns its
+  // chosen start plus NowMs(), so its wall time moves with its clock and with nothing else.
+  virtual int64_t WallMs() = 0;
 
   // Blocks until NowMs() >= deadline_ms. With wake_on_input it returns as soon as input (a key
   // or a change of the shift state) has reached the machine, which may be before the deadline.
@@ -42,7 +46,18 @@ class Host {
   // Called once just before the process ends, from platform::Exit: release the window, flush
   // pending output. Must not call back into the machine's waits.
   virtual void Shutdown() {}
+
+  // The status the process ends with, given the one the system ends it with: a host that could
+  // not deliver output it was asked for (a screenshot of the headless script) makes it fail.
+  virtual int FinalStatus(int status) { return status; }
 };
+
+// The system's wall clock as WallMs() gives it, for the hosts on the real clock.
+inline int64_t SystemWallMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
 
 // The host in use. Before SetHost is called, a built-in null host serves: a virtual clock
 // that jumps to each deadline, a display, and no input (WaitForInput ends the program).

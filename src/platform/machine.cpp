@@ -19,7 +19,7 @@ class NullHost final : public Host {
  public:
   bool HasDisplay() override { return true; }
   int64_t NowMs() override { return now_; }
-  int64_t EpochAtStartMs() override { return epoch_; }
+  int64_t WallMs() override { return epoch_ + now_; }
   void WaitUntil(int64_t deadline_ms, bool) override {
     if (deadline_ms > now_) now_ = deadline_ms;
   }
@@ -53,7 +53,7 @@ void Exit(int status) {
     current->Shutdown();
   }
   std::fflush(nullptr);
-  std::exit(status);
+  std::exit(current->FinalStatus(status));
 }
 
 }  // namespace platform

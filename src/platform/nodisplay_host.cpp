@@ -14,7 +14,7 @@ class NoDisplayHost final : public Host {
   int64_t NowMs() override {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - origin_).count();
   }
-  int64_t EpochAtStartMs() override { return epoch_ms_; }
+  int64_t WallMs() override { return SystemWallMs(); }
   void WaitUntil(int64_t deadline_ms, bool) override {
     for (int64_t now = NowMs(); now < deadline_ms && !StopRequested(); now = NowMs()) {
       const int64_t wait = deadline_ms - now;
@@ -36,9 +36,6 @@ class NoDisplayHost final : public Host {
  private:
   using Clock = std::chrono::steady_clock;
   Clock::time_point origin_ = Clock::now();
-  int64_t epoch_ms_ = std::chrono::duration_cast<std::chrono::milliseconds>(
-                          std::chrono::system_clock::now().time_since_epoch())
-                          .count();
 };
 
 }  // namespace

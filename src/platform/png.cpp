@@ -125,17 +125,17 @@ bool WriteIndexedPng(const std::string& path, int width, int height, const uint8
   }
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) {
-    SetError(error, path + ": " + std::strerror(errno));
+    SetError(error, std::strerror(errno));
     return false;
   }
   PngContext ctx;
   bool ok = WriteRows(f, width, height, rows.data(), plte, &ctx);
   if (std::fclose(f) != 0 && ok) {
-    SetError(error, path + ": " + std::strerror(errno));
+    SetError(error, std::strerror(errno));
     return false;
   }
   if (!ok) {
-    SetError(error, path + ": " + (ctx.message[0] ? ctx.message : "cannot write PNG"));
+    SetError(error, (ctx.message[0] ? ctx.message : "cannot write PNG"));
     std::remove(path.c_str());  // leave no half-written picture behind
   }
   return ok;

@@ -1,7 +1,10 @@
 // Programme files in the system's text form: carriage returns dropped, a byte 26 ends the file.
 #include "platform/textstream.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
+#include <string>
 
 #include "platform/files.h"
 
@@ -10,6 +13,7 @@ namespace platform {
 struct TextStream {
   FILE* file = nullptr;
   bool eof = false;  // a read has met the end of the file or a byte 26
+  std::string name;  // as opened, so that a rewind can follow the name to a replaced file
 };
 
 namespace {
@@ -31,12 +35,35 @@ int NextByte(TextStream* stream) {
   }
 }
 
+// Whether name, as OpenFile resolves it, now leads to a regular file other than the open one.
+bool NameLeadsElsewhere(const std::string& name, FILE* open) {
+  struct stat named, current;
+  if (::stat(name.c_str(), &named) != 0) {
+    const std::string resolved = ResolveDosName(name.c_str());
+    if (resolved.empty() || ::stat(resolved.c_str(), &named) != 0) return false;
+  }
+  if (!S_ISREG(named.st_mode) || ::fstat(fileno(open), &current) != 0) return false;
+  return named.st_dev != current.st_dev || named.st_ino != current.st_ino;
+}
+
+// sed -i, rsync and most editors replace a file by renaming a new one over it; the open stream
+// would keep the old one for ever. When the name now leads to another file, that one is taken.
+// When it leads nowhere (the file is gone, or is between an unlink and a rename), the open one
+// stays. Only a name that moved costs an open, so a looping programme holds one descriptor.
+void FollowName(TextStream* stream) {
+  if (!NameLeadsElsewhere(stream->name, stream->file)) return;
+  FILE* now = OpenFile(stream->name.c_str(), "rb", /*regular_only=*/true);
+  if (!now) return;
+  std::fclose(stream->file);
+  stream->file = now;
+}
+
 }  // namespace
 
 TextStream* OpenText(const char* name) {
   FILE* file = OpenFile(name, "rb", /*regular_only=*/true);
   if (!file) return nullptr;
-  return new TextStream{file, false};
+  return new TextStream{file, false, name};
 }
 
 char* TextGets(char* buffer, int n, TextStream* stream) {
@@ -57,6 +84,7 @@ bool TextEof(const TextStream* stream) { return stream && stream->eof; }
 
 void TextRewind(TextStream* stream) {
   if (!stream) return;
+  FollowName(stream);
   std::rewind(stream->file);
   stream->eof = false;
 }

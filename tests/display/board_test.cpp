@@ -69,6 +69,40 @@ TEST_F(BoardTest, TimeAndDateKeepTheirLeadingBlankAndGetTheirZeros) {
   EXPECT_TRUE(ShowsAt(510, 2, " 5/03/96"));
 }
 
+// The date and time come from the wall clock each time they are drawn, so a wall clock set
+// forward or back while the board runs shows at once, and a new date is drawn on a clear place.
+struct WallStep {
+  int64_t wall_ms;  // how far the wall clock moved; the machine clock does not move
+  const char* date;
+  const char* time;
+};
+
+class WallStepTest : public BoardTest, public ::testing::WithParamInterface<WallStep> {};
+
+TEST_P(WallStepTest, DateAndTimeFollowTheWallClock) {
+  kovane::CtrlBoard();
+  host.epoch_ms += GetParam().wall_ms;
+  kovane::CtrlBoard();
+  EXPECT_TRUE(ShowsAt(510, 2, GetParam().date));
+  EXPECT_TRUE(ShowsAt(510, 20, GetParam().time));
+}
+
+constexpr int64_t kHour = 3600 * 1000;
+
+INSTANTIATE_TEST_SUITE_P(Steps, WallStepTest,
+                         ::testing::Values(WallStep{23 * kHour, " 6/03/96", " 8:05:07"},
+                                           WallStep{-kHour, " 5/03/96", " 8:05:07"},
+                                           WallStep{7 * 24 * kHour, "12/03/96", " 9:05:07"},
+                                           WallStep{-24 * kHour, " 4/03/96", " 9:05:07"}));
+
+TEST_F(BoardTest, DateIsRedrawnOnAClearPlaceAsTheDaysGoBy) {
+  for (int day = 0; day < 8; ++day) {
+    if (day > 0) host.now_ms += 24 * kHour;
+    kovane::CtrlBoard();
+  }
+  EXPECT_TRUE(ShowsAt(510, 2, "12/03/96"));
+}
+
 TEST_F(BoardTest, LabelsNamesAndSettingsStandAtTheirPlaces) {
   std::strcpy(g.cProg, "TODAY.CT");
   std::strcpy(g.cNews, "NEWS\\A.TXT");

@@ -62,7 +62,10 @@ INSTANTIATE_TEST_SUITE_P(
         FlowCase{"WordEndingAtTheLimitStaysOnTheLine", k19 + " bb", {k19, "bb"}},
         FlowCase{"LineEndShowsAsOneBlank", "abc\r\ndef ghi", {"abc def ghi"}},
         FlowCase{"RunOfLineEndsShowsAsOneBlank", "abc\r\n\r\ndef", {"abc def"}},
-        FlowCase{"LoneLineEndsSwallowTheByteAfterThem", "ab\rXcd\nYef", {"ab cd ef"}},
+        FlowCase{"LoneLineEndsTakeNothingAlong", "ab\rXcd\nYef", {"ab Xcd Yef"}},
+        FlowCase{"LfLineEndsKeepEachLinesFirstLetter", "Da\nNang\nHue", {"Da Nang Hue"}},
+        FlowCase{"LfCrIsTwoLineEndsShownAsOneBlank", "ab\n\rcd", {"ab cd"}},
+        FlowCase{"CrBeforeACrLfPairIsALoneLineEnd", "ab\r\r\ncd", {"ab cd"}},
         FlowCase{"BlanksAtTheFirstColumnAndRunsOfBlanksShowAsOne", "   abc    def", {"abc def"}},
         FlowCase{"WordLongerThanTheLineFillsItAndGoesOn", std::string(25, 'x') + " y",
                  {std::string(19, 'x'), "xxxxxx y"}},
@@ -123,8 +126,9 @@ TEST_F(LayoutTest, LastLineOfThePageSetsNewPageAndKeepsItsLineNumber) {
 }
 
 TEST_F(LayoutTest, LineEndAsTheLastByteLeavesTheTerminatorUncounted) {
-  // The CR takes the byte after it along; that byte is the NUL behind the text.
+  // A CR at the end has only the NUL behind the text after it, which it does not take along.
   EXPECT_EQ(Line("abc\r"), 4);
+  EXPECT_EQ(Line("abc\r\n"), 5);
   EXPECT_EQ(Line("a" + std::string(18, ' ') + "\r"), 20);
 }
 

@@ -56,8 +56,8 @@ TEST_P(PageTimeTest, WaitLastsOneTickMoreThanThePageTime) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Times, PageTimeTest,
-                         ::testing::Values(PageTime{35, 3600}, PageTime{0, 100}, PageTime{-1, 0},
-                                           PageTime{-300, 0}));
+                         ::testing::Values(PageTime{35, 3600}, PageTime{0, 100}, PageTime{-1, 10},
+                                           PageTime{-300, 10}));
 
 TEST_F(PacingTest, TicksKeepToTheirGridWhenEachLookAtTheKeyboardTakesTime) {
   host.poll_cost_ms = 30;  // two looks per tick: 60 ms of the 100 spent outside the wait
@@ -126,6 +126,41 @@ INSTANTIATE_TEST_SUITE_P(
                       DroppedKeys{"FunctionKeyTakesTheEscAfterIt", {kF1, kEsc}},
                       DroppedKeys{"PlainLetter", {kLowerX}}),
     [](const auto& test_case) { return std::string(test_case.param.name); });
+
+// A function key halts the countdown until the key after it comes; then the countdown goes on
+// from where it stood, with full ticks. The wait lasts the page time and the halt.
+struct Halt {
+  int64_t function_key_at, partner_at, page_ms;
+};
+
+class HaltTest : public PacingTest, public ::testing::WithParamInterface<Halt> {};
+
+TEST_P(HaltTest, CountdownGoesOnFromWhereItStoodAfterTheHalt) {
+  host.keys_at = {{GetParam().function_key_at, kF1}, {GetParam().partner_at, kUpperT}};
+  EXPECT_EQ(TimedNextPage(), GetParam().page_ms);
+  EXPECT_EQ(g.fCmd, 0);
+  EXPECT_TRUE(machine.kbd.queue.empty());
+}
+
+// F1 reaches the keyboard during a tick's wait and is seen at the next tick (1.1 s), which
+// then stands still until its partner comes.
+INSTANTIATE_TEST_SUITE_P(Halts, HaltTest,
+                         ::testing::Values(Halt{1050, 2000, 3600 + 900}, Halt{1050, 5000, 3600 + 3900},
+                                           Halt{0, 0, 3600}, Halt{3450, 3460, 3600 + 0}));
+
+TEST_F(PacingTest, NegativePageTimePresentsEachPageInAWaitOfItsOwn) {
+  g.iDelay = -1;
+  const int64_t start = host.now_ms;
+  for (int page = 0; page < 5; ++page) kovane::NextPage();
+  EXPECT_EQ(host.now_ms - start, 50);  // one wait of 10 ms a page
+  EXPECT_EQ(host.waits, 5);
+  // Pages that take longer than that to draw are each still presented.
+  for (int page = 0; page < 5; ++page) {
+    host.now_ms += 30;
+    kovane::NextPage();
+  }
+  EXPECT_EQ(host.waits, 10);
+}
 
 TEST_F(PacingTest, HeldCtrlEndsTheWaitWhenLetGoAndLeavesTypedKeysForTheNextPage) {
   machine.kbd.shift = platform::kShiftCtrl;

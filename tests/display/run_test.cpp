@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -200,6 +201,30 @@ TEST_F(RunTest, HalfPageWithoutEndMarkerGoesOnWithTheNextFileAndIsShownAtTheEnd)
   PageReader reader;
   kovane::StartRun();
   EXPECT_EQ(reader.pages, (Pages{{"first", "second"}}));
+}
+
+TEST_F(RunTest, EndMarkerInTheMiddleOfTheLastLineLeavesNoEmptyPageAtTheEnd) {
+  OpenProgramme(News("a.txt", "first line\r\nend\x1a") + "\n");
+  PageReader reader;
+  kovane::StartRun();
+  EXPECT_EQ(reader.pages, (Pages{{"first line", "end"}}));
+}
+
+TEST_F(RunTest, NewsWithLfLineEndsKeepsTheFirstLetterOfEachLine) {
+  OpenProgramme(News("a.txt", "Da\nNang\nHue\n\x1a") + "\n");
+  PageReader reader;
+  kovane::StartRun();
+  EXPECT_EQ(reader.pages, (Pages{{"Da Nang Hue"}}));
+}
+
+TEST_F(RunTest, ProgrammeReplacedByRenameIsTakenWhenItStartsAgain) {
+  OpenProgramme(News("a.txt", "one" + kEnd) + "\n");
+  PageReader reader;
+  kovane::StartRun();
+  const std::string fresh = kovane_test::WriteFile(dir, "fresh.ct", News("b.txt", "two" + kEnd) + "\n");
+  ASSERT_EQ(std::rename(fresh.c_str(), (dir + "/prog.ct").c_str()), 0);
+  kovane::StartRun();
+  EXPECT_EQ(reader.pages, (Pages{{"one"}, {"two"}}));
 }
 
 TEST_F(RunTest, AtMostOneNewsFileIsOpenAtAnyPage) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/host.h"
@@ -15,7 +16,7 @@ class TestHost final : public platform::Host {
  public:
   bool HasDisplay() override { return true; }
   int64_t NowMs() override { return now_ms; }
-  int64_t EpochAtStartMs() override { return epoch_ms; }
+  int64_t WallMs() override { return epoch_ms + now_ms; }
   void WaitUntil(int64_t deadline_ms, bool wake_on_input) override;
   void WaitForInput() override;
   void Poll() override;
@@ -25,6 +26,13 @@ class TestHost final : public platform::Host {
   int64_t epoch_ms = 0;
   int64_t release_ctrl_at_ms = -1;  // -1: Ctrl is never let go by the host
   int64_t poll_cost_ms = 0;         // time that passes at each look at the keyboard
+  // Keys that reach the keyboard when the clock passes their time, in time order. A wait for
+  // a key jumps to the next of them.
+  std::vector<std::pair<int64_t, uint16_t>> keys_at;
+  int waits = 0;  // calls of WaitUntil: where a window host presents and takes its events
+
+ private:
+  void DeliverKeysDue();
 };
 
 // The page as its cells were drawn, one string per text line (blank where nothing was drawn,

@@ -13,7 +13,7 @@ class NoDisplayHost final : public platform::Host {
  public:
   bool HasDisplay() override { return false; }
   int64_t NowMs() override { return 0; }
-  int64_t EpochAtStartMs() override { return 0; }
+  int64_t WallMs() override { return 0; }
   void WaitUntil(int64_t, bool) override {}
   void WaitForInput() override {}
   void Poll() override {}

@@ -1,4 +1,5 @@
 // Screenshots: indexed 4-bit PNG files of the surface as seen through the live palette.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -72,7 +73,8 @@ TEST(Png, ReadingSomethingElseFailsAndWritingNowhereSaysWhy) {
   const uint32_t colours[16] = {};
   std::string error;
   EXPECT_FALSE(platform::WriteIndexedPng("/nonexistent-dir/x.png", 2, 2, pixels, colours, &error));
-  EXPECT_NE(error.find("/nonexistent-dir/x.png"), std::string::npos);
+  // The reason alone: the caller names the path once, in its own message.
+  EXPECT_EQ(error, std::strerror(ENOENT));
 }
 
 TEST(Png, SmallIndexedPictureOfOddWidthRoundTrips) {

@@ -153,6 +153,34 @@ TEST_F(DialogTest, ColourNumbersOutsideTheSixteenLeaveTheColourAsItWas) {
   EXPECT_EQ(g.FGpalcol, 59);
 }
 
+// An answer's low 8 bits are the colour, when they name one of the sixteen.
+struct ColourAnswer {
+  const char* typed;
+  int colour;  // -1: as it was (2 for the background, 11 for the text)
+};
+
+class ColourAnswerTest : public DialogTest, public ::testing::WithParamInterface<ColourAnswer> {};
+
+TEST_P(ColourAnswerTest, LowEightBitsOfTheAnswerAreTheColour) {
+  for (const bool background : {true, false}) {
+    g.BGColor = 2;
+    g.FGColor = 11;
+    Settings('M');
+    TypeLine(background ? GetParam().typed : "2");
+    TypeLine(background ? "11" : GetParam().typed);
+    Leave();
+    kovane::ExecCmd();
+    const int expected = GetParam().colour >= 0 ? GetParam().colour : background ? 2 : 11;
+    EXPECT_EQ(background ? g.BGColor : g.FGColor, expected) << GetParam().typed;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, ColourAnswerTest,
+                         ::testing::Values(ColourAnswer{"257", 1}, ColourAnswer{"-255", 1},
+                                           ColourAnswer{"271", 15}, ColourAnswer{"256", 0},
+                                           ColourAnswer{"272", -1}, ColourAnswer{"-1", -1},
+                                           ColourAnswer{"7", 7}));
+
 TEST_F(DialogTest, EscInAnyMenuShowsTheMainMenuAndOnlyNLeaves) {
   Keys({kEsc, 'T', kEnter, kEsc, 'D', kEnter, kEsc, kEsc, 'N', kEnter});
   kovane::ExecCmd();

@@ -218,6 +218,15 @@ TEST_F(ListingTest, LongNamesAreCutSoTheColumnsStayAligned) {
   EXPECT_EQ(Row(1).substr(14 + 3), "a.txt          b.t            b.txt          c.txt");
 }
 
+TEST_F(ListingTest, ControlBytesInNamesShowAsQuestionMarks) {
+  for (const char* name : {"a\nb.t", "c\rd.t", "e\af.t", "g\bh.t", "i.t"}) WriteFile(".", name, "");
+  kovane::ListFile("*.t");
+  // Each name in its own slot on row 1, nothing moved or overwritten.
+  EXPECT_EQ(Row(1), "a?b.t          c?d.t          e?f.t          g?h.t          i.t");
+  EXPECT_EQ(Row(2), "");
+  EXPECT_EQ(host.bells, 0);
+}
+
 TEST_F(ListingTest, APatternMatchingNothingLeavesTheListingBlank) {
   platform::machine.text.cells[5][5].ch = 'X';
   kovane::ListFile("*.none");

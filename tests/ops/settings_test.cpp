@@ -1,6 +1,7 @@
 // The settings file: the record's bytes, saving and reading back, and what a reader refuses.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <dirent.h>
 
@@ -108,6 +109,30 @@ TEST_F(SettingsTest, SaveThatCannotBeWrittenShowsTheMessageAndChangesNothing) {
   ASSERT_EQ(::stat((dir + "/sub").c_str(), &st), 0);
   EXPECT_TRUE(S_ISDIR(st.st_mode));
   EXPECT_EQ(Entries(), std::vector<std::string>{"sub"});
+}
+
+TEST_F(SettingsTest, SaveWritesThroughALinkOnlyToATargetInTheLinksOwnFolder) {
+  const std::string record("\x04\x00\x23\x00\x0F\x00", 6);
+  ::mkdir((dir + "/board").c_str(), 0755);
+  ::mkdir((dir + "/elsewhere").c_str(), 0755);
+  WriteFile(dir + "/board", "real.dc", "old");
+  WriteFile(dir + "/elsewhere", "victim", "precious");
+  ASSERT_EQ(::symlink("real.dc", (dir + "/board/near.dc").c_str()), 0);
+  ASSERT_EQ(::symlink("../elsewhere/victim", (dir + "/board/far.dc").c_str()), 0);
+  ASSERT_EQ(::symlink((dir + "/elsewhere/victim").c_str(), (dir + "/board/abs.dc").c_str()), 0);
+
+  Dialog('G', dir + "/board/near.dc");
+  EXPECT_EQ(ReadFile(dir + "/board/real.dc"), record);
+  EXPECT_TRUE(host.at_pause.empty());
+  for (const char* name : {"/board/far.dc", "/board/abs.dc"}) {
+    host.at_pause.clear();
+    Dialog('G', dir + name);
+    ASSERT_EQ(host.at_pause.size(), 1u) << name;  // the cannot-save message
+    EXPECT_EQ(ReadFile(dir + "/elsewhere/victim"), "precious") << name;
+  }
+  struct stat st;
+  ASSERT_EQ(::lstat((dir + "/board/far.dc").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));  // the link itself is left as it was
 }
 
 TEST_F(SettingsTest, ShortFilesChangeNothingAndShowNothing) {

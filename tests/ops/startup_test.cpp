@@ -1,12 +1,14 @@
 // RunSystem from start to end: the order of start-up, the command-line files, the title
 // screen, and the screen the program leaves behind.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
 #include <string>
 
+#include "console/programme.h"
 #include "core/startup.h"
 #include "core/state.h"
 #include "platform/graphics.h"
@@ -150,12 +152,40 @@ TEST_F(StartupTest, SettingsNamedOnTheCommandLineAreUsedAndTheProgrammeIsOpened)
   EXPECT_EQ(g.bsProg, nullptr);  // N closed it
 }
 
-TEST_F(StartupTest, AFirstArgumentLongerThanFifteenCharactersIsCutToFifteen) {
-  WriteFile(".", "abcdefghijklmno", "a.txt\n");
+// A first argument is opened whole however long; cProg, which the board shows, holds the part
+// after the last separator, at most 15 characters.
+TEST_F(StartupTest, AProgrammeNameLongerThanFifteenCharactersOpensWhole) {
+  ::mkdir("kovane-board-folder", 0755);
+  WriteFile("kovane-board-folder", "BANTIN.PRG", "a.txt\n");
+  WriteFile(".", "abcdefghijklmnopqrstuvwxyz", "a.txt\n");
+  WriteFile(".", "abcdefghijklmno", "a.txt\n");  // what a cut name would open
+  const struct {
+    const char* argument;
+    const char* board;
+  } cases[] = {
+      {"kovane-board-folder/BANTIN.PRG", "BANTIN.PRG"},
+      {"./kovane-board-folder\\BANTIN.PRG", "BANTIN.PRG"},
+      {"abcdefghijklmnopqrstuvwxyz", "abcdefghijklmno"},
+  };
+  for (const auto& c : cases) {
+    g = kovane::State{};
+    host.at_pause.clear();
+    Keys({kSpace, 'B', kEnter, kEnter, 'N', kEnter});  // browse: the first entry shows
+    Run({c.argument});
+    EXPECT_TRUE(host.at_pause.empty()) << c.argument;
+    EXPECT_STREQ(g.cProg, c.board) << c.argument;
+    EXPECT_STREQ(kovane::ProgrammeName(), c.argument);
+    EXPECT_STREQ(g.cNews, "a.txt") << c.argument;
+  }
+}
+
+TEST_F(StartupTest, ALongProgrammeNameThatDoesNotOpenIsReportedWholeAndForgotten) {
   Keys({kSpace, 'N', kEnter});
-  Run({"abcdefghijklmnopqrstuvwxyz"});
-  EXPECT_TRUE(host.at_pause.empty());
-  EXPECT_STREQ(g.cProg, "abcdefghijklmno");
+  Run({"no-such-folder/no-such-programme.ct"});
+  ASSERT_EQ(host.at_pause.size(), 1u);
+  EXPECT_NE(host.at_pause[0][3].find("no-such-folder/no-such-programme.ct"), std::string::npos);
+  EXPECT_STREQ(g.cProg, "");
+  EXPECT_STREQ(kovane::ProgrammeName(), "");
 }
 
 TEST_F(StartupTest, LeavingAfterARunLeavesABlankScreenWithTheBuiltInFont) {

@@ -33,7 +33,7 @@ class OpsHost final : public platform::Host {
  public:
   bool HasDisplay() override { return true; }
   int64_t NowMs() override { return now_ms; }
-  int64_t EpochAtStartMs() override { return 0; }
+  int64_t WallMs() override { return 0; }
   void WaitUntil(int64_t deadline_ms, bool wake_on_input) override;
   void WaitForInput() override;
   // While graphics mode is in force (a run's page wait looks at the keyboard) the next key is

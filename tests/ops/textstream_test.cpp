@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -88,6 +90,40 @@ TEST(TextStreamTest, RewindGoesBackToTheFirstLineAndClearsTheIndicator) {
   ASSERT_NE(platform::TextGets(buffer, sizeof buffer, s), nullptr);
   EXPECT_STREQ(buffer, "a");
   platform::CloseText(s);
+}
+
+// What the first line reads after a rewind, once the file has been read to its end and then
+// dealt with as `change` does.
+std::string FirstLineAfter(const std::function<void(const std::string& dir)>& change) {
+  const std::string dir = TempDir();
+  const std::string path = WriteFile(dir, "p.ct", "old\n");
+  platform::TextStream* s = platform::OpenText(path.c_str());
+  EXPECT_NE(s, nullptr);
+  char buffer[80];
+  while (platform::TextGets(buffer, sizeof buffer, s)) {
+  }
+  change(dir);
+  platform::TextRewind(s);
+  const char* got = platform::TextGets(buffer, sizeof buffer, s);
+  platform::CloseText(s);
+  return got ? got : "<null>";
+}
+
+TEST(TextStreamTest, RewindFollowsTheNameToAFileRenamedOverIt) {
+  EXPECT_EQ(FirstLineAfter([](const std::string& dir) {
+              WriteFile(dir, "new.ct", "new\n");
+              ASSERT_EQ(std::rename((dir + "/new.ct").c_str(), (dir + "/p.ct").c_str()), 0);
+            }),
+            "new\n");
+  // Gone, or replaced by something that is not a file: the open file is read again.
+  EXPECT_EQ(FirstLineAfter([](const std::string& dir) { std::remove((dir + "/p.ct").c_str()); }),
+            "old\n");
+  EXPECT_EQ(FirstLineAfter([](const std::string& dir) {
+              std::remove((dir + "/p.ct").c_str());
+              ASSERT_EQ(::mkdir((dir + "/p.ct").c_str(), 0700), 0);
+            }),
+            "old\n");
+  EXPECT_EQ(FirstLineAfter([](const std::string&) {}), "old\n");
 }
 
 TEST(TextStreamTest, OnlyRegularFilesOpen) {

@@ -17,17 +17,11 @@ int64_t SteadyNs() {
       .count();
 }
 
-int64_t WallMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::system_clock::now().time_since_epoch())
-      .count();
-}
-
 }  // namespace
 
 HeadlessHost::HeadlessHost(Script script, HeadlessOptions options)
     : script_(std::move(script)), options_(std::move(options)), real_origin_ns_(SteadyNs()) {
-  epoch_ms_ = options_.start_epoch_ms >= 0 ? options_.start_epoch_ms : WallMs();
+  epoch_ms_ = options_.start_epoch_ms >= 0 ? options_.start_epoch_ms : SystemWallMs();
 }
 
 std::unique_ptr<HeadlessHost> HeadlessHost::FromText(std::string_view text, const std::string& name,
@@ -40,6 +34,13 @@ std::unique_ptr<HeadlessHost> HeadlessHost::FromText(std::string_view text, cons
 int64_t HeadlessHost::NowMs() {
   if (options_.clock == ClockKind::Virtual) return virtual_ms_;
   return (SteadyNs() - real_origin_ns_) / 1000000;
+}
+
+// A chosen start (--start) is a virtual wall time on either clock, so that a scripted run shows
+// the same date whatever the day; only the real clock without one follows the system's.
+int64_t HeadlessHost::WallMs() {
+  if (options_.clock == ClockKind::Real && options_.start_epoch_ms < 0) return SystemWallMs();
+  return epoch_ms_ + NowMs();
 }
 
 void HeadlessHost::CheckStop() {
@@ -63,8 +64,12 @@ void HeadlessHost::TakePicture(const ScriptEvent& event) {
   std::string error;
   const bool ok = event.kind == ScriptEvent::Kind::Shot ? WriteScreenPng(event.path, &error)
                                                         : WriteTextScreen(event.path, &error);
-  // A picture that cannot be written is told, and the program goes on.
-  if (!ok) std::fprintf(stderr, "kovane: %s: %s\n", event.path.c_str(), error.c_str());
+  // A picture that cannot be written is told, and the program goes on; its end status tells
+  // it too (FinalStatus).
+  if (!ok) {
+    std::fprintf(stderr, "kovane: %s: %s\n", event.path.c_str(), error.c_str());
+    pictures_lost_ = true;
+  }
 }
 
 void HeadlessHost::Deliver(bool with_pictures) {

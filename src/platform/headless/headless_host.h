@@ -20,7 +20,9 @@ enum class ClockKind : uint8_t {
 
 struct HeadlessOptions {
   ClockKind clock = ClockKind::Virtual;
-  int64_t start_epoch_ms = -1;  // wall-clock time of clock 0; -1: the real time at construction
+  // Wall-clock time of clock 0. -1: the virtual clock starts at the real time at construction,
+  // and the real clock shows the system's wall clock as it goes (NTP steps and all).
+  int64_t start_epoch_ms = -1;
   // Called when the program waits for a key and the script has none left, after the shots
   // still due were taken. Default: the message on stderr and Exit(3). If it returns, the
   // program is ended with Exit(3) all the same: no input can ever come.
@@ -36,11 +38,15 @@ class HeadlessHost final : public Host {
 
   bool HasDisplay() override { return true; }
   int64_t NowMs() override;
-  int64_t EpochAtStartMs() override { return epoch_ms_; }
+  int64_t WallMs() override;
   void WaitUntil(int64_t deadline_ms, bool wake_on_input) override;
   void WaitForInput() override;
   void Poll() override;
   void Bell() override { ++bells_; }
+  // 4 once a shot or text dump of the script could not be written: a scripted test that lost
+  // its picture must not pass for one that ran.
+  int FinalStatus(int status) override { return pictures_lost_ ? kPictureLostStatus : status; }
+  static constexpr int kPictureLostStatus = 4;
 
   // The screen as it stands now, taken at once (the page renderer's shots).
   bool Shot(const std::string& path, std::string* error = nullptr);
@@ -67,6 +73,7 @@ class HeadlessHost final : public Host {
   int64_t real_origin_ns_ = 0;
   int64_t epoch_ms_ = 0;
   int bells_ = 0;
+  bool pictures_lost_ = false;
   // Per call of WaitUntil / WaitForInput / Poll:
   bool delivered_input_ = false;
   bool held_back_ = false;  // a picture waits for the next call

@@ -43,15 +43,12 @@ class SdlHost final : public Host {
         presenter_(window, options.scale, options.rotate),
         fullscreen_(options.fullscreen),
         windowed_(windowed),
-        start_(std::chrono::steady_clock::now()),
-        epoch_ms_(std::chrono::duration_cast<std::chrono::milliseconds>(
-                      std::chrono::system_clock::now().time_since_epoch())
-                      .count()) {}
+        start_(std::chrono::steady_clock::now()) {}
   ~SdlHost() override { Shutdown(); }
 
   bool HasDisplay() override { return true; }
   int64_t NowMs() override { return NowUs() / 1000; }
-  int64_t EpochAtStartMs() override { return epoch_ms_; }
+  int64_t WallMs() override { return SystemWallMs(); }
   void WaitUntil(int64_t deadline_ms, bool wake_on_input) override { Wait(deadline_ms, wake_on_input); }
   void WaitForInput() override { Wait(kNever, true); }
   void Poll() override {
@@ -84,7 +81,6 @@ class SdlHost final : public Host {
   bool fullscreen_;
   SDL_Rect windowed_;  // the window's place to go back to when fullscreen ends
   std::chrono::steady_clock::time_point start_;
-  int64_t epoch_ms_;
   uint64_t inputs_ = 0;   // keys pushed and shift changes so far: a wait for input watches it
   uint8_t text_scan_ = 0;  // scan code of the key whose typed text is expected next
   bool shut_down_ = false;
