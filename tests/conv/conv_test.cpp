@@ -164,6 +164,16 @@ TEST(Convert, ReplaceWritesTheCharacterAndCountsEachLetterOnce) {
   ASSERT_TRUE(r.ok);
   EXPECT_EQ(r.output, "a?b? ??");
   EXPECT_EQ(r.replaced, 4u);
+  EXPECT_EQ(r.first_replaced_line, 1u);
+  EXPECT_EQ(r.first_replaced_column, 2u);
+
+  r = conv::Convert("\uFEFFxin\r\nch\u00E0o b\u0301\u0302 \u20AC", o);
+  ASSERT_TRUE(r.ok);
+  EXPECT_EQ(r.replaced, 2u);
+  EXPECT_EQ(r.first_replaced_line, 2u);    // a byte order mark takes no column
+  EXPECT_EQ(r.first_replaced_column, 6u);  // the marks count with their letter
+  r = conv::Convert("xin ch\u00E0o", o);
+  EXPECT_EQ(r.first_replaced_line, 0u);
 
   o.direction = Direction::Decode;
   o.replacement = U'ạ';
@@ -171,6 +181,7 @@ TEST(Convert, ReplaceWritesTheCharacterAndCountsEachLetterOnce) {
   ASSERT_TRUE(r.ok);
   EXPECT_EQ(r.output, "xạạy");
   EXPECT_EQ(r.replaced, 2u);
+  EXPECT_EQ(r.first_replaced_column, 2u);
 }
 
 TEST(Convert, ReplacementMustBeAPrintableCharacterOfTheCodePage) {

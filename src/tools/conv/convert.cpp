@@ -33,6 +33,14 @@ std::string Byte(unsigned char b) {
   return buf;
 }
 
+// Counts one replacement, keeping the position of the first for the caller's report.
+void NoteReplaced(Outcome& r, std::size_t line, std::size_t column) {
+  if (r.replaced++ == 0) {
+    r.first_replaced_line = line;
+    r.first_replaced_column = column;
+  }
+}
+
 void AppendUtf8(std::string& out, char32_t ch) {
   char buf[4];
   out.append(buf, static_cast<std::size_t>(codepage::EncodeUtf8(ch, buf)));
@@ -113,7 +121,7 @@ class Encoder {
   bool Unwritable(char32_t culprit) {
     if (opt_.replace) {
       r_.output += replacement_;
-      ++r_.replaced;
+      NoteReplaced(r_, line_, column_);
       return true;
     }
     r_.error = At(line_, column_) + CodePoint(culprit) + " cannot be written in the code page";
@@ -142,7 +150,7 @@ bool DecodeText(std::string_view in, const Options& opt, Outcome& r) {
       AppendUtf8(r.output, ch != 0 ? ch : b);
     } else if (opt.replace) {
       AppendUtf8(r.output, opt.replacement);
-      ++r.replaced;
+      NoteReplaced(r, line, column);
     } else {
       r.error = At(line, column) + "byte " + Byte(b) + " is not a character of the code page";
       return false;

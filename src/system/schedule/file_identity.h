@@ -1,0 +1,21 @@
+// What tells a watched file's versions apart without reading it: a replaced file (new inode),
+// a rewritten one (new size or modification time), a removed one. The one place here that asks
+// the file system, to move under the machine's files layer.
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace schedule {
+
+struct FileIdentity {
+  bool exists = false;    // a regular file (after symbolic links) stands at the path
+  uint64_t device = 0, inode = 0, size = 0;
+  int64_t mtime_ns = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+// The identity of the file at path now; exists is false for a missing file, a directory or a
+// device. One stat call, no read.
+FileIdentity IdentityOf(const std::string& path);
+
+}  // namespace schedule
