@@ -30,13 +30,14 @@ int WaylandFd(wl_display* display) {
 
 }  // namespace
 
+void DisplayLink::TakeOverX11Errors() { XSetIOErrorHandler(OnX11ConnectionLost); }
+
 void DisplayLink::Watch(SDL_Window* window) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (!SDL_GetWindowWMInfo(window, &info)) return;
   switch (info.subsystem) {
     case SDL_SYSWM_X11:
-      XSetIOErrorHandler(OnX11ConnectionLost);
       fd_ = ConnectionNumber(info.info.x11.display);
       break;
     case SDL_SYSWM_WAYLAND:

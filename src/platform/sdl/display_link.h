@@ -9,8 +9,11 @@ namespace sdllink {
 class DisplayLink {
  public:
   // Takes over Xlib's fatal I/O error handler (its default calls exit(), whose exit handlers
-  // then talk to the dead server) and finds the connection's descriptor. Call once the window
-  // exists.
+  // then talk to the dead server). Process-wide; call before SDL opens the display, so that no
+  // moment is left uncovered.
+  static void TakeOverX11Errors();
+
+  // Finds the connection's descriptor. Call once the window exists.
   void Watch(SDL_Window* window);
 
   // True when the connection's descriptor reports a hang-up or an error. Does not block; one

@@ -283,6 +283,7 @@ std::unique_ptr<Host> MakeSdlHost(const SdlOptions& options) {
   // SIGINT and SIGTERM are the machine's (InstallStopSignals); SDL's own would turn them into
   // a quit event that could not be told apart from a lost display.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  sdllink::DisplayLink::TakeOverX11Errors();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
   // Under X11 the window's framebuffer must be SDL's software one: with acceleration allowed,
   // SDL 2.26 puts it through OpenGL, which without a GPU is a CPU rasteriser costing far more
