@@ -1,11 +1,14 @@
 // The settings file: the record, GetDacTinh, and a writer that never leaves a short file.
 #include "console/settings.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -78,6 +81,35 @@ mode_t NewFileMode() {
   return 0666 & ~mask;
 }
 
+// mkstemp's six characters.
+bool IsTempSuffix(const char* s) {
+  size_t n = 0;
+  for (; s[n]; ++n)
+    if (!std::isalnum(static_cast<unsigned char>(s[n]))) return false;
+  return n == 6;
+}
+
+// A save cut short (the process killed between making its temporary file and renaming it)
+// leaves ".BASE.XXXXXX" behind. Each save holds a lock on its own temporary file while it
+// writes, so one that is not locked belongs to no running save and is removed; a save going
+// on in another process keeps its file.
+void RemoveStaleTemps(const std::string& directory, const std::string& base) {
+  DIR* dir = ::opendir(directory.c_str());
+  if (!dir) return;
+  const std::string prefix = "." + base + ".";
+  while (const dirent* entry = ::readdir(dir)) {
+    const char* name = entry->d_name;
+    if (std::strncmp(name, prefix.c_str(), prefix.size()) != 0 || !IsTempSuffix(name + prefix.size())) continue;
+    const int fd = ::openat(::dirfd(dir), name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+      ::unlinkat(::dirfd(dir), name, 0);
+    ::close(fd);
+  }
+  ::closedir(dir);
+}
+
 void SyncDirectory(const std::string& directory) {
   const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY);
   if (fd < 0) return;
@@ -122,9 +154,11 @@ bool WriteDacTinh(const char* name) {
   const std::string directory = slash == std::string::npos ? "." : target.substr(0, slash + 1);
   const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
   if (base.empty()) return false;
+  RemoveStaleTemps(directory, base);
   std::string temp = (slash == std::string::npos ? "" : directory) + "." + base + ".XXXXXX";
   const int fd = ::mkstemp(temp.data());
   if (fd < 0) return false;
+  (void)::flock(fd, LOCK_EX);  // marks the file as a save in progress (see RemoveStaleTemps)
 
   // mkstemp makes the file private; it gets the old file's permissions, or a new file's.
   struct stat st;

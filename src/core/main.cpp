@@ -75,13 +75,15 @@ int main(int argc, char** argv) {
     std::fputs("kovane: --script and --clock apply with --headless only\n", stderr);
   for (const auto& [letter, directory] : options.drives) platform::MapDrive(letter, directory);
 
+  // Before the window opens, so that a stop signal that comes while it opens is heeded at the
+  // first wait instead of killing the process.
+  platform::InstallStopSignals();
   // The host lives until the process ends: platform::Exit ends it from inside the system's
   // waits, never by returning here.
   static std::unique_ptr<platform::Host> host;
   host = options.headless ? MakeHeadless(options) : MakeWindow(options);
   if (!host) return 2;  // a bad script, already reported
   platform::SetHost(host.get());
-  platform::InstallStopSignals();
   if (options.autorun) QueueAutorunKeys();
 
   std::vector<const char*> words;

@@ -70,11 +70,24 @@ void SetHost(Host* host);
 [[noreturn]] void Exit(int status);
 void SetQuitHook(void (*hook)());
 
-// The stop asked for by SIGTERM or SIGINT (InstallStopSignals sets the handlers; the handler
-// only sets an async-signal-safe flag). Every host looks at StopRequested() at each wait and
-// then leaves through Exit(0), so the system's files are closed and nothing is half written.
-// The handlers do not restart system calls, so a host's sleep is cut short by the signal.
+// The stop asked for by SIGTERM, SIGINT or SIGHUP (InstallStopSignals sets the handlers; the
+// handler only sets an async-signal-safe flag). Every host looks at StopRequested() at each wait
+// and then leaves through Exit(0), so the system's files are closed and nothing is half written.
+// The handlers do not restart system calls, so a host's sleep is cut short by the signal. If the
+// process has not ended 5 s after the first of them, it ends with _exit(kStatusStopDeadline)
+// and a line on standard error, wherever it was stuck.
 void InstallStopSignals();
 bool StopRequested();
+
+// Ends the process at once when the window system's connection has gone (the X server or the
+// compositor ended, the display device went away): one line on standard error and
+// _exit(kStatusDisplayLost). No exit handler and no host teardown runs, since talking to a dead
+// connection can block or spin for ever; the system writes its files whole or not at all
+// (the settings are renamed into place), so nothing written is lost by this.
+[[noreturn]] void ExitDisplayLost();
+
+// Non-zero, so that a unit restarting the board on failure restarts it.
+constexpr int kStatusDisplayLost = 4;
+constexpr int kStatusStopDeadline = 5;
 
 }  // namespace platform

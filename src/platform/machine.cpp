@@ -1,6 +1,8 @@
 // The one machine, and the host that presents it.
 #include "platform/machine.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -54,6 +56,12 @@ void Exit(int status) {
   }
   std::fflush(nullptr);
   std::exit(current->FinalStatus(status));
+}
+
+void ExitDisplayLost() {
+  static const char kLine[] = "kovane: the display was lost\n";
+  (void)!::write(STDERR_FILENO, kLine, sizeof kLine - 1);
+  ::_exit(kStatusDisplayLost);
 }
 
 }  // namespace platform

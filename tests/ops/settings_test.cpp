@@ -1,5 +1,7 @@
 // The settings file: the record's bytes, saving and reading back, and what a reader refuses.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -80,6 +82,22 @@ TEST_F(SettingsTest, SaveReplacesTheOldFileWholeAndKeepsItsPermissions) {
   ASSERT_EQ(::stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
   EXPECT_EQ(Entries(), std::vector<std::string>{"old.dc"});  // no temporary file left behind
+}
+
+TEST_F(SettingsTest, SaveRemovesTheTemporaryFilesOfSavesThatWereCutShort) {
+  // A killed save leaves ".NAME.XXXXXX"; the next save of that name removes such files, but
+  // not one whose save still runs (it holds a lock on it), nor other names.
+  const std::string path = WriteFile(dir, "s.dc", "0123456789");
+  for (const char* name : {".s.dc.Ab12Cd", ".s.dc.zzzzzz", ".s.dc.keep", ".s.dc.Ab12Cd7", ".t.dc.Ab12Cd", "s.dc.Ab12Cd"})
+    WriteFile(dir, name, "x");
+  const std::string busy = WriteFile(dir, ".s.dc.Busy01", "x");
+  const int held = ::open(busy.c_str(), O_RDONLY);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  Dialog('G', path);
+  ::close(held);
+  EXPECT_EQ(ReadFile(path), std::string("\x04\x00\x23\x00\x0F\x00", 6));
+  EXPECT_EQ(Entries(), (std::vector<std::string>{".s.dc.Ab12Cd7", ".s.dc.Busy01", ".s.dc.keep", ".t.dc.Ab12Cd",
+                                                 "s.dc", "s.dc.Ab12Cd"}));
 }
 
 TEST_F(SettingsTest, SaveTakesNamesTheDosWay) {

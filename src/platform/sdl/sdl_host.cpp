@@ -11,8 +11,10 @@
 #include "platform/codepage.h"
 #include "platform/machine.h"
 #include "platform/sdl/bell.h"
+#include "platform/sdl/display_link.h"
 #include "platform/sdl/keys.h"
 #include "platform/sdl/present.h"
+#include "platform/sdl/service_notify.h"
 #include "platform/sdl/view.h"
 
 namespace platform {
@@ -43,7 +45,9 @@ class SdlHost final : public Host {
         presenter_(window, options.scale, options.rotate),
         fullscreen_(options.fullscreen),
         windowed_(windowed),
-        start_(std::chrono::steady_clock::now()) {}
+        start_(std::chrono::steady_clock::now()) {
+    link_.Watch(window);
+  }
   ~SdlHost() override { Shutdown(); }
 
   bool HasDisplay() override { return true; }
@@ -53,8 +57,11 @@ class SdlHost final : public Host {
   void WaitForInput() override { Wait(kNever, true); }
   void Poll() override {
     if (StopRequested()) Exit(0);
+    if (link_.HungUp()) ExitDisplayLost();
     TakeEvents();
-    bell_.Tick(NowMs());
+    const int64_t now = NowMs();
+    bell_.Tick(now);
+    notifier_.Alive(now);
   }
   void Bell() override { bell_.Ring(NowMs()); }
   void Shutdown() override;
@@ -78,11 +85,14 @@ class SdlHost final : public Host {
   SDL_Window* window_;
   sdlview::Presenter presenter_;
   sdlbell::Bell bell_;
+  sdllink::DisplayLink link_;
+  sdlnotify::ServiceNotifier notifier_;
   bool fullscreen_;
   SDL_Rect windowed_;  // the window's place to go back to when fullscreen ends
   std::chrono::steady_clock::time_point start_;
   uint64_t inputs_ = 0;   // keys pushed and shift changes so far: a wait for input watches it
   uint8_t text_scan_ = 0;  // scan code of the key whose typed text is expected next
+  bool close_asked_ = false;  // the window's close button was pressed
   bool shut_down_ = false;
 };
 
@@ -93,11 +103,13 @@ void SdlHost::Wait(int64_t deadline_ms, bool wake_on_input) {
   TakeEvents();
   for (;;) {
     if (StopRequested()) Exit(0);
+    if (link_.HungUp()) ExitDisplayLost();
     const int64_t now = NowMs();
     bell_.Tick(now);
     const bool text = machine.mode == DisplayMode::Text;
     presenter_.Present(machine, {.blink_visible = !text || (now / kBlinkPhaseMs) % 2 == 0,
                                  .cursor_visible = !text || (now / kCursorPhaseMs) % 2 == 0});
+    notifier_.Presented(now);
     if (wake_on_input && inputs_ != inputs_at_start) return;
     if (now >= deadline_ms) return;
     if (SleepUntil(std::min(deadline_ms, NextWakeMs(now)))) TakeEvents();  // and any that followed
@@ -134,7 +146,10 @@ void SdlHost::TakeEvents() {
 void SdlHost::Handle(const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT:
-      Exit(0);  // the close button (and SIGINT/SIGTERM, if SDL's own handlers are in place)
+      // SDL has no signal handlers of its own here, so a quit comes from the close button
+      // (which first reports the window's close) or from SDL finding the display gone.
+      if (!close_asked_) ExitDisplayLost();
+      Exit(0);
     case SDL_KEYDOWN:
       KeyDown(event.key);
       UpdateShift();
@@ -150,6 +165,7 @@ void SdlHost::Handle(const SDL_Event& event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED: presenter_.Invalidate(); break;
         case SDL_WINDOWEVENT_EXPOSED: presenter_.Expose(); break;
         case SDL_WINDOWEVENT_FOCUS_LOST: UpdateShift(); break;  // keys held are let go
+        case SDL_WINDOWEVENT_CLOSE: close_asked_ = true; break;
         default: break;
       }
       break;
@@ -260,6 +276,10 @@ std::unique_ptr<Host> MakeSdlHost(const SdlOptions& options) {
   if (!view::ValidRotation(o.rotate)) o.rotate = 0;
   if (o.scale < 0) o.scale = 0;
   ChooseVideoDriver();
+  // SIGINT and SIGTERM are the machine's (InstallStopSignals); SDL's own would turn them into
+  // a quit event that could not be told apart from a lost display.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  sdllink::DisplayLink::TakeOverX11Errors();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
   // Under X11 the window's framebuffer must be SDL's software one: with acceleration allowed,
   // SDL 2.26 puts it through OpenGL, which without a GPU is a CPU rasteriser costing far more
