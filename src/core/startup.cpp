@@ -50,7 +50,8 @@ void StartUp(int argc, const char* const* argv) {
   }
   if (argc >= 1) {
     TakeProgrammeName(argv[0]);
-    if (GetChuongTrinh() == 0) g.cProg[0] = '\0';
+    // An unattended board keeps the name, so that its retries open the file once it is there.
+    if (GetChuongTrinh() == 0 && !AutorunOn()) g.cProg[0] = '\0';
   } else {
     g.cProg[0] = '\0';
   }
