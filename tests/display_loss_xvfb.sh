@@ -4,7 +4,7 @@
 #   timing, in random states (menu, dialog, a kiosk run, a windowed run): the program ends
 #   within 1 s of the X server's end, with status 0 (the clean path won) or 4 and the line
 #   `kovane: the display was lost` (never Xlib's own exit, never a hang or a spin);
-# - 5 tries of the X server ending alone: status 4 and that line, within 1 s;
+# - 5 tries of the X server ending alone: status 6 and that line, within 1 s;
 # - a stopped X server (SIGSTOP) and SIGTERM: the program ends by its 5 s deadline, status 5,
 #   with a line saying so;
 # - SIGHUP takes the clean path: status 0, within 1 s.
@@ -134,7 +134,7 @@ for try in $(seq 20); do
   what="try $try ($state, order $order, gap $gap ms, SIG$signal)"
   case $status in
     0) ;;
-    4) lost_line_ok || fail "$what: status 4 but standard error says: $(cat "$W/app.log")" ;;
+    6) lost_line_ok || fail "$what: status 6 but standard error says: $(cat "$W/app.log")" ;;
     hung) fail "$what: still running 1 s after the X server's end" ;;
     *) fail "$what: status $status ($(cat "$W/app.log"))" ;;
   esac
@@ -148,8 +148,8 @@ for state in menu dialog kiosk run kiosk; do
   sleep_ms $((200 + RANDOM % 600))
   end_x
   wait_end $(($(now_ms) + 1000))
-  if [ "$status" != 4 ] || ! lost_line_ok; then
-    fail "X server's end alone ($state): status $status, expected 4; standard error: $(cat "$W/app.log")"
+  if [ "$status" != 6 ] || ! lost_line_ok; then
+    fail "X server's end alone ($state): status $status, expected 6; standard error: $(cat "$W/app.log")"
   fi
   stop_all
 done

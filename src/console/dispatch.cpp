@@ -5,6 +5,7 @@
 #include "console/programme.h"
 #include "core/state.h"
 #include "display/run.h"
+#include "platform/host.h"
 
 namespace kovane {
 namespace {
@@ -17,9 +18,42 @@ struct Transition {
   MenuTable next;
 };
 
+constexpr int64_t kRetryMs = 10000;
+
+// An unattended board (--autorun) never parks at the menu. Its run repeats the programme (see
+// SetRunRepeats) and so returns only for the operator's stop or when whole passes showed
+// nothing; and when the programme could not be opened, or showed nothing, every menu tries
+// again every kRetryMs, opening the programme file afresh (a disk mounted late, a file
+// written since). The operator's T or Esc ends all that for good.
+bool autorun = false;
+bool retry_pending = false;
+MenuRetry retry{0, nullptr};
+
+void ScheduleRetry() {
+  if (!autorun) return;
+  retry_pending = true;
+  retry.due_ms = platform::CurrentHost().NowMs() + kRetryMs;
+}
+
+bool AttemptRetry() {
+  ScheduleRetry();  // the next attempt, should this one fail
+  if (!ReopenProgramme()) return false;
+  g.fNew = 1;  // a programme opened afresh starts at its first entry
+  return true;
+}
+
 void Browse() { SelectNews(); }
 void Run() {
-  if (g.bsProg) StartRun();
+  if (!g.bsProg) {
+    ScheduleRetry();
+    return;
+  }
+  StartRun();
+  if (RunStoppedByOperator()) {
+    SetAutorun(false);
+  } else {
+    ScheduleRetry();
+  }
 }
 
 const Transition kTransitions[] = {
@@ -38,10 +72,24 @@ const Transition kTransitions[] = {
 
 }  // namespace
 
+void SetAutorun(bool on) {
+  autorun = on;
+  retry_pending = false;
+  retry.attempt = &AttemptRetry;
+  SetRunRepeats(on);
+}
+
+bool AutorunOn() { return autorun; }
+
 void ExecCmd() {
   MenuTable menu = TC;
   for (;;) {
-    const uint8_t choice = GetMenu(menu);
+    const uint8_t choice = GetMenu(menu, autorun && retry_pending ? &retry : nullptr);
+    if (choice == kMenuRetry) {
+      Run();
+      menu = TC;
+      continue;
+    }
     if (menu == TC && choice == 'N') {
       CloseFiles();
       return;

@@ -6,6 +6,11 @@ namespace kovane {
 
 void ExecCmd();
 
+// --autorun: the board keeps itself running with nobody at the console, until the operator
+// stops a run with T or Esc (from then on the menus behave as without it).
+void SetAutorun(bool on);
+bool AutorunOn();
+
 // The dialogs, each run in the menu window GetMenu has just drawn.
 void PageTimeDialog();
 void ColourDialog();

@@ -37,9 +37,19 @@ int HotKeyIndex(MenuTable menu, int code) {
   return -1;
 }
 
+constexpr int kRetried = -1;
+
+// The next key byte as getch gives it, or kRetried when the retry came due and its attempt
+// succeeded first. Keys are answered between attempts as at any menu.
+int NextKey(MenuRetry* retry) {
+  while (retry && !dos::keyready_by(retry->due_ms))
+    if (retry->attempt()) return kRetried;
+  return dos::getch();
+}
+
 }  // namespace
 
-uint8_t GetMenu(MenuTable menu) {
+uint8_t GetMenu(MenuTable menu, MenuRetry* retry) {
   // After a run the adapter is in graphics; the mode change back restores the built-in font.
   bgi::restorecrtmode();
   SetVietFont(g.FontTable);
@@ -47,7 +57,8 @@ uint8_t GetMenu(MenuTable menu) {
 
   uint8_t choice = static_cast<uint8_t>(menu[1][0]);
   for (;;) {
-    int code = dos::getch();
+    int code = NextKey(retry);
+    if (code == kRetried) return kMenuRetry;
     if (code >= 'a' && code <= 'z') code -= 'a' - 'A';
     if (code == kEnter) return choice;
     if (code == kEsc) return 0;

@@ -23,8 +23,18 @@ extern const char* const DC[7];  // settings menu
 constexpr int kMenuTop = 21;
 constexpr int kMenuAttr = 31;
 
+// An unattended board's retry while a menu waits for keys: when the clock (Host::NowMs)
+// reaches due_ms before a key comes, attempt() is called. It returns true to end the menu with
+// kMenuRetry; otherwise it has moved due_ms on, and the menu goes on as it stood.
+struct MenuRetry {
+  int64_t due_ms;
+  bool (*attempt)();
+};
+constexpr uint8_t kMenuRetry = 0xFF;  // no hot key is this byte
+
 // Brings the console back to text mode with the console font, draws the menu and waits for
-// Enter (the current choice, the first hot key until another is pressed) or Esc (0).
-uint8_t GetMenu(MenuTable menu);
+// Enter (the current choice, the first hot key until another is pressed) or Esc (0). With a
+// retry, also kMenuRetry when its attempt succeeds.
+uint8_t GetMenu(MenuTable menu, MenuRetry* retry = nullptr);
 
 }  // namespace kovane

@@ -79,6 +79,8 @@ void CloseFiles() {
   CloseProgramme();
 }
 
+bool ReopenProgramme() { return g.cProg[0] != '\0' && OpenProgramme(); }
+
 int16_t GetChuongTrinh() {
   if (OpenProgramme()) return 1;
   ShowCannotOpen(ProgrammeName());

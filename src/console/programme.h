@@ -8,6 +8,9 @@ namespace kovane {
 // Opens cProg as the programme file (bsProg), closing one that is open: 1 opened, 0 not (the
 // failure is reported on row 4).
 int16_t GetChuongTrinh();
+// Opens cProg afresh as the programme file, closing one that is open, without a message (an
+// unattended board's retry): true when it opened.
+bool ReopenProgramme();
 // Shows the programme's entries one by one on row 3 (blank: the next, Enter: choose): 1 an
 // entry was chosen (fNew set, the programme positioned before it), 0 the programme ended (it
 // is closed), -1 it could not be opened.

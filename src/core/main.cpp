@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "console/dispatch.h"
 #include "core/options.h"
 #include "core/startup.h"
 #include "platform/files.h"
@@ -29,6 +30,7 @@ std::unique_ptr<platform::Host> MakeHeadless(const kovane::Options& options) {
   host_options.clock = options.clock == kovane::ClockChoice::Real ? hl::ClockKind::Real
                                                                  : hl::ClockKind::Virtual;
   host_options.start_epoch_ms = options.start_epoch_ms;
+  host_options.end_after_script = true;
   return std::make_unique<hl::HeadlessHost>(std::move(script), std::move(host_options));
 }
 
@@ -45,8 +47,8 @@ std::unique_ptr<platform::Host> MakeWindow(const kovane::Options& options) {
 
 // An unattended board has nobody to pass the title screen and choose Run: put those keys
 // (any key, then C and Enter in the main menu) in the keyboard buffer before start-up, exactly
-// as an operator would type them. If the programme cannot be opened, Run does nothing and the
-// menu waits, which is what an operator would see too.
+// as an operator would type them. From there the dispatcher keeps the board running (see
+// SetAutorun).
 void QueueAutorunKeys() {
   constexpr uint16_t kEnter = 0x1C0D;
   constexpr uint16_t kLetterC = 0x2E43;
@@ -84,7 +86,10 @@ int main(int argc, char** argv) {
   host = options.headless ? MakeHeadless(options) : MakeWindow(options);
   if (!host) return 2;  // a bad script, already reported
   platform::SetHost(host.get());
-  if (options.autorun) QueueAutorunKeys();
+  if (options.autorun) {
+    QueueAutorunKeys();
+    kovane::SetAutorun(true);
+  }
 
   std::vector<const char*> words;
   for (const std::string& word : options.positional) words.push_back(word.c_str());

@@ -180,7 +180,9 @@ std::string UsageText() {
          "  --drive C=DIR          take DOS drive letter C in file names as directory DIR\n"
          "                         (may be given more than once)\n"
          "  --autorun              start the run at once, as if the operator had passed the\n"
-         "                         title screen and chosen Run (for unattended boards)\n"
+         "                         title screen and chosen Run (for unattended boards); the\n"
+         "                         programme repeats, and is tried again every 10 s when it\n"
+         "                         cannot run, until the operator stops it with T or Esc\n"
          "  --help                 show this help and leave\n"
          "  --version              show the version and leave\n"
          "  --                     end of options: the words that follow are file names\n";

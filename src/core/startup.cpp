@@ -43,9 +43,10 @@ void StartUp(int argc, const char* const* argv) {
   }
   if (argc >= 1) {
     // Opened whole, however long: a board's programme lives at a full path such as
-    // /srv/kovane/BANTIN.PRG, longer than the 15 characters a typed name has.
+    // /srv/kovane/BANTIN.PRG, longer than the 15 characters a typed name has. An unattended
+    // board keeps the name, so that its retries open the file once it is there.
     SetProgrammeName(argv[0]);
-    if (GetChuongTrinh() == 0) SetProgrammeName("");
+    if (GetChuongTrinh() == 0 && !AutorunOn()) SetProgrammeName("");
   } else {
     SetProgrammeName("");
   }

@@ -23,6 +23,10 @@ struct RunState {
   // the next page's ticks continue that grid and many pages do not drift by their drawing time.
   int64_t last_page_end_ms;
   bool has_last_page_end;
+  // Pages revealed so far: with the page's cursor it tells a pass of the programme that showed
+  // something from one that showed nothing.
+  uint32_t pages_revealed;
+  bool stopped;          // the last run ended with the operator's T or Esc
 };
 
 struct State {

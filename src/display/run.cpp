@@ -21,6 +21,17 @@ constexpr int kFirstBlock = 1025;
 constexpr int kNextBlock = 1024;
 
 const RunObserver* observer = nullptr;
+bool repeats = false;
+
+// Where a pass of the programme left the page. Between two page ends the cursor only moves on,
+// so a pass after which this is unchanged revealed no page and drew nothing.
+struct PassMark {
+  uint32_t pages;
+  int16_t line, column;
+  bool operator==(const PassMark&) const = default;
+};
+
+PassMark Mark() { return {g.run.pages_revealed, g.LineNo, g.CharNo}; }
 
 void Hide() { bgi::setpalette(g.FGColor, g.BGpalcol); }
 void Reveal() { bgi::setpalette(g.FGColor, g.FGpalcol); }
@@ -46,8 +57,12 @@ void CloseNews() {
 bool PageEnd() {
   CtrlBoard();
   Reveal();
+  ++g.run.pages_revealed;
   NextPage();
-  if (g.fCmd) return true;
+  if (g.fCmd) {
+    g.run.stopped = true;
+    return true;
+  }
   Hide();
   return false;
 }
@@ -58,7 +73,7 @@ bool PageEnd() {
 void FinishProgramme() {
   if (g.fPageDrawn) {
     PageEnd();
-    g.fCmd = 0;
+    g.fCmd = 0;  // g.run.stopped keeps the operator's stop
   }
 }
 
@@ -67,6 +82,9 @@ void FinishProgramme() {
 bool ShowNewsFile() {
   RunState& r = g.run;
   while (r.fMore != 0) {
+    // A file can hold megabytes that show nothing (NUL bytes at the top of a page are taken
+    // one a line): the host is looked at between blocks.
+    platform::PollWhileBusy();
     Hide();
     while (r.iBlockPos < r.iBlockLen) {
       const int16_t n = ShowOneLine(g.TextWidth, static_cast<int16_t>(r.iBlockLen - r.iBlockPos),
@@ -98,6 +116,8 @@ void NotifyPageShown() {
 }
 
 void SetRunObserver(const RunObserver* run_observer) { observer = run_observer; }
+void SetRunRepeats(bool on) { repeats = on; }
+bool RunStoppedByOperator() { return g.run.stopped; }
 
 int16_t GetNews() {
   if (platform::TextEof(g.bsProg)) platform::TextRewind(g.bsProg);
@@ -121,17 +141,24 @@ void StartRun() {
     CloseNews();
     g.fNew = 0;
   }
-  // Rewinds of the programme since a news file last opened: at the second, one whole pass has
-  // opened none, and the run returns instead of skipping entries for ever.
-  int rewinds_without_news = 0;
+  r.stopped = false;
+  // Wraps of the programme in a row across which nothing showed (no entry opened, or none held
+  // a byte that draws). At the second, one whole pass has shown nothing, and the run returns
+  // instead of going round at full speed, deaf to the operator.
+  PassMark mark = Mark();
+  int empty_wraps = 0;
   for (;;) {
     if (!g.bsNews) {
+      platform::PollWhileBusy();  // thousands of missing entries take long too
       if (platform::TextEof(g.bsProg)) {
         if (observer && observer->stop_at_wrap) {
           FinishProgramme();
           return;
         }
-        if (++rewinds_without_news >= 2) {
+        const PassMark now = Mark();
+        empty_wraps = now == mark ? empty_wraps + 1 : 0;
+        mark = now;
+        if (empty_wraps >= 2) {
           FinishProgramme();
           return;
         }
@@ -139,10 +166,10 @@ void StartRun() {
       r.fMore = GetNews();
       if (r.fMore == -1) continue;
       if (r.fMore == 0) {
+        if (repeats) continue;  // the end-of-file indicator is set: GetNews starts again
         FinishProgramme();
         return;
       }
-      rewinds_without_news = 0;
       ShowNews();
       r.iShown = 0;
       ReadBlock(kFirstBlock);

@@ -31,4 +31,12 @@ struct RunObserver {
 // The observer in use (the caller keeps it alive), or nullptr for none, the default.
 void SetRunObserver(const RunObserver* observer);
 
+// An unattended board's run (on: --autorun until the operator stops it): a programme that
+// comes to its end starts again at its first entry at once, as one without a final line end
+// does. The run then returns only for the operator's stop or when whole passes show nothing.
+void SetRunRepeats(bool on);
+// True when the last StartRun ended with the operator's stop (T or Esc), also when it left
+// nothing to resume.
+bool RunStoppedByOperator();
+
 }  // namespace kovane

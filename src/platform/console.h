@@ -43,6 +43,9 @@ int bioskey(int cmd);
 // For loops that poll the shift state: waits on the host until input arrives or a short time
 // passes, so that such a loop never spins.
 void idle();
+// Waits on the host until getch has a byte to give or the host's clock reaches deadline_ms
+// (milliseconds, as Host::NowMs); true when a byte is there. Takes nothing from the keyboard.
+bool keyready_by(int64_t deadline_ms);
 
 // ---- clock
 void delay(unsigned milliseconds);

@@ -3,7 +3,6 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <cctype>
 #include <map>
 #include <vector>
@@ -36,19 +35,18 @@ std::string Join(const std::string& dir, const std::string& name) {
   return dir + "/" + name;
 }
 
-// The entries of directory dir that may be name, best first: the exact entry when there is
-// one, then those that differ only in case, in byte order.
-std::vector<std::string> Candidates(const std::string& dir, const std::string& name) {
-  std::vector<std::string> exact, folded;
-  if (Exists(Join(dir, name))) exact.push_back(name);
+// The entry of directory dir that stands for name: name itself when it exists, otherwise the
+// first entry in byte order that differs from it only in case; "" when there is none. One
+// lstat and at most one pass over the directory.
+std::string Match(const std::string& dir, const std::string& name) {
+  if (Exists(Join(dir, name))) return name;
+  std::string best;
   if (DIR* d = ::opendir(dir.empty() ? "." : dir.c_str())) {
     while (const dirent* e = ::readdir(d))
-      if (name != e->d_name && SameIgnoringCase(e->d_name, name)) folded.emplace_back(e->d_name);
+      if (SameIgnoringCase(e->d_name, name) && (best.empty() || best > e->d_name)) best = e->d_name;
     ::closedir(d);
   }
-  std::sort(folded.begin(), folded.end());
-  exact.insert(exact.end(), folded.begin(), folded.end());
-  return exact;
+  return best;
 }
 
 std::vector<std::string> Components(const std::string& path) {
@@ -64,15 +62,16 @@ std::vector<std::string> Components(const std::string& path) {
   return parts;
 }
 
-// Resolves parts[k..] below dir, depth first in order of preference, so that a better match of
-// a directory that lacks the rest of the name gives way to one that has it.
-std::string Resolve(const std::string& dir, const std::vector<std::string>& parts, std::size_t k) {
-  if (k == parts.size()) return dir.empty() ? "." : dir;
-  for (const std::string& match : Candidates(dir, parts[k])) {
-    std::string found = Resolve(Join(dir, match), parts, k + 1);
-    if (!found.empty()) return found;
+// Resolves the components one at a time, each taking the one match Match gives, never going
+// back to try another spelling of an earlier one: the cost grows with the name's length, not
+// with the number of spellings a tree of look-alike names (say links a and A to .) offers.
+std::string Resolve(std::string dir, const std::vector<std::string>& parts) {
+  for (const std::string& part : parts) {
+    const std::string match = Match(dir, part);
+    if (match.empty()) return {};
+    dir = Join(dir, match);
   }
-  return {};
+  return dir.empty() ? "." : dir;
 }
 
 }  // namespace
@@ -97,7 +96,7 @@ std::string ResolveDosName(const char* name) {
     dir.push_back('/');  // not dir = "/": GCC 12 warns falsely of overlap there under ASan
   }
 
-  return Resolve(dir, Components(path), 0);
+  return Resolve(dir, Components(path));
 }
 
 void MapDrive(char letter, const std::string& directory) {

@@ -40,6 +40,10 @@ class Host {
   // Called by the key test and the shift-state read.
   virtual void Poll() = 0;
 
+  // Poll for long work between waits (PollWhileBusy): the same, except that it never moves a
+  // virtual clock, so that how fast the machine works cannot change what a scripted run shows.
+  virtual void PollBusy() { Poll(); }
+
   // Sounds the bell (byte 7 written to the console). Must not block for long.
   virtual void Bell() = 0;
 
@@ -64,6 +68,13 @@ inline int64_t SystemWallMs() {
 Host& CurrentHost();
 void SetHost(Host* host);
 
+// For long work that never waits (a run skipping thousands of entries, a file of NUL bytes):
+// looks at the host (PollBusy: the stop request, keys, window events) once kBusyPollMs of real
+// time have passed since this last did. The real clock, not the host's: a virtual clock stands
+// still while the program works. One clock read: call it once per block or entry.
+constexpr int64_t kBusyPollMs = 50;
+void PollWhileBusy();
+
 // Ends the process with the given status: runs the registered quit hook (the system closes
 // its files there), shuts the host down, then exits. Used for the window's close button,
 // SIGTERM/SIGINT and the headless script's end. Never returns.
@@ -87,7 +98,7 @@ bool StopRequested();
 [[noreturn]] void ExitDisplayLost();
 
 // Non-zero, so that a unit restarting the board on failure restarts it.
-constexpr int kStatusDisplayLost = 4;
+constexpr int kStatusDisplayLost = 6;
 constexpr int kStatusStopDeadline = 5;
 
 }  // namespace platform

@@ -98,6 +98,15 @@ int bioskey(int cmd) {
   }
 }
 
+bool keyready_by(int64_t deadline_ms) {
+  auto& host = platform::CurrentHost();
+  for (;;) {
+    if (K().pending_scan >= 0 || !K().queue.empty()) return true;
+    if (host.NowMs() >= deadline_ms) return false;
+    host.WaitUntil(deadline_ms, true);
+  }
+}
+
 void idle() {
   auto& host = platform::CurrentHost();
   host.WaitUntil(host.NowMs() + 50, true);

@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -46,6 +47,14 @@ void (*quit_hook)() = nullptr;
 Host& CurrentHost() { return *current; }
 void SetHost(Host* host) { current = host ? host : &null_host; }
 void SetQuitHook(void (*hook)()) { quit_hook = hook; }
+
+void PollWhileBusy() {
+  static auto last = std::chrono::steady_clock::now();
+  const auto now = std::chrono::steady_clock::now();
+  if (now - last < std::chrono::milliseconds(kBusyPollMs)) return;
+  last = now;
+  current->PollBusy();
+}
 
 void Exit(int status) {
   static bool exiting = false;

@@ -53,12 +53,12 @@ TEST_F(DosNames, BackslashesAndAnyCaseFindTheFile) {
     const char* dos;
     const char* path;
   } cases[] = {
-      {"NEWS\\TIN1.TXT", "News/tin1.txt"},  // NEWS exists too, but only News holds it
-      {"news\\tin1.txt", "News/tin1.txt"},
+      {"News\\TIN1.TXT", "News/tin1.txt"},
+      {"data\\SET.CFG", "data/Set.CFG"},
       {"BANTIN.TXT", "bantin.txt"},
       {".\\News\\.\\TIN1.TXT", "News/tin1.txt"},
       {"Sub\\..\\BANTIN.TXT", "Sub/../bantin.txt"},
-      {"NEWS\\\\TIN1.TXT", "News/tin1.txt"},
+      {"News\\\\TIN1.TXT", "News/tin1.txt"},
   };
   for (const auto& c : cases) EXPECT_EQ(platform::ResolveDosName(c.dos), c.path) << c.dos;
 }
@@ -72,14 +72,31 @@ TEST_F(DosNames, ExactMatchIsPreferredThenTheFirstInByteOrder) {
   EXPECT_EQ(platform::ResolveDosName("data\\set.cfg"), "data/set.cfg");
 }
 
+// Each component takes its one match and the resolution never goes back to try another: NEWS
+// (exact, or first in byte order) is taken even though only News holds TIN1.TXT, and a tree of
+// look-alike links costs as many steps as the name has components, not 2 to their number.
+TEST_F(DosNames, EachComponentTakesOneMatchWithoutGoingBack) {
+  EXPECT_EQ(platform::ResolveDosName("NEWS\\TIN1.TXT"), "");
+  EXPECT_EQ(platform::ResolveDosName("news\\tin1.txt"), "");
+  fs::create_directory_symlink(".", root_ / "a");
+  fs::create_directory_symlink(".", root_ / "A");
+  std::string deep, expect;
+  for (int i = 0; i < 30; ++i) {  // the kernel follows at most 40 links in a path
+    deep += i % 2 ? "A\\" : "a\\";
+    expect += i % 2 ? "A/" : "a/";
+  }
+  EXPECT_EQ(platform::ResolveDosName((deep + "MISSING.TXT").c_str()), "");
+  EXPECT_EQ(platform::ResolveDosName((deep + "BANTIN.TXT").c_str()), expect + "bantin.txt");
+}
+
 TEST_F(DosNames, AbsolutePathsKeepTheirRoot) {
-  const std::string dos = root_.string() + "\\NEWS\\TIN1.TXT";
+  const std::string dos = root_.string() + "\\News\\TIN1.TXT";
   EXPECT_EQ(platform::ResolveDosName(dos.c_str()), (root_ / "News/tin1.txt").string());
 }
 
 TEST_F(DosNames, MappedDriveLettersResolveUnderTheirDirectory) {
   platform::MapDrive('c', root_.string());
-  EXPECT_EQ(platform::ResolveDosName("C:\\NEWS\\TIN1.TXT"), (root_ / "News/tin1.txt").string());
+  EXPECT_EQ(platform::ResolveDosName("C:\\news\\TODAY.txt"), (root_ / "NEWS/TODAY.TXT").string());
   EXPECT_EQ(platform::ResolveDosName("c:bantin.txt"), (root_ / "bantin.txt").string());
   platform::MapDrive('C', (root_ / "News").string());  // the later mapping wins
   EXPECT_EQ(platform::ResolveDosName("C:\\TIN1.TXT"), (root_ / "News/tin1.txt").string());
@@ -93,7 +110,7 @@ TEST_F(DosNames, NothingResolvesForMissingNamesOrUnmappedDrives) {
 }
 
 TEST_F(DosNames, OpenFileFallsBackToTheDosNameOnlyWhenTheNameDoesNotOpen) {
-  EXPECT_EQ(Contents(platform::OpenFile("NEWS\\TIN1.TXT", "rb")), "News/tin1.txt");
+  EXPECT_EQ(Contents(platform::OpenFile("News\\TIN1.TXT", "rb")), "News/tin1.txt");
   EXPECT_EQ(Contents(platform::OpenFile("NEWS/TODAY.TXT", "rb")), "NEWS/TODAY.TXT");
   platform::MapDrive('C', root_.string());
   EXPECT_EQ(Contents(platform::OpenFile("c:\\data\\SET.CFG", "rb", true)), "data/Set.CFG");

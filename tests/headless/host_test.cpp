@@ -160,6 +160,36 @@ TEST_F(HostTest, TheScriptsEndTakesTheRemainingPicturesThenExitsWithStatusThree)
   EXPECT_EQ(Read("late.txt").substr(0, 11), "last screen");
 }
 
+TEST_F(HostTest, AKeyWaitWithADeadlineEndsAtTheDeadlineOrTheKeyAndBusyPollsMoveNoTime) {
+  Use("wait 12\nkey x\n");
+  EXPECT_FALSE(dos::keyready_by(10000));
+  EXPECT_EQ(host_->NowMs(), 10000);
+  for (int i = 0; i < 100; ++i) host_->PollBusy();
+  EXPECT_EQ(host_->NowMs(), 10000);
+  EXPECT_TRUE(dos::keyready_by(20000));
+  EXPECT_EQ(host_->NowMs(), 12000);
+  EXPECT_EQ(dos::getch(), 'x');
+}
+
+TEST_F(HostTest, OnTheVirtualClockAWaitBegunAfterTheScriptsEndEndsTheProgram) {
+  ScriptError error;
+  HeadlessOptions options;
+  options.end_after_script = true;
+  host_ = HeadlessHost::FromText("key a\nwait 2\n", "test", options, &error);
+  ASSERT_TRUE(host_) << error.Message();
+  platform::SetHost(host_.get());
+  EXPECT_EXIT(
+      {
+        dos::getch();
+        dos::delay(1500);  // begins before the script's end at 2 s: it runs
+        if (host_->NowMs() != 1500) std::exit(1);
+        dos::delay(1500);  // ends past it; only the next wait begins after it
+        dos::delay(100);
+        std::exit(1);
+      },
+      ::testing::ExitedWithCode(3), "kovane: script ended while the program runs");
+}
+
 TEST_F(HostTest, APictureThatCannotBeWrittenIsToldAndTheProgramGoesOn) {
   Use("text /nonexistent-dir/x.txt\nwait 1\nkey q\n");
   ::testing::internal::CaptureStderr();

@@ -116,8 +116,17 @@ void HeadlessHost::EndOfScript() {
   Exit(3);
 }
 
+bool HeadlessHost::RunsPastScript() const {
+  return options_.end_after_script && options_.clock == ClockKind::Virtual &&
+         next_ >= script_.events.size() && virtual_ms_ >= script_.end_ms;
+}
+
 void HeadlessHost::WaitUntil(int64_t deadline_ms, bool wake_on_input) {
   CheckStop();
+  if (RunsPastScript()) {
+    std::fputs("kovane: script ended while the program runs\n", stderr);
+    Exit(3);
+  }
   polls_without_wait_ = 0;
   delivered_input_ = held_back_ = false;
   for (;;) {
@@ -155,6 +164,16 @@ void HeadlessHost::Poll() {
   }
   delivered_input_ = held_back_ = false;
   Deliver(false);
+}
+
+void HeadlessHost::PollBusy() {
+  CheckStop();
+  // On the real clock the keys due by now are taken, as a window would take them; on the
+  // virtual clock none can have come due since the last wait.
+  if (options_.clock == ClockKind::Real) {
+    delivered_input_ = held_back_ = false;
+    Deliver(false);
+  }
 }
 
 bool HeadlessHost::Shot(const std::string& path, std::string* error) {

@@ -27,6 +27,10 @@ struct HeadlessOptions {
   // still due were taken. Default: the message on stderr and Exit(3). If it returns, the
   // program is ended with Exit(3) all the same: no input can ever come.
   std::function<void()> on_script_end;
+  // Virtual clock only: a timed wait (a page wait, a delay) that begins once every command of
+  // the script has been carried out and its time has passed ends the program with status 3,
+  // so that a run that never waits for a key cannot go on for ever. The real clock goes on.
+  bool end_after_script = false;
 };
 
 class HeadlessHost final : public Host {
@@ -42,6 +46,7 @@ class HeadlessHost final : public Host {
   void WaitUntil(int64_t deadline_ms, bool wake_on_input) override;
   void WaitForInput() override;
   void Poll() override;
+  void PollBusy() override;
   void Bell() override { ++bells_; }
   // 4 once a shot or text dump of the script could not be written: a scripted test that lost
   // its picture must not pass for one that ran.
@@ -64,6 +69,7 @@ class HeadlessHost final : public Host {
   void AdvanceTo(int64_t ms);  // virtual: moves the clock; real: sleeps until then
   bool InputAhead() const;
   [[noreturn]] void EndOfScript();
+  bool RunsPastScript() const;
   void CheckStop();
 
   Script script_;

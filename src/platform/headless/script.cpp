@@ -84,6 +84,8 @@ class Parser {
     return Fail("unknown command '" + std::string(command) + "'");
   }
 
+  int64_t now_ms() const { return now_ms_; }
+
  private:
   bool Fail(const std::string& reason) {
     *error_ = ScriptError{file_, line_, reason};
@@ -189,6 +191,7 @@ bool ParseScript(std::string_view text, const std::string& file_name, Script* sc
     if (end == std::string_view::npos) break;
     text.remove_prefix(end + 1);
   }
+  parsed.end_ms = parser.now_ms();
   *script = std::move(parsed);
   return true;
 }
@@ -202,11 +205,16 @@ bool LoadScript(const std::string& path, Script* script, ScriptError* error) {
   std::string content;
   char buffer[4096];
   size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0) content.append(buffer, n);
+  while (content.size() <= kMaxScriptBytes && (n = std::fread(buffer, 1, sizeof buffer, in)) > 0)
+    content.append(buffer, n);
   const bool failed = std::ferror(in) != 0;
   std::fclose(in);
   if (failed) {
     *error = ScriptError{path, 0, "cannot read the script"};
+    return false;
+  }
+  if (content.size() > kMaxScriptBytes) {
+    *error = ScriptError{path, 0, "too large"};
     return false;
   }
   return ParseScript(content, path, script, error);

@@ -19,6 +19,7 @@ struct ScriptEvent {
 
 struct Script {
   std::vector<ScriptEvent> events;  // in script order, so at_ms never decreases
+  int64_t end_ms = 0;               // the script's time after its last command (its waits included)
 };
 
 struct ScriptError {
@@ -31,7 +32,9 @@ struct ScriptError {
 // Parses a whole script; false with *error at the first bad line (nothing else is kept).
 bool ParseScript(std::string_view text, const std::string& file_name, Script* script,
                  ScriptError* error);
-// Reads and parses the script file at path.
+// Reads and parses the script file at path. A script is at most kMaxScriptBytes long: a longer
+// file (or a device such as /dev/zero) is refused as too large.
+constexpr size_t kMaxScriptBytes = 1 << 20;
 bool LoadScript(const std::string& path, Script* script, ScriptError* error);
 
 // The BIOS code of a key name of the script (Enter, Esc, F1, PgUp, ...), -1 when there is none.
