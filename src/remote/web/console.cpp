@@ -106,7 +106,11 @@ Response WebConsole::Impl::Handle(const Request& request) {
                      (api && p.size() == 3 &&
                       ((where == "run" && (p[2] == "stop" || p[2] == "start")) || (where == "page" && p[2] == "next") ||
                        where == "news" || where == "programmes"));
-  if (!known) return ErrorResponse(404, "no such path");
+  if (!known) {
+    // A name with a slash in it reads as more parts.
+    if (api && p.size() > 3 && (where == "news" || where == "programmes")) return ErrorResponse(400, "bad file name");
+    return ErrorResponse(404, "no such path");
+  }
 
   Response refusal;
   const std::optional<Caller> caller = Identify(request, &refusal);
