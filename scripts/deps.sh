@@ -11,6 +11,7 @@ PACKAGES=(
   hunspell-vi
   xvfb xauth xdotool imagemagick faketime
   clang libclang-rt-dev
+  libmicrohttpd-dev libsodium-dev nlohmann-json3-dev curl chromium nodejs
 )
 
 missing=()

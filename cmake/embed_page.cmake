@@ -1,0 +1,17 @@
+# Writes OUT, a C++ file holding the console page's files as raw string literals.
+# Called as: cmake -DOUT=file.cpp -DINPUTS="name=path;..." -P embed_page.cmake
+set(text "// Generated from src/remote/web/page by cmake/embed_page.cmake.\n#include \"remote/web/console_impl.h\"\n\nnamespace remote::web {\n")
+foreach(pair ${INPUTS})
+  string(REPLACE "=" ";" parts ${pair})
+  list(GET parts 0 symbol)
+  list(GET parts 1 path)
+  file(READ ${path} content)
+  string(FIND "${content}" ")KOVANE_PAGE\"" clash)
+  if(NOT clash EQUAL -1)
+    message(FATAL_ERROR "${path} holds the literal's delimiter")
+  endif()
+  string(APPEND text "const char ${symbol}[] = R\"KOVANE_PAGE(${content})KOVANE_PAGE\";\n")
+endforeach()
+string(APPEND text "}  // namespace remote::web\n")
+file(WRITE ${OUT}.new "${text}")
+file(COPY_FILE ${OUT}.new ${OUT} ONLY_IF_DIFFERENT)

@@ -1,0 +1,38 @@
+# ---------------------------------------------------------------- remote services
+# The web console: a library of its own that needs only the board link, the news converter and
+# Debian's libmicrohttpd, libsodium and nlohmann-json; kovane-passwd; the fake board for tests.
+pkg_check_modules(MICROHTTPD REQUIRED IMPORTED_TARGET libmicrohttpd)
+pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
+find_package(nlohmann_json 3 REQUIRED)
+
+set(page_dir ${CMAKE_SOURCE_DIR}/src/remote/web/page)
+set(page_files ${page_dir}/index.html ${page_dir}/app.js ${page_dir}/app.css)
+add_custom_command(OUTPUT ${GEN}/web_page.cpp
+  COMMAND ${CMAKE_COMMAND} -DOUT=${GEN}/web_page.cpp
+    "-DINPUTS=kIndexHtml=${page_dir}/index.html\;kAppJs=${page_dir}/app.js\;kAppCss=${page_dir}/app.css"
+    -P ${CMAKE_SOURCE_DIR}/cmake/embed_page.cmake
+  DEPENDS ${page_files} ${CMAKE_SOURCE_DIR}/cmake/embed_page.cmake)
+
+file(GLOB remote_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/remote/*.cpp ${CMAKE_SOURCE_DIR}/src/remote/web/*.cpp)
+# The converter's sources (and the code page they rest on) are compiled in, so that the
+# library stays apart from the platform layer.
+add_library(kovane_remote STATIC ${remote_srcs} ${GEN}/web_page.cpp
+  ${CMAKE_SOURCE_DIR}/src/tools/conv/convert.cpp ${CMAKE_SOURCE_DIR}/src/tools/conv/compose.cpp
+  ${CMAKE_SOURCE_DIR}/src/tools/conv/charset.cpp ${CMAKE_SOURCE_DIR}/src/platform/codepage.cpp)
+target_include_directories(kovane_remote PUBLIC ${CMAKE_SOURCE_DIR}/src)
+target_link_libraries(kovane_remote PUBLIC PkgConfig::MICROHTTPD PkgConfig::SODIUM nlohmann_json::nlohmann_json
+  PNG::PNG Threads::Threads)
+
+add_executable(kovane-passwd src/remote/passwd/main.cpp)
+target_link_libraries(kovane-passwd PRIVATE kovane_remote)
+install(TARGETS kovane-passwd RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+if(KOVANE_TESTS)
+  # A fake board publishing snapshots, for the HTTP and browser tests of the console.
+  add_executable(kovane-webdemo tests/remote/fakeboard/main.cpp)
+  target_link_libraries(kovane-webdemo PRIVATE kovane_remote)
+  if(TARGET test_remote)
+    target_link_libraries(test_remote PRIVATE kovane_remote)
+    add_dependencies(test_remote kovane-webdemo kovane-passwd)
+  endif()
+endif()

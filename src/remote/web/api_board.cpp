@@ -1,0 +1,104 @@
+// The board's routes: what it shows, and the keys the web presses.
+#include "remote/web/console_impl.h"
+#include "remote/web/keys.h"
+#include "remote/web/png_encode.h"
+
+namespace remote::web {
+namespace {
+
+constexpr size_t kMaxKeys = 256;
+constexpr size_t kMaxText = 4096;
+
+// The keys of an action by the board's mode (the status record's "mode"): what an operator at
+// the board would press. Space during a page's wait pauses it and the next Space ends it; Esc
+// leaves the run for the main menu, whose C starts it. No entry: not possible in that mode.
+struct ActionKeys {
+  const char* action;
+  const char* mode;
+  std::vector<std::string> keys;
+};
+
+const std::vector<ActionKeys>& ActionTable() {
+  static const std::vector<ActionKeys> table = {
+      {"run/stop", "running", {"Esc"}},       {"run/stop", "paused", {"Space", "Esc"}},
+      {"run/start", "menu", {"C"}},           {"page/next", "running", {"Space", "Space"}},
+      {"page/next", "paused", {"Space"}},
+  };
+  return table;
+}
+
+nlohmann::json StatusOf(const Snapshot& snapshot) {
+  nlohmann::json status = nlohmann::json::parse(snapshot.status_json, nullptr, false);
+  if (!status.is_object()) status = nlohmann::json::object();
+  status["frame"] = snapshot.frame;
+  status["picture_frame"] = snapshot.picture_frame;
+  return status;
+}
+
+}  // namespace
+
+Response WebConsole::Impl::Status() {
+  link.NoteInterest();
+  return JsonResponse(200, StatusOf(link.Latest()));
+}
+
+Response WebConsole::Impl::Screen(const Request& request) {
+  link.NoteInterest();
+  const Snapshot snapshot = link.Latest();
+  if (!snapshot.picture) {
+    Response r = ErrorResponse(503, "no picture yet");
+    r.headers.emplace_back("Retry-After", "1");
+    return r;
+  }
+  const std::string etag = "\"" + std::to_string(snapshot.picture_frame) + "\"";
+  if (request.Header("if-none-match") == etag) return Response{304, "", "", {{"ETag", etag}}};
+  Response r{200, "image/png", "", {{"ETag", etag}}};
+  std::lock_guard<std::mutex> lock(png_mutex);
+  if (png_picture != snapshot.picture || png_frame != snapshot.picture_frame) {
+    std::string encoded;
+    if (!EncodePng(*snapshot.picture, &encoded)) return ErrorResponse(500, "the picture cannot be encoded");
+    png = std::move(encoded);
+    png_picture = snapshot.picture;
+    png_frame = snapshot.picture_frame;
+  }
+  r.body = png;
+  return r;
+}
+
+Response WebConsole::Impl::Keys(const Request& request) {
+  const std::optional<nlohmann::json> body = ParseJson(request.body);
+  if (!body || !body->is_object()) return ErrorResponse(400, "expected {\"keys\": [...], \"text\": \"...\"}");
+  std::vector<std::string> names;
+  std::string text;
+  if (body->contains("keys")) {
+    const nlohmann::json& keys = (*body)["keys"];
+    if (!keys.is_array() || keys.size() > kMaxKeys) return ErrorResponse(400, "keys must be a list of at most 256 names");
+    for (const nlohmann::json& key : keys) {
+      if (!key.is_string()) return ErrorResponse(400, "keys must be names");
+      names.push_back(key.get<std::string>());
+    }
+  }
+  if (body->contains("text")) {
+    if (!(*body)["text"].is_string()) return ErrorResponse(400, "text must be a string");
+    text = (*body)["text"].get<std::string>();
+    if (text.size() > kMaxText) return ErrorResponse(413, "text longer than 4096 bytes");
+  }
+  const KeysOutcome keys = KeyCodes(names, text);
+  if (!keys.ok) return ErrorResponse(422, keys.error);
+  link.PushKeys(keys.codes);
+  return JsonResponse(200, {{"pressed", keys.codes.size()}});
+}
+
+Response WebConsole::Impl::RunAction(const std::string& action) {
+  const nlohmann::json status = StatusOf(link.Latest());
+  const std::string mode = status.contains("mode") && status["mode"].is_string() ? status["mode"].get<std::string>() : "";
+  for (const ActionKeys& entry : ActionTable()) {
+    if (action != entry.action || mode != entry.mode) continue;
+    const KeysOutcome keys = KeyCodes(entry.keys, "");
+    link.PushKeys(keys.codes);
+    return JsonResponse(200, {{"pressed", keys.codes.size()}, {"mode", mode}});
+  }
+  return ErrorResponse(409, "not possible while the board is " + (mode.empty() ? std::string("starting") : mode));
+}
+
+}  // namespace remote::web

@@ -1,0 +1,124 @@
+#include "remote/web/board_files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "remote/web/names.h"
+
+namespace remote::web {
+namespace {
+
+std::string Reason(const std::string& path) { return path + ": " + std::strerror(errno); }
+
+bool WriteAll(int fd, std::string_view data) {
+  while (!data.empty()) {
+    const ssize_t n = write(fd, data.data(), data.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+std::pair<std::string, std::string> SplitPath(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return {".", path};
+  return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
+}
+
+void SyncFolder(const std::string& folder) {
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
+}
+
+}  // namespace
+
+FileResult ReadFile(const std::string& path, size_t cap, std::string* out) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return (errno == ENOENT || errno == ELOOP) ? FileResult::Missing : FileResult::Failed;
+  struct stat st {};
+  FileResult result = FileResult::Ok;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    result = FileResult::Missing;
+  } else if (static_cast<uint64_t>(st.st_size) > cap) {
+    result = FileResult::TooLarge;
+  } else {
+    out->clear();
+    char buffer[65536];
+    for (;;) {
+      const ssize_t n = read(fd, buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) result = FileResult::Failed;
+      if (n <= 0) break;
+      out->append(buffer, static_cast<size_t>(n));
+      if (out->size() > cap) {
+        result = FileResult::TooLarge;
+        break;
+      }
+    }
+  }
+  close(fd);
+  return result;
+}
+
+bool WriteFileAtomic(const std::string& path, std::string_view data, mode_t mode, std::string* error,
+                     bool force_mode) {
+  const auto [folder, name] = SplitPath(path);
+  std::string temp = folder + "/." + name + ".XXXXXX";
+  const int fd = mkstemp(temp.data());
+  if (fd < 0) {
+    *error = Reason(folder);
+    return false;
+  }
+  struct stat old {};
+  if (!force_mode && lstat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) mode = old.st_mode & 07777;
+  bool ok = fchmod(fd, mode) == 0 && WriteAll(fd, data) && fsync(fd) == 0;
+  int failure = ok ? 0 : errno;
+  if (close(fd) != 0 && ok) ok = false, failure = errno;
+  if (ok && rename(temp.c_str(), path.c_str()) != 0) ok = false, failure = errno;
+  if (!ok) {
+    unlink(temp.c_str());
+    errno = failure;
+    *error = Reason(path);
+    return false;
+  }
+  SyncFolder(folder);
+  return true;
+}
+
+FileResult RemoveFile(const std::string& path) {
+  struct stat st {};
+  if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return FileResult::Missing;
+  if (unlink(path.c_str()) != 0) return FileResult::Failed;
+  SyncFolder(SplitPath(path).first);
+  return FileResult::Ok;
+}
+
+std::vector<FileEntry> ListFolder(const std::string& folder) {
+  std::vector<FileEntry> entries;
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return entries;
+  while (const dirent* e = readdir(dir)) {
+    if (!ValidName(e->d_name)) continue;
+    struct stat st {};
+    if (fstatat(dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+    entries.push_back({e->d_name, static_cast<uint64_t>(st.st_size), static_cast<int64_t>(st.st_mtime)});
+  }
+  closedir(dir);
+  std::sort(entries.begin(), entries.end(), [](const FileEntry& a, const FileEntry& b) { return a.name < b.name; });
+  return entries;
+}
+
+std::string PathIn(const std::string& folder, std::string_view name) {
+  return folder + "/" + std::string(name);
+}
+
+}  // namespace remote::web

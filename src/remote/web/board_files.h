@@ -1,0 +1,38 @@
+// The files of the board's folder as the console reads and writes them. Writes are atomic (a
+// temporary file beside the target, fsync, rename, fsync of the folder): the board, reading
+// the file at any moment, sees the old text or the new one, never a part.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+#include <vector>
+
+namespace remote::web {
+
+enum class FileResult { Ok, Missing, TooLarge, Failed };
+
+// Reads a regular file of at most cap bytes; a symbolic link counts as missing, so that a link
+// planted in the folder cannot lead a request outside it.
+FileResult ReadFile(const std::string& path, size_t cap, std::string* out);
+
+// Replaces path with data. mode applies to a new file; an existing file keeps its mode unless
+// force_mode.
+bool WriteFileAtomic(const std::string& path, std::string_view data, mode_t mode, std::string* error,
+                     bool force_mode = true);
+
+FileResult RemoveFile(const std::string& path);
+
+struct FileEntry {
+  std::string name;
+  uint64_t size = 0;
+  int64_t mtime = 0;  // seconds since the epoch
+};
+
+// The regular files of folder whose names are valid request names, sorted by name.
+std::vector<FileEntry> ListFolder(const std::string& folder);
+
+// folder + "/" + name for a name that passed ValidName.
+std::string PathIn(const std::string& folder, std::string_view name);
+
+}  // namespace remote::web

@@ -1,0 +1,94 @@
+// The console's inner parts, shared by its source files (the router, the log-in, the board's
+// routes, the files' routes).
+#pragma once
+#include <semaphore>
+#include <set>
+#include <sys/stat.h>
+
+#include <nlohmann/json.hpp>
+
+#include "remote/web/console.h"
+#include "remote/web/http.h"
+#include "remote/web/login_limit.h"
+#include "remote/web/sessions.h"
+#include "remote/web/users.h"
+
+namespace remote::web {
+
+// Who is asking: a session's user, or anyone on loopback when no users file is given.
+struct Caller {
+  Role role = Role::Viewer;
+  std::optional<Session> session;
+  std::string token;
+};
+
+Response JsonResponse(int status, const nlohmann::json& body);
+Response ErrorResponse(int status, const std::string& message);
+// The body as a JSON value; nothing when it is not JSON.
+std::optional<nlohmann::json> ParseJson(const std::string& body);
+
+struct WebConsole::Impl {
+  Impl(ConsoleConfig c, BoardLink& l);
+
+  Response Handle(const Request& request);
+
+  // Log-in and sessions (auth.cpp).
+  Response Login(const Request& request);
+  Response Logout(const Request& request, const Caller& caller);
+  Response SessionInfo(const Caller& caller) const;
+  // The caller of a request, or the refusal (401) when it needs a session and has none.
+  std::optional<Caller> Identify(const Request& request, Response* refusal);
+  bool SameOrigin(const Request& request) const;
+  // Reads the users file again when it changed since the last read.
+  bool ReloadUsers(std::string* error);
+
+  // The board (api_board.cpp).
+  Response Status();
+  Response Screen(const Request& request);
+  Response Keys(const Request& request);
+  Response RunAction(const std::string& action);
+
+  // The folder's files (api_files.cpp).
+  Response Files() const;
+  Response News(const Request& request, const std::string& name);
+  Response Programme(const Request& request, const std::string& name);
+  Response Schedule(const Request& request);
+  Response Alert(const Request& request);
+  Response Journal(const Request& request) const;
+  Response Preview(const Request& request, const Caller& caller);
+  Response PreviewPicture(const Caller& caller);
+  bool Reserved(const std::string& name) const;
+
+  void Log(const std::string& line) const;
+
+  ConsoleConfig config;
+  BoardLink& link;
+  bool open = false;  // no users file: loopback, read-only, no log-in
+  bool tls = false;
+  std::set<std::string> reserved;  // names in the folder that only their own routes reach
+
+  std::mutex users_mutex;
+  std::vector<User> users;
+  struct timespec users_mtime {};
+  std::string dummy_hash;  // verified against for unknown names, so that timing tells nothing
+  std::counting_semaphore<2> verifying{2};  // Argon2id takes 64 MB a try
+  SessionStore sessions;
+  LoginLimiter limiter;
+
+  std::mutex png_mutex;  // the latest encoded screen, shared by every client polling it
+  uint64_t png_frame = 0;
+  std::shared_ptr<const Picture> png_picture;
+  std::string png;
+
+  std::mutex preview_mutex;  // each session's latest preview
+  std::map<std::string, std::string> previews;
+
+  std::unique_ptr<HttpServer> server;
+};
+
+// The built-in page.
+extern const char kIndexHtml[];
+extern const char kAppJs[];
+extern const char kAppCss[];
+
+}  // namespace remote::web

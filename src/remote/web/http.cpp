@@ -1,0 +1,182 @@
+#include "remote/web/http.h"
+
+#include <microhttpd.h>
+#include <netdb.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+
+namespace remote::web {
+namespace {
+
+// What a connection's request has gathered between the calls of the access handler.
+struct Pending {
+  std::string body;
+};
+
+std::string Lower(const char* text) {
+  std::string out(text ? text : "");
+  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
+  return out;
+}
+
+MHD_Result CollectPair(void* cls, MHD_ValueKind, const char* key, const char* value) {
+  auto* into = static_cast<std::map<std::string, std::string>*>(cls);
+  (*into)[key ? key : ""] = value ? value : "";
+  return MHD_YES;
+}
+
+MHD_Result CollectHeader(void* cls, MHD_ValueKind, const char* key, const char* value) {
+  auto* into = static_cast<std::map<std::string, std::string>*>(cls);
+  (*into)[Lower(key)] = value ? value : "";
+  return MHD_YES;
+}
+
+// Leaves the text as sent: the router decodes (see the header).
+size_t KeepEscaped(void*, MHD_Connection*, char* text) { return std::strlen(text); }
+
+std::string PeerOf(MHD_Connection* connection) {
+  const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
+  return info && info->client_addr ? NumericAddress(info->client_addr) : std::string();
+}
+
+MHD_Result Send(MHD_Connection* connection, Response response) {
+  AddSecurityHeaders(&response);
+  MHD_Response* r = MHD_create_response_from_buffer(response.body.size(), response.body.data(),
+                                                    MHD_RESPMEM_MUST_COPY);
+  if (!r) return MHD_NO;
+  if (!response.content_type.empty())
+    MHD_add_response_header(r, MHD_HTTP_HEADER_CONTENT_TYPE, response.content_type.c_str());
+  for (const auto& [name, value] : response.headers) MHD_add_response_header(r, name.c_str(), value.c_str());
+  const MHD_Result queued = MHD_queue_response(connection, static_cast<unsigned>(response.status), r);
+  MHD_destroy_response(r);
+  return queued;
+}
+
+Response TooLarge() {
+  Response r;
+  r.status = MHD_HTTP_CONTENT_TOO_LARGE;
+  r.body = R"({"error":"the request body is larger than 1 MB"})";
+  r.headers.emplace_back("Connection", "close");
+  return r;
+}
+
+}  // namespace
+
+struct HttpServer::Callbacks {
+  static MHD_Result Access(void* cls, MHD_Connection* connection, const char* url, const char* method,
+                           const char*, const char* upload_data, size_t* upload_data_size, void** con_cls) {
+    auto* self = static_cast<HttpServer*>(cls);
+    auto* pending = static_cast<Pending*>(*con_cls);
+    if (!pending) {
+      *con_cls = pending = new Pending;
+      const char* length = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_LENGTH);
+      if (length && std::strtoull(length, nullptr, 10) > self->body_cap_) return Send(connection, TooLarge());
+      return MHD_YES;
+    }
+    if (*upload_data_size != 0) {
+      // A body without a length that outgrows the cap: the connection is closed, as no
+      // response can be queued while the body still arrives.
+      if (pending->body.size() + *upload_data_size > self->body_cap_) return MHD_NO;
+      pending->body.append(upload_data, *upload_data_size);
+      *upload_data_size = 0;
+      return MHD_YES;
+    }
+    Request request;
+    request.method = method;
+    request.path = url;
+    request.body = std::move(pending->body);
+    request.client = PeerOf(connection);
+    MHD_get_connection_values(connection, MHD_GET_ARGUMENT_KIND, CollectPair, &request.query);
+    MHD_get_connection_values(connection, MHD_HEADER_KIND, CollectHeader, &request.headers);
+    Response response;
+    try {
+      response = self->handler_(request);
+    } catch (const std::exception&) {
+      response = Response{500, "application/json", R"({"error":"internal error"})", {}};
+    }
+    return Send(connection, std::move(response));
+  }
+
+  static void Completed(void*, MHD_Connection*, void** con_cls, MHD_RequestTerminationCode) {
+    delete static_cast<Pending*>(*con_cls);
+    *con_cls = nullptr;
+  }
+
+  static MHD_Result Accept(void* cls, const sockaddr* address, socklen_t) {
+    auto* self = static_cast<HttpServer*>(cls);
+    return !self->accept_ || self->accept_(address) ? MHD_YES : MHD_NO;
+  }
+};
+
+std::string Request::Header(const std::string& lower_name) const {
+  const auto it = headers.find(lower_name);
+  return it == headers.end() ? std::string() : it->second;
+}
+
+HttpServer::HttpServer(Handler handler, size_t body_cap, std::function<bool(const sockaddr*)> accept)
+    : handler_(std::move(handler)), body_cap_(body_cap), accept_(std::move(accept)) {}
+
+std::unique_ptr<HttpServer> HttpServer::Start(const HttpOptions& options, Handler handler, std::string* error) {
+  std::unique_ptr<HttpServer> server(new HttpServer(std::move(handler), options.body_cap, options.accept));
+  unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_AUTO | MHD_USE_ERROR_LOG;
+  if (options.address.ss_family == AF_INET6) flags |= MHD_USE_IPv6;
+  if (options.tls) {
+    if (MHD_is_feature_supported(MHD_FEATURE_TLS) != MHD_YES) {
+      *error = "this libmicrohttpd has no TLS";
+      return nullptr;
+    }
+    flags |= MHD_USE_TLS;
+  }
+  std::vector<MHD_OptionItem> items = {
+      {MHD_OPTION_SOCK_ADDR, 0, const_cast<sockaddr_storage*>(&options.address)},
+      {MHD_OPTION_THREAD_POOL_SIZE, options.threads, nullptr},
+      {MHD_OPTION_CONNECTION_LIMIT, options.connection_limit, nullptr},
+      {MHD_OPTION_PER_IP_CONNECTION_LIMIT, options.per_address_limit, nullptr},
+      {MHD_OPTION_CONNECTION_TIMEOUT, options.timeout_seconds, nullptr},
+      {MHD_OPTION_UNESCAPE_CALLBACK, reinterpret_cast<intptr_t>(&KeepEscaped), nullptr},
+      {MHD_OPTION_NOTIFY_COMPLETED, reinterpret_cast<intptr_t>(&Callbacks::Completed), nullptr},
+  };
+  if (options.tls) {
+    items.push_back({MHD_OPTION_HTTPS_MEM_CERT, 0, const_cast<char*>(options.cert_pem.c_str())});
+    items.push_back({MHD_OPTION_HTTPS_MEM_KEY, 0, const_cast<char*>(options.key_pem.c_str())});
+  }
+  items.push_back({MHD_OPTION_END, 0, nullptr});
+  const uint16_t port = ntohs(options.address.ss_family == AF_INET6
+                                  ? reinterpret_cast<const sockaddr_in6*>(&options.address)->sin6_port
+                                  : reinterpret_cast<const sockaddr_in*>(&options.address)->sin_port);
+  server->daemon_ = MHD_start_daemon(flags, port, &Callbacks::Accept, server.get(), &Callbacks::Access,
+                                     server.get(), MHD_OPTION_ARRAY, items.data(), MHD_OPTION_END);
+  if (!server->daemon_) {
+    *error = "cannot listen on the address (in use, or not this machine's)";
+    return nullptr;
+  }
+  return server;
+}
+
+HttpServer::~HttpServer() {
+  if (daemon_) MHD_stop_daemon(daemon_);
+}
+
+uint16_t HttpServer::Port() const {
+  const MHD_DaemonInfo* info = MHD_get_daemon_info(daemon_, MHD_DAEMON_INFO_BIND_PORT);
+  return info ? info->port : 0;
+}
+
+void AddSecurityHeaders(Response* response) {
+  response->headers.emplace_back("Content-Security-Policy", "default-src 'self'");
+  response->headers.emplace_back("X-Content-Type-Options", "nosniff");
+  response->headers.emplace_back("Referrer-Policy", "no-referrer");
+  response->headers.emplace_back("Cache-Control", "no-store");
+}
+
+std::string NumericAddress(const sockaddr* address) {
+  char host[NI_MAXHOST] = "";
+  const socklen_t length = address->sa_family == AF_INET6 ? sizeof(sockaddr_in6) : sizeof(sockaddr_in);
+  if (getnameinfo(address, length, host, sizeof host, nullptr, 0, NI_NUMERICHOST) != 0) return {};
+  return host;
+}
+
+}  // namespace remote::web

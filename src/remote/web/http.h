@@ -1,0 +1,79 @@
+// A thin face over GNU libmicrohttpd: requests in, responses out, on the library's own threads.
+// Paths reach the handler exactly as sent (still percent-encoded), so that the router decodes
+// each part itself and sees a %00 or %2F for what it is.
+#pragma once
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+struct MHD_Daemon;
+
+namespace remote::web {
+
+struct Request {
+  std::string method;
+  std::string path;                               // percent-encoded, without the query
+  std::map<std::string, std::string> query;       // names and values still percent-encoded
+  std::map<std::string, std::string> headers;     // names in lower case
+  std::string body;
+  std::string client;                             // the peer's numeric address
+
+  // The header's value, empty when absent.
+  std::string Header(const std::string& lower_name) const;
+};
+
+struct Response {
+  int status = 200;
+  std::string content_type = "application/json";
+  std::string body;
+  std::vector<std::pair<std::string, std::string>> headers;
+};
+
+struct HttpOptions {
+  sockaddr_storage address{};
+  bool tls = false;
+  std::string cert_pem, key_pem;
+  unsigned threads = 4;
+  unsigned connection_limit = 64;
+  unsigned per_address_limit = 16;
+  unsigned timeout_seconds = 10;  // an idle connection is closed after this
+  size_t body_cap = 1 << 20;      // larger bodies are answered 413
+  // Decides on each new connection by its peer; accepts all when empty.
+  std::function<bool(const sockaddr*)> accept;
+};
+
+class HttpServer {
+ public:
+  using Handler = std::function<Response(const Request&)>;
+  // Starts listening; nothing (with the reason) when the address cannot be bound.
+  static std::unique_ptr<HttpServer> Start(const HttpOptions& options, Handler handler, std::string* error);
+  ~HttpServer();  // stops the threads; requests under way are finished first
+  HttpServer(const HttpServer&) = delete;
+  HttpServer& operator=(const HttpServer&) = delete;
+
+  uint16_t Port() const;
+
+ private:
+  HttpServer(Handler handler, size_t body_cap, std::function<bool(const sockaddr*)> accept);
+  struct Callbacks;
+
+  Handler handler_;
+  size_t body_cap_;
+  std::function<bool(const sockaddr*)> accept_;
+  MHD_Daemon* daemon_ = nullptr;
+};
+
+// The security headers every response carries.
+void AddSecurityHeaders(Response* response);
+
+// The numeric form of a socket address ("127.0.0.1", "::1").
+std::string NumericAddress(const sockaddr* address);
+
+}  // namespace remote::web

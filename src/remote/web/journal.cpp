@@ -1,0 +1,119 @@
+#include "remote/web/journal.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <nlohmann/json.hpp>
+
+#include "remote/web/board_files.h"
+#include "tools/conv/convert.h"
+
+namespace remote::web {
+namespace {
+
+// A journal file larger than this is not read by the console (a rotated file never is).
+constexpr size_t kMaxReadBytes = 64u << 20;
+
+std::string Utf8OfCodePage(std::string_view text) {
+  conv::Options options;
+  options.direction = conv::Direction::Decode;
+  options.replace = true;
+  const conv::Outcome out = conv::Convert(text, options);
+  return out.ok ? out.output : std::string();
+}
+
+std::string Rotated(const std::string& path, int n) { return path + "." + std::to_string(n); }
+
+std::string NormalTime(std::string_view time) {
+  std::string t(time);
+  if (t.size() > 10 && t[10] == 'T') t[10] = ' ';
+  return t;
+}
+
+}  // namespace
+
+JournalWriter::JournalWriter(std::string path, uint64_t max_bytes, int keep)
+    : path_(std::move(path)), max_bytes_(max_bytes), keep_(keep < 1 ? 1 : keep) {}
+
+bool JournalWriter::Append(const JournalEntry& entry, std::string* error) {
+  const nlohmann::json line = {{"time", entry.time},
+                               {"programme", Utf8OfCodePage(entry.programme)},
+                               {"news", Utf8OfCodePage(entry.news)},
+                               {"page", entry.page},
+                               {"words", FirstWords(entry.text)}};
+  const std::string text = line.dump() + "\n";
+  struct stat st {};
+  if (stat(path_.c_str(), &st) == 0 && st.st_size > 0 &&
+      static_cast<uint64_t>(st.st_size) + text.size() > max_bytes_ && !Rotate(error))
+    return false;
+  const int fd = open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  // One write call with O_APPEND: a reader sees whole lines, or a last line still missing.
+  const bool ok = fd >= 0 && write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  if (!ok && error) *error = path_ + ": " + std::strerror(errno);
+  if (fd >= 0) close(fd);
+  return ok;
+}
+
+bool JournalWriter::Rotate(std::string* error) {
+  for (int n = keep_ - 1; n >= 1; --n) std::rename(Rotated(path_, n).c_str(), Rotated(path_, n + 1).c_str());
+  if (std::rename(path_.c_str(), Rotated(path_, 1).c_str()) != 0) {
+    if (error) *error = path_ + ": " + std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+std::string FirstWords(std::string_view codepage_text, int count) {
+  std::string words;
+  int taken = 0;
+  size_t i = 0;
+  while (taken < count && i < codepage_text.size()) {
+    while (i < codepage_text.size() && static_cast<unsigned char>(codepage_text[i]) <= ' ') ++i;
+    const size_t start = i;
+    while (i < codepage_text.size() && static_cast<unsigned char>(codepage_text[i]) > ' ') ++i;
+    if (i == start) break;
+    if (!words.empty()) words += ' ';
+    words.append(codepage_text.substr(start, i - start));
+    ++taken;
+  }
+  return Utf8OfCodePage(words);
+}
+
+bool ValidJournalTime(std::string_view time) {
+  static constexpr std::string_view kShape = "dddd-dd-dd dd:dd:dd";
+  if (time.size() != kShape.size()) return false;
+  for (size_t i = 0; i < kShape.size(); ++i) {
+    const char c = time[i];
+    if (kShape[i] == 'd' ? !(c >= '0' && c <= '9') : (c != kShape[i] && !(i == 10 && c == 'T'))) return false;
+  }
+  return true;
+}
+
+std::vector<std::string> ReadJournal(const std::string& path, int keep, std::string_view since, size_t limit) {
+  const std::string after = NormalTime(since);
+  std::deque<std::string> lines;
+  for (int n = keep; n >= 0; --n) {
+    std::string text;
+    if (ReadFile(n == 0 ? path : Rotated(path, n), kMaxReadBytes, &text) != FileResult::Ok) continue;
+    size_t start = 0;
+    while (start < text.size()) {
+      size_t end = text.find('\n', start);
+      if (end == std::string::npos) break;  // a line still being written
+      const std::string_view line(text.data() + start, end - start);
+      start = end + 1;
+      const nlohmann::json entry = nlohmann::json::parse(line, nullptr, false);
+      if (!entry.is_object() || !entry.contains("time") || !entry["time"].is_string()) continue;
+      if (!after.empty() && NormalTime(entry["time"].get<std::string>()) <= after) continue;
+      lines.emplace_back(line);
+      if (lines.size() > limit) lines.pop_front();
+    }
+  }
+  return {lines.begin(), lines.end()};
+}
+
+}  // namespace remote::web
