@@ -11,6 +11,7 @@ PACKAGES=(
   hunspell-vi
   xvfb xauth xdotool imagemagick
   clang libclang-rt-dev
+  libmosquitto-dev nlohmann-json3-dev mosquitto mosquitto-clients rsync openssl
 )
 
 missing=()
