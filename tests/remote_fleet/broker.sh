@@ -64,6 +64,8 @@ log_type subscribe
 connection_messages true
 user root
 max_keepalive 65535
+# Commands and replies are single small packets: send them at once.
+set_tcp_nodelay true
 listener $1 127.0.0.1
 cafile $T/pki/ca.crt
 certfile $T/pki/server.crt

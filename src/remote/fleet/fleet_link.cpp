@@ -84,6 +84,9 @@ bool FleetLink::Start(std::string* error) {
   }
   // Publishing from the status thread while the network thread sleeps in select().
   mosquitto_threaded_set(mosq_, true);
+  // A reply is one small packet: without this, Nagle's algorithm holds it back for the broker's
+  // delayed acknowledgement of the previous one (about 40 ms per command on Linux).
+  mosquitto_int_option(mosq_, MOSQ_OPT_TCP_NODELAY, 1);
   mosquitto_connect_callback_set(mosq_, &FleetLink::OnConnect);
   mosquitto_message_callback_set(mosq_, &FleetLink::OnMessage);
   Credentials& c = config_.credentials;
