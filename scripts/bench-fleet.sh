@@ -11,7 +11,7 @@ COUNTS=("$@"); [ ${#COUNTS[@]} -gt 0 ] || COUNTS=(10 100 1000)
 SRC=$(cd "$(dirname "$0")/.." && pwd)
 export T; T=$(mktemp -d)
 trap 'stop_broker; rm -rf "$T"' EXIT
-# shellcheck source=../tests/remote_fleet/broker.sh
+# shellcheck source=tests/remote_fleet/broker.sh
 source "$SRC/tests/remote_fleet/broker.sh"
 
 max=0; for n in "${COUNTS[@]}"; do [ "$n" -gt "$max" ] && max=$n; done

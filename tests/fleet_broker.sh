@@ -17,7 +17,7 @@ cleanup() {
   rm -rf "$T"
 }
 trap cleanup EXIT
-# shellcheck source=remote_fleet/broker.sh
+# shellcheck source=tests/remote_fleet/broker.sh
 source "$SRC/tests/remote_fleet/broker.sh"
 fail=0
 bad() { echo "FAIL: $*"; fail=1; }
@@ -67,7 +67,7 @@ CA="cafile $T/pki/ca.crt"
 board b1 "mqtts://127.0.0.1:$P" "$(auth b1 'username b1' 'password pw-one-secret' "$CA")"
 board b2 "mqtts://127.0.0.1:$P" "$(auth b2 'username b2' 'password pw-two-secret' "$CA")"
 board b3 "mqtts://127.0.0.1:$PC" "$(auth b3 "certfile $T/pki/b3.crt" "keyfile $T/pki/b3.key" "$CA")"
-B1=${PIDS[0]} B2=${PIDS[1]} B3=${PIDS[2]}
+B2=${PIDS[1]} B3=${PIDS[2]}
 sleep 1.5
 
 # --- online and a retained status that follows the pages

@@ -15,7 +15,7 @@ cleanup() {
   rm -rf "$T"
 }
 trap cleanup EXIT
-# shellcheck source=remote_fleet/broker.sh
+# shellcheck source=tests/remote_fleet/broker.sh
 source "$SRC/tests/remote_fleet/broker.sh"  # free_port
 fail=0
 bad() { echo "FAIL: $*"; fail=1; }
@@ -43,7 +43,7 @@ start_daemon() {
 stop_daemon() { kill "$DAEMON_PID"; wait "$DAEMON_PID" 2>/dev/null || true; DAEMON_PID=; }
 URL=rsync://127.0.0.1:$P/boards/hall-1
 D=$T/board
-sync_now() { "$SYNC" --timeout 5 "$@" "$URL" "$D" 2>>"$T/sync.log"; }
+sync_now() { "$SYNC" --timeout 5 "$URL" "$D" 2>>"$T/sync.log"; }
 releases() { find "$D/releases" -mindepth 1 -maxdepth 1 -type d | wc -l; }
 shows() { cat "$D/current/NEWS1.TXT" 2>/dev/null || echo "(nothing)"; }
 

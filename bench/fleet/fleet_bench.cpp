@@ -1,10 +1,14 @@
-// Many simulated boards against one broker: N fleet links in this process, each publishing a
-// status every 6 s, and an operator sending commands spread over the measured window. Prints
+// Many simulated boards against one broker: N fleet links, each publishing a status every 6 s,
+// and an operator sending commands spread over the measured window. libmosquitto waits with
+// select(), which takes no descriptor above 1023, and each session holds three; so the boards
+// live in worker processes of at most 250 each, forked before any thread starts. Prints
 // the broker's CPU and memory over the window and the command round trip (operator -> broker ->
 // board -> broker -> operator), median and 99th percentile.
 //   kovane-fleet-bench --port P --cafile CA --boards N --broker-pid PID [--seconds S]
 // Boards log in as simI with password pw-simI; the operator as operator / op-bench.
 #include <mosquitto.h>
+#include <poll.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -92,6 +96,56 @@ double Percentile(std::vector<double> v, double p) {
   return v[i];
 }
 
+
+// One worker: boards [first, first + count), each publishing a status every 6 s, spread evenly,
+// until `stop_fd` reaches its end.
+int RunWorker(int first, int count, int port, const std::string& cafile, int ready_fd, int stop_fd) {
+  auto quiet = [](const std::string&) {};
+  std::vector<std::unique_ptr<Board>> fleet_boards;
+  for (int i = first; i < first + count; ++i) {
+    auto b = std::make_unique<Board>();
+    fleet::FleetConfig config;
+    config.broker = {"127.0.0.1", port, true};
+    config.board_id = "sim" + std::to_string(i);
+    config.credentials.username = config.board_id;
+    config.credentials.password = "pw-" + config.board_id;
+    config.credentials.cafile = cafile;
+    b->link.Publish({1, nullptr, R"({"mode":"run","page":0})"});
+    b->fleet = std::make_unique<fleet::FleetLink>(config, b->link, b->sink, quiet);
+    std::string error;
+    if (!b->fleet->Start(&error)) {
+      std::fprintf(stderr, "board %d: %s\n", i, error.c_str());
+      return 1;
+    }
+    fleet_boards.push_back(std::move(b));
+  }
+  auto t0 = Clock::now();
+  while (!std::all_of(fleet_boards.begin(), fleet_boards.end(), [](const auto& b) { return b->fleet->Connected(); })) {
+    if (Clock::now() - t0 > 120s) return 1;
+    std::this_thread::sleep_for(100ms);
+  }
+  if (write(ready_fd, "1", 1) != 1) return 1;
+  std::atomic<bool> stop{false};
+  std::thread publisher([&] {
+    auto gap = duration_cast<microseconds>(6000ms) / count;
+    auto next = Clock::now();
+    for (long k = 0; !stop; ++k) {
+      Board& b = *fleet_boards[static_cast<size_t>(k % count)];
+      ++b.page;
+      b.link.Publish({static_cast<uint64_t>(b.page + 1), nullptr, R"({"mode":"run","page":)" + std::to_string(b.page) + "}"});
+      next += gap;
+      std::this_thread::sleep_until(next);
+    }
+  });
+  char byte;
+  while (read(stop_fd, &byte, 1) > 0) {
+  }
+  stop = true;
+  publisher.join();
+  for (auto& b : fleet_boards) b->fleet->Stop();
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -109,38 +163,41 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: kovane-fleet-bench --port P --cafile CA --boards N --broker-pid PID [--seconds S]\n");
     return 2;
   }
-  auto quiet = [](const std::string&) {};
-  std::vector<std::unique_ptr<Board>> fleet_boards;
+  constexpr int kPerWorker = 250;
+  struct Worker {
+    pid_t pid;
+    int ready;  // one byte when all its boards are connected
+    int stop;   // closed by us: the worker's boards leave
+  };
+  std::vector<Worker> workers;
   auto t0 = Clock::now();
-  for (int i = 0; i < boards; ++i) {
-    auto b = std::make_unique<Board>();
-    fleet::FleetConfig config;
-    config.broker = {"127.0.0.1", port, true};
-    config.board_id = "sim" + std::to_string(i);
-    config.credentials.username = config.board_id;
-    config.credentials.password = "pw-" + config.board_id;
-    config.credentials.cafile = cafile;
-    b->link.Publish({1, nullptr, R"({"mode":"run","page":0})"});
-    b->fleet = std::make_unique<fleet::FleetLink>(config, b->link, b->sink, quiet);
-    std::string error;
-    if (!b->fleet->Start(&error)) {
-      std::fprintf(stderr, "board %d: %s\n", i, error.c_str());
+  for (int first = 0; first < boards; first += kPerWorker) {
+    int ready[2], stop[2];
+    if (pipe(ready) != 0 || pipe(stop) != 0) return 1;
+    pid_t pid = fork();
+    if (pid == 0) {
+      close(ready[0]);
+      close(stop[1]);
+      for (const Worker& w : workers) {
+        close(w.ready);
+        close(w.stop);
+      }
+      _exit(RunWorker(first, std::min(kPerWorker, boards - first), port, cafile, ready[1], stop[0]));
+    }
+    close(ready[1]);
+    close(stop[0]);
+    workers.push_back({pid, ready[0], stop[1]});
+  }
+  for (const Worker& w : workers) {
+    pollfd p{w.ready, POLLIN, 0};
+    char byte = 0;
+    if (poll(&p, 1, 150000) != 1 || read(w.ready, &byte, 1) != 1) {
+      std::fprintf(stderr, "a worker's boards did not all connect\n");
+      for (const Worker& x : workers) close(x.stop);
       return 1;
     }
-    fleet_boards.push_back(std::move(b));
-  }
-  int up = 0;
-  while (Clock::now() - t0 < 120s) {
-    up = static_cast<int>(std::count_if(fleet_boards.begin(), fleet_boards.end(),
-                                        [](const auto& b) { return b->fleet->Connected(); }));
-    if (up == boards) break;
-    std::this_thread::sleep_for(100ms);
   }
   double connect_s = duration<double>(Clock::now() - t0).count();
-  if (up != boards) {
-    std::fprintf(stderr, "only %d of %d boards connected\n", up, boards);
-    return 1;
-  }
 
   Operator op;
   mosquitto_lib_init();
@@ -157,26 +214,11 @@ int main(int argc, char** argv) {
   mosquitto_loop_start(m);
   std::this_thread::sleep_for(500ms);
 
-  // Statuses: every board once every 6 s, spread evenly; commands: at least 300, spread evenly.
+  // Commands: at least 300, spread evenly over the window (the statuses run in the workers).
   const auto window = seconds(seconds_window);
-  const auto status_every = 6000ms;
   const int commands = std::max(boards, 300);
   double cpu0 = CpuSeconds(broker_pid);
   auto start = Clock::now();
-  std::atomic<long> statuses{0};
-  std::thread publisher([&] {
-    auto gap = duration_cast<microseconds>(status_every) / boards;
-    auto next = Clock::now();
-    for (long k = 0; Clock::now() - start < window; ++k) {
-      Board& b = *fleet_boards[static_cast<size_t>(k % boards)];
-      ++b.page;
-      b.link.Publish({static_cast<uint64_t>(b.page + 1), nullptr,
-                      R"({"mode":"run","page":)" + std::to_string(b.page) + "}"});
-      ++statuses;
-      next += gap;
-      std::this_thread::sleep_until(next);
-    }
-  });
   auto command_gap = duration_cast<microseconds>(window) / commands;
   auto next = start;
   for (int k = 0; k < commands; ++k) {
@@ -190,7 +232,6 @@ int main(int argc, char** argv) {
     next += command_gap;
     std::this_thread::sleep_until(next);
   }
-  publisher.join();
   double window_s = duration<double>(Clock::now() - start).count();
   double cpu = CpuSeconds(broker_pid) - cpu0;
   std::this_thread::sleep_for(1s);  // the last replies
@@ -203,12 +244,13 @@ int main(int argc, char** argv) {
     lost = op.sent.size();
   }
   std::printf("boards %5d  connected in %5.1f s  broker CPU %5.1f %% of a core  broker RSS %6.1f MB (peak %6.1f)  "
-              "statuses %ld  commands %d answered %zu lost %zu  round trip median %6.2f ms  p99 %6.2f ms\n",
+              "statuses %.0f/s  commands %d answered %zu lost %zu  round trip median %6.2f ms  p99 %6.2f ms\n",
               boards, connect_s, 100.0 * cpu / window_s, static_cast<double>(rss) / 1024.0,
-              static_cast<double>(hwm) / 1024.0, statuses.load(), commands, rtt.size(), lost,
+              static_cast<double>(hwm) / 1024.0, boards / 6.0, commands, rtt.size(), lost,
               Percentile(rtt, 0.5), Percentile(rtt, 0.99));
   mosquitto_loop_stop(m, true);
   mosquitto_destroy(m);
-  for (auto& b : fleet_boards) b->fleet->Stop();
+  for (const Worker& w : workers) close(w.stop);
+  for (const Worker& w : workers) waitpid(w.pid, nullptr, 0);
   return lost == 0 ? 0 : 1;
 }

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the fleet's shell tests and the fleet benchmark: a throw-away PKI, a real mosquitto
 # on 127.0.0.1 with TLS, one user per board and the fleet's ACL, started and stopped by its PID.
 # Needs $T (a scratch folder removed by the caller).

@@ -157,7 +157,7 @@ void FleetLink::NetworkLoop() {
         break;
       }
     }
-    if (connected_.exchange(false)) {
+    if (connected_.exchange(false) && !stopping_) {
       log_("lost the broker: " + failure);
       last_failure = failure;
     }
