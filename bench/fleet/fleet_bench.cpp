@@ -142,7 +142,10 @@ int RunWorker(int first, int count, int port, const std::string& cafile, int rea
   }
   stop = true;
   publisher.join();
-  for (auto& b : fleet_boards) b->fleet->Stop();
+  // Side by side: each Stop waits up to half a second for its status thread to wake.
+  std::vector<std::thread> stopping;
+  for (auto& b : fleet_boards) stopping.emplace_back([&b] { b->fleet->Stop(); });
+  for (auto& t : stopping) t.join();
   return 0;
 }
 

@@ -1,5 +1,5 @@
 // The wait between attempts to reach the broker: 1 s, doubling, at most 60 s; back to 1 s once a
-// session is up. A thousand boards that lost the broker together thus come back spread out
+// session has held for a minute. A thousand boards that lost the broker together thus come back spread out
 // instead of all at the same second.
 #pragma once
 #include <algorithm>

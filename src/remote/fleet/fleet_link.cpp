@@ -24,6 +24,7 @@ constexpr auto kStatusInterval = 1s;     // at most one status a second
 constexpr auto kStatusWakeUp = 500ms;    // the status thread's longest sleep: how soon it sees Stop
 constexpr auto kStopGrace = 2s;          // time for the last words to leave on Stop
 constexpr int kLoopTimeoutMs = 1000;     // mosquitto_loop wakes at least this often (keep-alive)
+constexpr auto kSessionHeld = 60s;       // a session this long resets the reconnect delay
 constexpr auto kHandshakeTimeout = 15s;  // a broker that takes the connection but never answers
 constexpr const char* kSystemCaPath = "/etc/ssl/certs";
 
@@ -160,6 +161,9 @@ void FleetLink::NetworkLoop() {
     if (connected_.exchange(false) && !stopping_) {
       log_("lost the broker: " + failure);
       last_failure = failure;
+      // Only a session that held starts the delays afresh: a broker that takes a board and
+      // drops it at once (another board with the same id, say) is not asked every second.
+      if (steady_clock::now() - session_start_ >= kSessionHeld) backoff_.Reset();
     }
     if (stopping_) break;
     auto delay = backoff_.Next();
@@ -187,7 +191,7 @@ void FleetLink::SessionAnswered(int rc) {
     log_(std::string("the broker refused the session: ") + mosquitto_connack_string(rc));
     return;
   }
-  backoff_.Reset();
+  session_start_ = steady_clock::now();
   connected_ = true;
   if (stopping_) {
     // Stop came while this session was being set up, so its goodbye went nowhere: say it now.

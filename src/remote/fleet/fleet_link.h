@@ -73,7 +73,8 @@ class FleetLink {
   std::atomic<int64_t> stop_deadline_ms_{0};
   std::mutex stop_mutex_;
   std::condition_variable stop_cv_;
-  Backoff backoff_;  // network thread only
+  Backoff backoff_;  // network thread only, like session_start_
+  std::chrono::steady_clock::time_point session_start_{};
 
   // Between the status thread and a new session's first publication.
   std::mutex publish_mutex_;
