@@ -12,12 +12,16 @@ PACKAGES=(
   xvfb xauth xdotool imagemagick faketime
   clang libclang-rt-dev
   libmicrohttpd-dev libsodium-dev nlohmann-json3-dev curl chromium nodejs
+  libmosquitto-dev mosquitto mosquitto-clients rsync openssl
 )
 
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
+# Debian's nodejs comes without npm, which is a package of its own there; other builds of
+# nodejs bring it along.
+command -v npm >/dev/null 2>&1 || missing+=(npm)
 
 if [ ${#missing[@]} -eq 0 ]; then
   exit 0

@@ -1,0 +1,37 @@
+# The fleet link (src/remote/fleet): status and commands through an MQTT broker. It depends on
+# the board link, libmosquitto and nlohmann-json only. Included at the end of CMakeLists.txt,
+# after the test binaries exist, so that it can add itself to its own.
+pkg_check_modules(MOSQUITTO REQUIRED IMPORTED_TARGET libmosquitto)
+find_package(nlohmann_json 3 REQUIRED)
+
+if(NOT TARGET kovane_board_link)
+  add_library(kovane_board_link STATIC ${CMAKE_SOURCE_DIR}/src/remote/board_link.cpp)
+  target_include_directories(kovane_board_link PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  target_link_libraries(kovane_board_link PUBLIC Threads::Threads)
+endif()
+
+file(GLOB fleet_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/remote/fleet/*.cpp)
+add_library(kovane_fleet STATIC ${fleet_srcs})
+target_include_directories(kovane_fleet PUBLIC ${CMAKE_SOURCE_DIR}/src)
+target_link_libraries(kovane_fleet PUBLIC kovane_board_link Threads::Threads
+  PRIVATE PkgConfig::MOSQUITTO nlohmann_json::nlohmann_json)
+
+if(KOVANE_TESTS)
+  # A fake board on the fleet link, for the broker tests (tests/fleet_broker.sh).
+  add_executable(kovane-fleetdemo ${CMAKE_SOURCE_DIR}/tests/remote_fleet/tools/fleetdemo.cpp)
+  target_link_libraries(kovane-fleetdemo PRIVATE kovane_fleet nlohmann_json::nlohmann_json)
+  if(TARGET test_remote_fleet)
+    target_link_libraries(test_remote_fleet PRIVATE kovane_fleet nlohmann_json::nlohmann_json PkgConfig::MOSQUITTO)
+    add_dependencies(test_remote_fleet kovane-fleetdemo)
+  endif()
+endif()
+
+if(KOVANE_BENCH)
+  # Many simulated boards against one broker (scripts/bench-fleet.sh).
+  add_executable(kovane-fleet-bench ${CMAKE_SOURCE_DIR}/bench/fleet/fleet_bench.cpp)
+  target_link_libraries(kovane-fleet-bench PRIVATE kovane_fleet PkgConfig::MOSQUITTO nlohmann_json::nlohmann_json)
+endif()
+
+install(PROGRAMS ${CMAKE_SOURCE_DIR}/contrib/kovane-sync DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${CMAKE_SOURCE_DIR}/contrib/kovane-sync.service ${CMAKE_SOURCE_DIR}/contrib/kovane-sync.timer
+  DESTINATION lib/systemd/system)

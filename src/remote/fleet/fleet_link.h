@@ -1,0 +1,87 @@
+// The fleet link: one board's session with the fleet's MQTT broker. It publishes the board's
+// status record from the board link (retained, QoS 1, on a change of page, programme or mode,
+// at most once a second), keeps kovane/ID/online up to date (a Last Will marks a board that
+// vanished), and hands the commands it hears to a CommandSink, answering each one.
+//
+// It runs on two threads of its own: a network thread (libmosquitto's loop, reconnecting with a
+// growing delay) and a status thread asleep in the board link's wait. Nothing it does blocks
+// or slows the board: Start returns at once, and an absent broker only costs an attempt now and
+// then. Topics: see topics.h.
+#pragma once
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "remote/board_link.h"
+#include "remote/fleet/backoff.h"
+#include "remote/fleet/command.h"
+#include "remote/fleet/fleet_config.h"
+
+struct mosquitto;
+struct mosquitto_message;
+
+namespace fleet {
+
+class FleetLink {
+ public:
+  // One line of the log, without a prefix or line end. Never given a secret.
+  using Logger = std::function<void(const std::string&)>;
+  // Writes "kovane: fleet: LINE" to standard error.
+  static void LogToStderr(const std::string& line);
+
+  // `board` and `sink` must outlive the link.
+  FleetLink(FleetConfig config, remote::BoardLink& board, CommandSink& sink, Logger log = LogToStderr);
+  ~FleetLink();  // Stop()
+  FleetLink(const FleetLink&) = delete;
+  FleetLink& operator=(const FleetLink&) = delete;
+
+  // Prepares the session (TLS files are read here) and starts the threads; returns at once,
+  // before the broker is reached. false with a message when the options cannot work.
+  bool Start(std::string* error);
+  // Says "0" on kovane/ID/online, leaves the session, and joins the threads (within about 2 s
+  // even when the broker is gone). Safe to call more than once.
+  void Stop();
+
+  bool Connected() const { return connected_.load(); }
+
+ private:
+  static void OnConnect(mosquitto* m, void* self, int rc);
+  static void OnMessage(mosquitto* m, void* self, const mosquitto_message* message);
+  void SessionAnswered(int rc);
+  void Message(const mosquitto_message& message);
+  void NetworkLoop();
+  void StatusLoop();
+  // Publishes the latest status if its change key moved (or `force`: a new session), keeping
+  // to one publication a second except for a new session's first.
+  void PublishStatus(bool force);
+  bool WaitUnlessStopping(std::chrono::milliseconds delay);
+
+  FleetConfig config_;
+  remote::BoardLink& board_;
+  CommandSink& sink_;
+  Logger log_;
+  mosquitto* mosq_ = nullptr;
+  std::string status_topic_, online_topic_, cmd_topic_, reply_topic_;
+
+  std::thread network_, status_;
+  std::atomic<bool> connected_{false};
+  std::atomic<bool> stopping_{false};
+  std::atomic<int64_t> stop_deadline_ms_{0};
+  std::mutex stop_mutex_;
+  std::condition_variable stop_cv_;
+  Backoff backoff_;  // network thread only, like session_start_
+  std::chrono::steady_clock::time_point session_start_{};
+
+  // Between the status thread and a new session's first publication.
+  std::mutex publish_mutex_;
+  std::string seen_json_;  // the last record looked at, to skip the key on an unchanged one
+  std::string sent_key_;
+  bool pending_ = false;
+  std::chrono::steady_clock::time_point next_allowed_{};
+};
+
+}  // namespace fleet

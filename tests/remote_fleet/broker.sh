@@ -1,0 +1,105 @@
+# shellcheck shell=bash
+# Sourced by the fleet's shell tests and the fleet benchmark: a throw-away PKI, a real mosquitto
+# on 127.0.0.1 with TLS, one user per board and the fleet's ACL, started and stopped by its PID.
+# Needs $T (a scratch folder removed by the caller).
+
+# A port of 127.0.0.1 nobody listens on. Another process may take it before us; the broker's
+# start is checked, so a clash fails loudly instead of passing by accident.
+free_port() {
+  local p
+  for _ in $(seq 50); do
+    p=$((20000 + RANDOM % 40000))
+    (exec 3<>"/dev/tcp/127.0.0.1/$p") 2>/dev/null || { echo "$p"; return; }
+  done
+  return 1
+}
+
+# CA, a server certificate for 127.0.0.1, and a client certificate whose CN is $1 (if given).
+make_pki() {
+  local d=$T/pki
+  mkdir -p "$d"
+  openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=kovane test CA" \
+    -keyout "$d/ca.key" -out "$d/ca.crt" 2>/dev/null
+  openssl req -newkey rsa:2048 -nodes -subj "/CN=127.0.0.1" -keyout "$d/server.key" -out "$d/server.csr" 2>/dev/null
+  printf 'subjectAltName=IP:127.0.0.1,DNS:localhost\n' >"$d/san.ext"
+  openssl x509 -req -in "$d/server.csr" -CA "$d/ca.crt" -CAkey "$d/ca.key" -CAcreateserial -days 2 \
+    -extfile "$d/san.ext" -out "$d/server.crt" 2>/dev/null
+  if [ -n "${1:-}" ]; then
+    openssl req -newkey rsa:2048 -nodes -subj "/CN=$1" -keyout "$d/$1.key" -out "$d/$1.csr" 2>/dev/null
+    openssl x509 -req -in "$d/$1.csr" -CA "$d/ca.crt" -CAkey "$d/ca.key" -CAcreateserial -days 2 \
+      -out "$d/$1.crt" 2>/dev/null
+  fi
+  chmod 600 "$d"/*.key
+}
+
+# add_user NAME PASSWORD: one line of the broker's password file.
+add_user() {
+  [ -f "$T/passwd" ] || { : >"$T/passwd"; chmod 600 "$T/passwd"; }
+  mosquitto_passwd -b "$T/passwd" "$1" "$2"
+}
+
+# write_broker_conf PORT [CERT_PORT]: TLS with passwords on PORT; with CERT_PORT, a second
+# listener where the client certificate's CN is the user name.
+write_broker_conf() {
+  cat >"$T/acl" <<ACL
+# A board speaks only for itself and hears its own and the fleet's commands.
+pattern write kovane/%u/#
+pattern read kovane/%u/cmd
+pattern read kovane/all/cmd
+# The operator sees every board and commands all.
+user operator
+topic readwrite kovane/#
+ACL
+  cat >"$T/mosquitto.conf" <<CONF
+per_listener_settings false
+allow_anonymous false
+password_file $T/passwd
+acl_file $T/acl
+persistence false
+log_dest file $T/broker.log
+log_type error
+log_type warning
+log_type notice
+log_type information
+log_type subscribe
+connection_messages true
+user root
+max_keepalive 65535
+# Commands and replies are single small packets: send them at once.
+set_tcp_nodelay true
+listener $1 127.0.0.1
+cafile $T/pki/ca.crt
+certfile $T/pki/server.crt
+keyfile $T/pki/server.key
+CONF
+  if [ -n "${2:-}" ]; then
+    cat >>"$T/mosquitto.conf" <<CONF
+listener $2 127.0.0.1
+cafile $T/pki/ca.crt
+certfile $T/pki/server.crt
+keyfile $T/pki/server.key
+require_certificate true
+use_identity_as_username true
+CONF
+  fi
+}
+
+# start_broker PORT: runs mosquitto in the background, sets BROKER_PID, waits until it listens.
+start_broker() {
+  mosquitto -c "$T/mosquitto.conf" >>"$T/broker.out" 2>&1 &
+  BROKER_PID=$!
+  for _ in $(seq 100); do
+    (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null && return 0
+    kill -0 "$BROKER_PID" 2>/dev/null || break
+    sleep 0.05
+  done
+  echo "mosquitto did not start on port $1:"; cat "$T/broker.out" "$T/broker.log" 2>/dev/null
+  return 1
+}
+
+stop_broker() {
+  [ -n "${BROKER_PID:-}" ] || return 0
+  kill "$BROKER_PID" 2>/dev/null || true
+  wait "$BROKER_PID" 2>/dev/null || true
+  BROKER_PID=
+}
