@@ -110,7 +110,7 @@ int RunWorker(int first, int count, int port, const std::string& cafile, int rea
     config.credentials.username = config.board_id;
     config.credentials.password = "pw-" + config.board_id;
     config.credentials.cafile = cafile;
-    b->link.Publish({1, nullptr, R"({"mode":"run","page":0})"});
+    b->link.Publish({1, nullptr, 0, R"({"mode":"run","page":0})"});
     b->fleet = std::make_unique<fleet::FleetLink>(config, b->link, b->sink, quiet);
     std::string error;
     if (!b->fleet->Start(&error)) {
@@ -132,7 +132,7 @@ int RunWorker(int first, int count, int port, const std::string& cafile, int rea
     for (long k = 0; !stop; ++k) {
       Board& b = *fleet_boards[static_cast<size_t>(k % count)];
       ++b.page;
-      b.link.Publish({static_cast<uint64_t>(b.page + 1), nullptr, R"({"mode":"run","page":)" + std::to_string(b.page) + "}"});
+      b.link.Publish({static_cast<uint64_t>(b.page + 1), nullptr, 0, R"({"mode":"run","page":)" + std::to_string(b.page) + "}"});
       next += gap;
       std::this_thread::sleep_until(next);
     }
