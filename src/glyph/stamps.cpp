@@ -1,6 +1,7 @@
 // Letters from stamps: each byte's letter, marks and all, is drawn once for a magnification
-// and drawing state and then copied, which takes a fraction of drawing its strokes again.
+// and drawing style and then copied, which takes a fraction of drawing its strokes again.
 #include <array>
+#include <cstddef>
 #include <cstring>
 #include <memory>
 
@@ -12,23 +13,30 @@ namespace kovane {
 
 namespace {
 
-// What a letter's pixels depend on besides its byte: the surface's drawing style and the magnification the marks' geometry is taken from.
+// What a letter's pixels depend on besides its byte: the surface's drawing style and the
+// magnification the marks' geometry is taken from.
 struct StampKey {
   bgi::StampStyle style;
   int16_t size;
-  int16_t multiples[7];  // C2CharSize .. C9CharSize, as they lie in the shared state
+  int16_t multiples[7];  // C2CharSize .. C9CharSize
 };
+
+// The seven multiples lie side by side in the shared state: read as one run of bytes.
 constexpr size_t kMultiples = sizeof StampKey::multiples;
+static_assert(offsetof(State, C9CharSize) - offsetof(State, C2CharSize) == kMultiples - sizeof(int16_t));
+const unsigned char* Multiples() {
+  return reinterpret_cast<const unsigned char*>(&g) + offsetof(State, C2CharSize);
+}
 
 StampKey CurrentKey() {
   StampKey k{bgi::CurrentStampStyle(), g.CharSize, {}};
-  std::memcpy(k.multiples, &g.C2CharSize, kMultiples);
+  std::memcpy(k.multiples, Multiples(), kMultiples);
   return k;
 }
 
 // Whether letters drawn now would come out as they did under key.
 inline bool StillHolds(const StampKey& k) {
-  return k.size == g.CharSize && std::memcmp(k.multiples, &g.C2CharSize, kMultiples) == 0 &&
+  return k.size == g.CharSize && std::memcmp(k.multiples, Multiples(), kMultiples) == 0 &&
          bgi::InStampStyle(k.style);
 }
 

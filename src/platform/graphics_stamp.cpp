@@ -1,5 +1,7 @@
 // Stamps are recorded on the live buffer: the reach is saved, filled with a value no colour
 // has, drawn on and put back, so that the drawing runs through the very code it replaces.
+// A stamp that cannot be trusted (a second colour, a drawing cut by its reach or changing
+// more than its style) is marked unusable, and the caller draws instead.
 #include "platform/graphics_stamp.h"
 
 #include <algorithm>
@@ -56,51 +58,78 @@ const StampStyle StyleBlock::kMask = MakeMask();
 
 StampStyle CurrentStampStyle() { return StyleOf(platform::machine.gfx); }
 
+// The reach at the screen's top left corner, saved and filled with kUnpainted, and made the
+// viewport: nothing the drawing does can reach beyond it. Everything is put back as it was.
+class Scratch {
+ public:
+  Scratch(int w, int h) : w_(w), h_(h), saved_(static_cast<size_t>(w) * h) {
+    auto& m = platform::machine;
+    for (int y = 0; y < h; ++y) {
+      std::memcpy(&saved_[static_cast<size_t>(y) * w], m.fb.pixels[y], static_cast<size_t>(w));
+      std::memset(m.fb.pixels[y], kUnpainted, static_cast<size_t>(w));
+    }
+    m.gfx.vp_left = m.gfx.vp_top = 0;
+    m.gfx.vp_right = w - 1;
+    m.gfx.vp_bottom = h - 1;
+    m.gfx.vp_clip = 1;
+    m.fb.dirty = platform::DirtyRect{};
+  }
+  ~Scratch() {
+    auto& m = platform::machine;
+    for (int y = 0; y < h_; ++y)
+      std::memcpy(m.fb.pixels[y], &saved_[static_cast<size_t>(y) * w_], static_cast<size_t>(w_));
+    m.gfx = state_;
+    m.fb.dirty = dirty_;
+    m.fb.serial = serial_;
+  }
+  Scratch(const Scratch&) = delete;
+  Scratch& operator=(const Scratch&) = delete;
+
+  const platform::GraphicsState& State() const { return state_; }
+  // Whether the drawing left the viewport, the position and the palette alone and painted
+  // nothing on the reach's edge, where it may have been cut.
+  bool Clean() const {
+    const auto& m = platform::machine;
+    const platform::DirtyRect& d = m.fb.dirty;
+    return m.gfx.cp_x == state_.cp_x && m.gfx.cp_y == state_.cp_y && m.gfx.vp_left == 0 &&
+           m.gfx.vp_top == 0 && m.gfx.vp_right == w_ - 1 && m.gfx.vp_bottom == h_ - 1 &&
+           m.gfx.vp_clip == 1 && std::memcmp(&palette_, &m.fb.palette, sizeof palette_) == 0 &&
+           (d.Empty() || (d.x0 > 0 && d.y0 > 0 && d.x1 < w_ - 1 && d.y1 < h_ - 1));
+  }
+
+ private:
+  int w_, h_;
+  std::vector<uint8_t> saved_;
+  const platform::GraphicsState state_ = platform::machine.gfx;
+  const platform::DirtyRect dirty_ = platform::machine.fb.dirty;
+  const uint32_t serial_ = platform::machine.fb.serial;
+  const platform::Palette palette_ = platform::machine.fb.palette;
+};
+
 void Stamp::Record(Draw draw, void* context, const StampReach& reach) {
   *this = Stamp{};
   const int w = reach.right - reach.left + 1, h = reach.bottom - reach.top + 1;
-  if (w <= 0 || h <= 0 || w > kRow || h > platform::kScreenHeight) return;
-  auto& m = platform::machine;
-  const int ox = -reach.left, oy = -reach.top;  // the reach's top left corner at (0, 0)
-  std::vector<uint8_t> saved(static_cast<size_t>(w) * h);
-  for (int y = 0; y < h; ++y) {
-    std::memcpy(&saved[static_cast<size_t>(y) * w], &m.fb.pixels[y][0], static_cast<size_t>(w));
-    std::memset(&m.fb.pixels[y][0], kUnpainted, static_cast<size_t>(w));
-  }
-  const platform::GraphicsState state = m.gfx;
-  const platform::DirtyRect dirty = m.fb.dirty;
-  const uint32_t serial = m.fb.serial;
-  const platform::Palette palette = m.fb.palette;
-  m.gfx.vp_left = m.gfx.vp_top = 0;
-  m.gfx.vp_right = kRow - 1;
-  m.gfx.vp_bottom = platform::kScreenHeight - 1;
-  m.gfx.vp_clip = 1;
-  m.fb.dirty = platform::DirtyRect{};
+  if (w <= 2 || h <= 2 || w > kRow || h > platform::kScreenHeight) return;
+  const int ox = -reach.left, oy = -reach.top;  // the origin, with the reach at (0, 0)
+  Scratch scratch(w, h);
   draw(context, ox, oy);
+  const auto& m = platform::machine;
   const platform::DirtyRect d = m.fb.dirty;
-  bool ok = m.gfx.cp_x == state.cp_x && m.gfx.cp_y == state.cp_y && m.gfx.vp_left == 0 && m.gfx.vp_top == 0 &&
-            m.gfx.vp_right == kRow - 1 && m.gfx.vp_bottom == platform::kScreenHeight - 1 &&
-            m.gfx.vp_clip == 1 && std::memcmp(&palette, &m.fb.palette, sizeof palette) == 0;
-  ok = ok && (d.Empty() || (d.x1 < w && d.y1 < h));
   after_ = StyleOf(m.gfx);
   // Only the style is replayed: a drawing that changed anything else cannot be stamped.
   platform::GraphicsState rest = m.gfx;
-  SetStyle(rest, StyleOf(state));
-  rest.vp_left = state.vp_left; rest.vp_top = state.vp_top;
-  rest.vp_right = state.vp_right; rest.vp_bottom = state.vp_bottom; rest.vp_clip = state.vp_clip;
-  ok = ok && rest == state;
+  SetStyle(rest, StyleOf(scratch.State()));
+  rest.vp_left = scratch.State().vp_left; rest.vp_top = scratch.State().vp_top;
+  rest.vp_right = scratch.State().vp_right; rest.vp_bottom = scratch.State().vp_bottom;
+  rest.vp_clip = scratch.State().vp_clip;
+  bool ok = scratch.Clean() && rest == scratch.State();
   if (ok && !d.Empty()) {
     x0_ = d.x0 - ox; y0_ = d.y0 - oy; x1_ = d.x1 - ox; y1_ = d.y1 - oy;
     int colour = -1;
     for (int y = d.y0; y <= d.y1 && ok; ++y) ok = CollectRow(y, d.x0, d.x1, ox, oy, &colour);
     colour_ = static_cast<uint8_t>(colour < 0 ? 0 : colour);
   }
-  for (int y = 0; y < h; ++y)
-    std::memcpy(&m.fb.pixels[y][0], &saved[static_cast<size_t>(y) * w], static_cast<size_t>(w));
-  m.gfx = state;
-  m.fb.dirty = dirty;
-  m.fb.serial = serial;
-  changes_state_ = !SameStyle(after_, StyleOf(state));
+  changes_state_ = !SameStyle(after_, StyleOf(scratch.State()));
   usable_ = ok;
 }
 

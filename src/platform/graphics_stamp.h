@@ -56,16 +56,17 @@ class Stamp {
  public:
   using Draw = void (*)(void* context, int x, int y);
 
-  // Draws draw(context, x, y) once with the origin (x, y) at a place where the whole reach
-  // lies on the screen, keeps what it painted, and puts back the pixels, the change record and
-  // the state as they were. Usable() tells whether it can be replayed: not when the drawing
-  // painted more than one colour, left its reach, or moved the viewport or position.
-  // The drawing must paint the same for the same state wherever its origin is.
+  // Draws draw(context, x, y) once, clipped to its reach laid on the screen's top left corner,
+  // keeps what it painted, and puts back the pixels, the change record and the state as they
+  // were. Usable() tells whether it can be replayed: not when the drawing painted more than
+  // one colour, touched the edge of its reach (it may have been cut there), or changed
+  // anything but its style (the viewport, the position, the palette, the fill).
+  // The drawing must paint the same for the same style wherever its origin is.
   void Record(Draw draw, void* context, const StampReach& reach);
   bool Usable() const { return usable_; }
 
   // Puts the recorded pixels with the origin at (x, y), viewport coordinates, and sets the
-  // drawing state the drawing left. Call only while StampState() equals the state recorded in.
+  // style the drawing left. Call only while InStampStyle() holds for the style recorded in.
   void Put(int x, int y) const {
     if (changes_state_) ApplyStyle();
     if (x1_ < x0_) return;
