@@ -15,7 +15,6 @@ namespace bgi {
 namespace {
 
 constexpr uint8_t kUnpainted = 0x10;  // every writer masks colours to 0-15
-constexpr uint64_t kEveryByte = 0x0101010101010101ull;
 constexpr int kRow = platform::kScreenWidth;
 
 using stamp_detail::StyleBlock;
@@ -164,7 +163,7 @@ void Stamp::ApplyStyle() const { SetStyle(platform::machine.gfx, after_); }
 void Stamp::PutClipped(int64_t ax, int64_t ay) const {
   const raster::ClipRect clip = raster::CurrentClip();
   auto& fb = platform::machine.fb;
-  const uint64_t fill = 0x0101010101010101ull * colour_;
+  const uint64_t fill = stamp_detail::kEveryByte * colour_;
   raster::Pen pen(clip, colour_);
   for (const Word& w : words_) {
     const int64_t x = ax + w.dx, y = ay + w.dy;

@@ -25,6 +25,7 @@ struct StampStyle {
 StampStyle CurrentStampStyle();
 
 namespace stamp_detail {
+inline constexpr uint64_t kEveryByte = 0x0101010101010101ull;
 struct StyleBlock {
   static constexpr size_t kOffset = offsetof(platform::GraphicsState, color);
   static constexpr size_t kSize = offsetof(platform::GraphicsState, vert) + sizeof(int) - kOffset;
@@ -85,7 +86,7 @@ class Stamp {
       return;
     }
     uint8_t* const base = &m.fb.pixels[0][0] + (ay * platform::kScreenWidth + ax);
-    const uint64_t fill = 0x0101010101010101ull * colour_;
+    const uint64_t fill = stamp_detail::kEveryByte * colour_;
     for (const Word& w : words_) {
       uint8_t* p = base + w.offset;
       uint64_t v;

@@ -46,7 +46,6 @@ class PageWriter {
   std::condition_variable room_;   // a page taken, or one written
   std::deque<Page> queue_;
   std::vector<std::vector<uint8_t>> spare_;  // pixel buffers of written pages, for reuse
-  size_t busy_ = 0;
   size_t max_queued_ = 0;
   int64_t submitted_ = 0;
   int64_t failed_page_ = -1;
