@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # make bench: the Google Benchmark binary (readable on the terminal, JSON in BUILD/bench.json),
-# then the script-driven measurements that exist (bench-*.sh beside this script).
+# then the script-driven measurements that exist (bench-*.sh beside this script), except the
+# side-by-side comparison, which takes a quarter of an hour: run scripts/bench-compare.sh alone.
 set -euo pipefail
 B=${1:-build}
 HERE=$(cd "$(dirname "$0")" && pwd)
@@ -10,6 +11,7 @@ if [ -x "$B/kovane-bench" ]; then
 fi
 for s in "$HERE"/bench-*.sh; do
   [ -x "$s" ] || continue
+  [ "$(basename "$s")" = bench-compare.sh ] && continue
   echo "== $(basename "$s")"
   "$s" "$B"
 done

@@ -35,6 +35,13 @@ printf 'a.txt\r\nb.txt' >"$T/round.ct"
 ( cd "$T" && timeout 60 "$R" --out round round.ct ) >"$T/stdout2" 2>&1
 check "a repeating programme is rendered once" "[ \"\$(awk '{print \$1}' \"$T/stdout2\")\" = 2 ]"
 
+# A page that cannot be written (its name taken by a directory) stops the run with status 1,
+# naming the page, and prints no count.
+mkdir -p "$T/blocked/page-0002.png"
+( cd "$T" && timeout 60 "$R" --size 4 --out blocked prog.ct ) >"$T/stdout3" 2>"$T/e0"; rc=$?
+check "an unwritable page is an error naming it" "[ $rc = 1 ] && grep -q 'page-0002.png' \"$T/e0\" && [ ! -s \"$T/stdout3\" ]"
+check "the pages before it are written" "[ -s \"$T/blocked/page-0001.png\" ]"
+
 # Errors: a missing programme, an unknown option, a bad number.
 ( cd "$T" && "$R" --out x nothere.ct ) >/dev/null 2>"$T/e1"; rc=$?
 check "a missing programme is an error naming it" "[ $rc = 1 ] && grep -q nothere.ct \"$T/e1\""

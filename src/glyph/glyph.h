@@ -34,4 +34,10 @@ void DauNgang(CharDesc& desc);
 // Draws byte c (low 8 bits) at the cursor. 1 when it took a cell, 0 when a blank was swallowed.
 int16_t PutAccentedChar(int16_t c);
 
+// Puts the letter draw(b) would draw at the cursor: copied from a stamp of it drawn once for
+// the current magnification and drawing state, or drawn when it cannot be stamped.
+void StampLetter(uint8_t b, void (*draw)(uint8_t));
+// On by default; off, every letter is drawn stroke by stroke (the stamps' reference in tests).
+void UseLetterStamps(bool on);
+
 }  // namespace kovane

@@ -51,6 +51,21 @@ void DrawToneMark(CharDesc& desc) {
   }
 }
 
+// The letter of a byte other than a blank, marks included.
+void DrawLetter(uint8_t b) {
+  if (!IsComposed(b)) {
+    DrawGlyph(b);
+    return;
+  }
+  CharDesc desc{};
+  desc.cBase = b;
+  desc.cCode = b;
+  GetCharCode(desc);  // no letter (0x7F, 0xFF, ...): cBase stays b, no marks
+  DrawGlyph(desc.cBase);
+  DrawCapMark(desc);
+  DrawToneMark(desc);
+}
+
 }  // namespace
 
 int16_t PutAccentedChar(int16_t c) {
@@ -64,17 +79,7 @@ int16_t PutAccentedChar(int16_t c) {
     return 1;
   }
   g.fSuppressBlank = 0;
-  if (!IsComposed(b)) {
-    DrawGlyph(b);
-    return 1;
-  }
-  CharDesc desc{};
-  desc.cBase = b;
-  desc.cCode = b;
-  GetCharCode(desc);  // no letter (0x7F, 0xFF, ...): cBase stays b, no marks
-  DrawGlyph(desc.cBase);
-  DrawCapMark(desc);
-  DrawToneMark(desc);
+  StampLetter(b, &DrawLetter);
   return 1;
 }
 

@@ -7,7 +7,6 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 
@@ -15,6 +14,7 @@
 #include "core/state.h"
 #include "display/run.h"
 #include "page_text.h"
+#include "page_writer.h"
 #include "platform/files.h"
 #include "platform/headless/headless_host.h"
 #include "platform/host.h"
@@ -157,6 +157,7 @@ void SetProgrammeName(const std::string& path) {
 
 struct Renderer {
   platform::headless::HeadlessHost* host = nullptr;
+  render::PageWriter* writer = nullptr;
   std::filesystem::path out;
   render::PageText text;
   int pages = 0;
@@ -165,21 +166,28 @@ struct Renderer {
   static void OnPageShown(void* context) { static_cast<Renderer*>(context)->Write(); }
 
   void Write() {
+    if (writer->Failed()) {
+      Stop("");  // the writer tells which page failed when it finishes
+      return;
+    }
     char stem[32];
     std::snprintf(stem, sizeof stem, "page-%04d", pages + 1);
     const std::string png = (out / (std::string(stem) + ".png")).string();
     const std::string txt = (out / (std::string(stem) + ".txt")).string();
-    std::string why;
-    if (!host->Shot(png, &why)) {
-      Stop("cannot write " + png + ": " + why);
-      return;
+    if (platform::machine.mode != platform::DisplayMode::Graphics) {
+      // Not a page of the graphics screen: shot here, as the host sees it.
+      std::string why;
+      if (!host->Shot(png, &why)) {
+        Stop("cannot write " + png + ": " + why);
+        return;
+      }
     }
-    std::ofstream file(txt, std::ios::binary);
-    file << text.Utf8(kovane::g.TextLen);
-    if (!file.flush()) {
-      Stop("cannot write " + txt);
-      return;
-    }
+    uint32_t rgb[16];
+    const auto& fb = platform::machine.fb;
+    for (int i = 0; i < 16; ++i) rgb[i] = platform::HardwareRgb(fb.palette.colors[i]);
+    writer->Submit(platform::machine.mode == platform::DisplayMode::Graphics ? png : std::string(),
+                   platform::kScreenWidth, platform::kScreenHeight, &fb.pixels[0][0], rgb, txt,
+                   text.Utf8(kovane::g.TextLen));
     ++pages;
     text.Clear();  // the page wait clears the text area next
   }
@@ -214,8 +222,10 @@ int main(int argc, char** argv) {
   platform::headless::HeadlessHost host(platform::headless::Script{}, host_options);
   platform::SetHost(&host);
 
+  render::PageWriter writer;
   Renderer renderer;
   renderer.host = &host;
+  renderer.writer = &writer;
   renderer.out = options.out;
   renderer.text.Attach();
   kovane::RunObserver observer;
@@ -234,6 +244,8 @@ int main(int argc, char** argv) {
   kovane::g.bsProg = nullptr;
   platform::SetHost(nullptr);
 
+  // A page that failed to be written comes before any error seen since.
+  if (std::string failed = writer.Finish(); !failed.empty()) renderer.error = failed;
   if (!renderer.error.empty()) {
     std::fprintf(stderr, "kovane-render: %s\n", renderer.error.c_str());
     return 1;

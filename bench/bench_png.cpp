@@ -1,0 +1,62 @@
+// Encoding a screen as PNG with each deflate level and strategy, on pages of news text laid
+// out at magnifications 1 and 4: time per page and the file's size, to choose the settings by.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <zlib.h>
+
+#include "core/state.h"
+#include "display/layout.h"
+#include "display/screen.h"
+#include "platform/graphics.h"
+#include "platform/machine.h"
+#include "platform/png.h"
+
+namespace {
+
+// The first page of plain and accented words at a magnification, as the run shows it.
+void LayOutPage(int16_t size) {
+  kovane::g = kovane::State{};
+  platform::machine = platform::Machine{};
+  kovane::g.CharSize = size;
+  kovane::g.CurPalette = platform::kDefaultPalette;
+  kovane::g.FGColor = 15;
+  kovane::InitSystem();
+  bgi::setpalette(15, 63);
+  std::string text;
+  uint32_t state = 7;
+  while (text.size() < 6000) {
+    state = state * 1664525u + 1013904223u;
+    const uint32_t r = state >> 8;
+    text.push_back(r % 4 == 0 ? static_cast<char>(0x80 + r % 0x7F) : static_cast<char>('a' + r % 26));
+    if (r % 7 == 0) text += ' ';
+  }
+  size_t pos = 0;
+  while (pos < text.size() && !kovane::g.fNewPage)
+    pos += static_cast<size_t>(kovane::ShowOneLine(
+        kovane::g.TextWidth, static_cast<int16_t>(text.size() - pos), text.c_str() + pos));
+}
+
+void BM_PngEncode(benchmark::State& state) {
+  LayOutPage(static_cast<int16_t>(state.range(0)));
+  const platform::PngDeflate how{static_cast<int>(state.range(1)), static_cast<int>(state.range(2))};
+  uint32_t rgb[16];
+  for (int i = 0; i < 16; ++i) rgb[i] = platform::HardwareRgb(platform::machine.fb.palette.colors[i]);
+  std::vector<uint8_t> file;
+  for (auto _ : state) {
+    if (!platform::EncodeIndexedPng(platform::kScreenWidth, platform::kScreenHeight,
+                                    &platform::machine.fb.pixels[0][0], rgb, &file, how))
+      state.SkipWithError("encoding failed");
+    benchmark::DoNotOptimize(file.data());
+  }
+  state.counters["bytes"] = static_cast<double>(file.size());
+}
+// Args: magnification, zlib level, zlib strategy.
+BENCHMARK(BM_PngEncode)
+    ->ArgsProduct({{1, 4}, {1, 2, 3, 6}, {Z_DEFAULT_STRATEGY, Z_RLE}})
+    ->Unit(benchmark::kMicrosecond);
+
+}  // namespace

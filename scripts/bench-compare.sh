@@ -1,0 +1,176 @@
+#!/usr/bin/env bash
+# KOVANE side by side with feh (a slideshow of the same demo pages, as kovane-render draws them)
+# and an SDL2 floor program (bench/sdl_floor.c: one picture and a 52x16 box redrawn every
+# 100 ms), interleaved round by round, each run under a private Xvfb of its own:
+#   - CPU of the program and of the X server while the demo runs, on a 640x480 screen (no
+#     scaling) and full screen on 1920x1080 (scaled);
+#   - exec to the first picture on the screen (bench/first_picture.c looks every millisecond);
+#   - resident memory (VmRSS) after the 640x480 run.
+# Prints each program's median with its range over the rounds, and KOVANE's ratio to each of
+# the others, the median of the per-round ratios with their range. feh comes from Debian's
+# packages: installed here, when missing, as root.
+# Usage: scripts/bench-compare.sh BUILD_DIR
+#   BENCH_ROUNDS=N (default 5), BENCH_SECONDS=S measured per run (default 30: five of the
+#   demo's pages), BENCH_PROGRAMS="kovane feh floor" (a subset, to try one alone)
+set -euo pipefail
+
+B=$(cd "${1:-build}" && pwd)
+HERE=$(cd "$(dirname "$0")/.." && pwd)
+DEMO=$HERE/demo
+ROUNDS=${BENCH_ROUNDS:-5}
+SECS=${BENCH_SECONDS:-30}
+SETTLE=3
+K=$B/kovane
+[ -x "$K" ] && [ -x "$B/kovane-render" ] || { echo "bench-compare: build first (make build)"; exit 1; }
+[ -f "$DEMO/DEMO.CT" ] && [ -f "$DEMO/DEMO.DC" ] || { echo "bench-compare: no demo programme in $DEMO"; exit 1; }
+
+if ! command -v feh >/dev/null; then
+  if [ "$(id -u)" != 0 ]; then
+    echo "bench-compare: feh is missing. As root, run: apt-get install -y --no-install-recommends feh"
+    exit 1
+  fi
+  echo "bench-compare: installing feh"
+  DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends feh >/dev/null 2>&1 ||
+    { apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends feh >/dev/null; }
+fi
+for tool in Xvfb cc sdl2-config; do
+  command -v "$tool" >/dev/null || { echo "bench-compare: $tool is missing (scripts/deps.sh installs it)"; exit 1; }
+done
+
+W=$(mktemp -d)
+XPID=
+APID=
+cleanup() {
+  [ -n "$APID" ] && kill "$APID" 2>/dev/null || true
+  [ -n "$XPID" ] && kill "$XPID" 2>/dev/null || true
+  rm -rf "$W"
+}
+trap cleanup EXIT
+
+cc -O2 -o "$W/sdl-floor" "$HERE/bench/sdl_floor.c" $(sdl2-config --cflags --libs)
+cc -O2 -o "$W/first-picture" "$HERE/bench/first_picture.c" -lX11
+(cd "$DEMO" && "$B/kovane-render" --settings DEMO.DC --out "$W/pages" DEMO.CT >/dev/null)
+# The demo's page time, in tenths of a second, is the second 16-bit word of its settings.
+DELAY=$(od -An -tu2 -j2 -N2 "$DEMO/DEMO.DC" | awk '{printf "%.1f", $1 / 10}')
+
+start_x() {  # WxH
+  exec 3>"$W/display"
+  Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp -br >"$W/xvfb.log" 2>&1 &
+  XPID=$!
+  exec 3>&-
+  for _ in $(seq 200); do [ -s "$W/display" ] && break; sleep 0.05; done
+  [ -s "$W/display" ] || { echo "bench-compare: Xvfb did not start"; cat "$W/xvfb.log"; exit 1; }
+  export DISPLAY=:$(tr -d '\n' <"$W/display")
+  rm -f "$W/display"
+}
+stop_x() {
+  kill "$XPID" 2>/dev/null || true
+  wait "$XPID" 2>/dev/null || true
+  XPID=
+}
+
+# Nanoseconds on the CPU, all threads, from the scheduler's own accounting.
+cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{s += $1} END {print s + 0}'; }
+
+# The command line of a program on a screen: NAME full|window [start]
+command_of() {
+  local full=$2
+  case $1 in
+    kovane)
+      local opts=(--scale 1)
+      [ "$full" = full ] && opts=(--fullscreen)
+      [ "${3:-}" = start ] || opts+=(--autorun)
+      echo "$K ${opts[*]} DEMO.CT DEMO.DC" ;;
+    feh)
+      if [ "$full" = full ]; then echo "feh -F -Z -D $DELAY $W/pages"
+      else echo "feh -g 640x480 -D $DELAY $W/pages"; fi ;;
+    floor)
+      if [ "$full" = full ]; then echo "$W/sdl-floor --fullscreen"; else echo "$W/sdl-floor"; fi ;;
+  esac
+}
+
+# One measured run: NAME SCREEN(WxH) full|window; appends "name screen cpu% xcpu% rss_kb".
+run_cpu() {
+  local name=$1 screen=$2 full=$3
+  start_x "$screen"
+  # shellcheck disable=SC2046
+  (cd "$DEMO" && exec $(command_of "$name" "$full")) >"$W/app.log" 2>&1 &
+  APID=$!
+  sleep "$SETTLE"
+  kill -0 "$APID" 2>/dev/null || { echo "bench-compare: $name ended early"; cat "$W/app.log"; exit 1; }
+  local t0 p0 x0 t1 p1 x1 rss
+  t0=$(date +%s%N); p0=$(cpu_ns "$APID"); x0=$(cpu_ns "$XPID")
+  sleep "$SECS"
+  t1=$(date +%s%N); p1=$(cpu_ns "$APID"); x1=$(cpu_ns "$XPID")
+  rss=$(awk '/^VmRSS/ {print $2}' "/proc/$APID/status")
+  kill -TERM "$APID" 2>/dev/null || true
+  wait "$APID" 2>/dev/null || true
+  APID=
+  stop_x
+  awk -v n="$name" -v s="$screen" -v t="$((t1 - t0))" -v p="$((p1 - p0))" -v x="$((x1 - x0))" -v r="$rss" \
+    'BEGIN { printf "%s %s %.4f %.4f %d\n", n, s, 100 * p / t, 100 * x / t, r }' >>"$W/cpu"
+}
+
+run_start() {  # NAME: exec to the first picture on a 640x480 screen
+  start_x 640x480
+  local ms
+  # shellcheck disable=SC2046
+  ms=$(cd "$DEMO" && "$W/first-picture" 10000 $(command_of "$1" window start)) ||
+    { echo "bench-compare: $1 showed no picture"; exit 1; }
+  stop_x
+  echo "$1 $ms" >>"$W/start"
+}
+
+PROGRAMS=(${BENCH_PROGRAMS:-kovane feh floor})
+echo "bench-compare: $ROUNDS rounds of ${SECS} s per run (demo page time $DELAY s)"
+for r in $(seq "$ROUNDS"); do
+  for p in "${PROGRAMS[@]}"; do
+    run_cpu "$p" 640x480 window
+    run_cpu "$p" 1920x1080 full
+    run_start "$p"
+  done
+  echo "  round $r done"
+done
+
+# Per program: median [min-max]; per round, KOVANE's ratio to each other program.
+summary() {  # FILE FIELD SELECT LABEL UNIT
+  awk -v f="$2" -v sel="$3" -v label="$4" -v unit="$5" '
+    function med(a, n,   i, j, t) {
+      for (i = 2; i <= n; i++) for (j = i; j > 1 && a[j - 1] > a[j]; j--) { t = a[j]; a[j] = a[j - 1]; a[j - 1] = t }
+      return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
+    }
+    sel == "" || $2 == sel {
+      n[$1]++; v[$1, n[$1]] = $f
+    }
+    END {
+      line = sprintf("%-34s", label)
+      split("kovane feh floor", names, " ")
+      for (k = 1; k <= 3; k++) {
+        p = names[k]; m = n[p]
+        for (i = 1; i <= m; i++) a[i] = v[p, i]
+        lo = a[1]; hi = a[1]
+        for (i = 1; i <= m; i++) { if (a[i] < lo) lo = a[i]; if (a[i] > hi) hi = a[i] }
+        line = line sprintf("  %s %s%s [%s-%s]", p, fmt(med(a, m)), unit, fmt(lo), fmt(hi))
+      }
+      print line
+      for (k = 2; k <= 3; k++) {
+        p = names[k]; m = n[p] < n["kovane"] ? n[p] : n["kovane"]
+        for (i = 1; i <= m; i++) a[i] = v[p, i] > 0 ? v["kovane", i] / v[p, i] : 0
+        lo = a[1]; hi = a[1]
+        for (i = 1; i <= m; i++) { if (a[i] < lo) lo = a[i]; if (a[i] > hi) hi = a[i] }
+        printf "%-34s  KOVANE / %s: %.2f x [%.2f-%.2f]\n", "", p, med(a, m), lo, hi
+      }
+    }
+    function fmt(x) { return x >= 100 ? sprintf("%.0f", x) : x >= 1 ? sprintf("%.1f", x) : sprintf("%.3f", x) }
+  ' "$1"
+}
+
+echo
+echo "medians over $ROUNDS rounds [range]; KOVANE's ratio per round, median [range]:"
+summary "$W/cpu" 3 640x480 "CPU, 640x480 screen (% of a core)" " %"
+summary "$W/cpu" 4 640x480 "X server CPU, 640x480 (%)" " %"
+summary "$W/cpu" 3 1920x1080 "CPU, 1920x1080 full screen (%)" " %"
+summary "$W/cpu" 4 1920x1080 "X server CPU, 1920x1080 (%)" " %"
+summary "$W/start" 2 "" "exec to first picture (ms)" " ms"
+awk '$2 == "640x480" { $5 = $5 / 1024; print }' "$W/cpu" >"$W/rss"
+summary "$W/rss" 5 640x480 "RSS after the 640x480 run (MB)" " MB"
