@@ -3,10 +3,10 @@
 
 #include <vector>
 
-#include "core/state.h"
-#include "display/screen.h"
-#include "glyph/glyph.h"
-#include "platform/machine.h"
+#include "system/state/state.h"
+#include "system/display/screen.h"
+#include "system/glyph/glyph.h"
+#include "machine/machine.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // letter at the default magnification, a thick mark stroke, a thick mark arc.
 #include <benchmark/benchmark.h>
 
-#include "platform/graphics.h"
-#include "platform/machine.h"
+#include "machine/graphics/graphics.h"
+#include "machine/machine.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "core/state.h"
-#include "display/run.h"
-#include "platform/headless/headless_host.h"
-#include "platform/machine.h"
-#include "platform/textstream.h"
+#include "system/state/state.h"
+#include "system/display/run.h"
+#include "hosts/headless/headless_host.h"
+#include "machine/machine.h"
+#include "machine/dosfs/textstream.h"
 
 namespace {
 

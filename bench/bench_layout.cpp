@@ -4,11 +4,11 @@
 #include <cstdint>
 #include <string>
 
-#include "core/state.h"
-#include "display/layout.h"
-#include "display/screen.h"
-#include "platform/graphics.h"
-#include "platform/machine.h"
+#include "system/state/state.h"
+#include "system/display/layout.h"
+#include "system/display/screen.h"
+#include "machine/graphics/graphics.h"
+#include "machine/machine.h"
 
 namespace {
 

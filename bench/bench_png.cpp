@@ -8,12 +8,12 @@
 
 #include <zlib.h>
 
-#include "core/state.h"
-#include "display/layout.h"
-#include "display/screen.h"
-#include "platform/graphics.h"
-#include "platform/machine.h"
-#include "platform/png.h"
+#include "system/state/state.h"
+#include "system/display/layout.h"
+#include "system/display/screen.h"
+#include "machine/graphics/graphics.h"
+#include "machine/machine.h"
+#include "hosts/picture/png.h"
 
 namespace {
 

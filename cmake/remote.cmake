@@ -17,8 +17,8 @@ file(GLOB remote_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/remote/*.cpp ${C
 # The converter's sources (and the code page they rest on) are compiled in, so that the
 # library stays apart from the platform layer.
 add_library(kovane_remote STATIC ${remote_srcs} ${GEN}/web_page.cpp
-  ${CMAKE_SOURCE_DIR}/src/tools/conv/convert.cpp ${CMAKE_SOURCE_DIR}/src/tools/conv/compose.cpp
-  ${CMAKE_SOURCE_DIR}/src/tools/conv/charset.cpp ${CMAKE_SOURCE_DIR}/src/platform/codepage.cpp)
+  ${CMAKE_SOURCE_DIR}/src/text/convert.cpp ${CMAKE_SOURCE_DIR}/src/text/compose.cpp
+  ${CMAKE_SOURCE_DIR}/src/text/charset.cpp ${CMAKE_SOURCE_DIR}/src/text/codepage.cpp)
 target_include_directories(kovane_remote PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(kovane_remote PUBLIC PkgConfig::MICROHTTPD PkgConfig::SODIUM nlohmann_json::nlohmann_json
   PNG::PNG Threads::Threads)

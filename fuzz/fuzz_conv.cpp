@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "tools/conv/charset.cpp"
-#include "tools/conv/compose.cpp"
-#include "tools/conv/convert.cpp"
+#include "text/charset.cpp"
+#include "text/compose.cpp"
+#include "text/convert.cpp"
 
 namespace {
 

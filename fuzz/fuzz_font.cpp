@@ -9,9 +9,9 @@
 #include <cstring>
 #include <string>
 
-#include "core/state.h"
-#include "font/vtfont.h"
-#include "platform/machine.h"
+#include "system/state/state.h"
+#include "system/font/vtfont.h"
+#include "machine/machine.h"
 
 namespace {
 

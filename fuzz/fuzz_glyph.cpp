@@ -5,11 +5,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/state.h"
-#include "display/screen.h"
-#include "glyph/glyph.h"
-#include "platform/graphics.h"
-#include "platform/machine.h"
+#include "system/state/state.h"
+#include "system/display/screen.h"
+#include "system/glyph/glyph.h"
+#include "machine/graphics/graphics.h"
+#include "machine/machine.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <cstdlib>
 #include <vector>
 
-#include "core/state.h"
-#include "display/layout.h"
-#include "display/screen.h"
-#include "platform/framebuffer.h"
-#include "platform/machine.h"
+#include "system/state/state.h"
+#include "system/display/layout.h"
+#include "system/display/screen.h"
+#include "machine/graphics/framebuffer.h"
+#include "machine/machine.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/textstream.h"
+#include "machine/dosfs/textstream.h"
 
 #include "scratch_file.h"
 

@@ -7,9 +7,9 @@
 #include <cstring>
 #include <string_view>
 
-#include "platform/console.h"
-#include "platform/headless/script.h"
-#include "platform/machine.h"
+#include "machine/conio/console.h"
+#include "hosts/headless/script.h"
+#include "machine/machine.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <cstring>
 #include <string>
 
-#include "console/settings.h"
-#include "core/state.h"
-#include "platform/framebuffer.h"
-#include "platform/machine.h"
+#include "system/console/settings.h"
+#include "system/state/state.h"
+#include "machine/graphics/framebuffer.h"
+#include "machine/machine.h"
 
 #include "scratch_file.h"
 

@@ -2,8 +2,8 @@
 // so that a board and a converted twin of the same file always hold the same bytes.
 #include "text/news_utf8.h"
 
-#include "platform/codepage.h"
-#include "tools/conv/convert.h"
+#include "text/codepage.h"
+#include "text/convert.h"
 
 namespace text {
 namespace {

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "platform/png.h"
+#include "hosts/picture/png.h"
 #include "remote/web/journal.h"
 #include "remote/web/keys.h"
 #include "remote/web/login_limit.h"

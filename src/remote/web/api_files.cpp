@@ -3,7 +3,7 @@
 #include "remote/web/console_impl.h"
 #include "remote/web/journal.h"
 #include "remote/web/names.h"
-#include "tools/conv/convert.h"
+#include "text/convert.h"
 
 namespace remote::web {
 namespace {

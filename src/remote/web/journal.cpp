@@ -11,7 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "remote/web/board_files.h"
-#include "tools/conv/convert.h"
+#include "text/convert.h"
 
 namespace remote::web {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <cctype>
 
-#include "tools/conv/convert.h"
+#include "text/convert.h"
 
 namespace remote::web {
 namespace {

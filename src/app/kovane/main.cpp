@@ -1,0 +1,99 @@
+// The program's entry: the command line, the host that presents the machine, then the system.
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "system/console/dispatch.h"
+#include "app/kovane/options.h"
+#include "system/startup/startup.h"
+#include "machine/dosfs/files.h"
+#include "hosts/headless/headless_host.h"
+#include "machine/host.h"
+#include "machine/machine.h"
+#include "hosts/nodisplay.h"
+#include "hosts/window_loader.h"
+
+namespace {
+
+std::unique_ptr<platform::Host> MakeHeadless(const kovane::Options& options) {
+  namespace hl = platform::headless;
+  hl::Script script;
+  if (!options.script.empty()) {
+    hl::ScriptError error;
+    if (!hl::LoadScript(options.script, &script, &error)) {
+      std::fprintf(stderr, "%s\n", error.Message().c_str());
+      return nullptr;
+    }
+  }
+  hl::HeadlessOptions host_options;
+  host_options.clock = options.clock == kovane::ClockChoice::Real ? hl::ClockKind::Real
+                                                                 : hl::ClockKind::Virtual;
+  host_options.start_epoch_ms = options.start_epoch_ms;
+  host_options.end_after_script = true;
+  return std::make_unique<hl::HeadlessHost>(std::move(script), std::move(host_options));
+}
+
+std::unique_ptr<platform::Host> MakeWindow(const kovane::Options& options) {
+  platform::SdlOptions sdl;
+  sdl.scale = options.scale;
+  sdl.fullscreen = options.fullscreen;
+  sdl.rotate = options.rotate;
+  std::string why;
+  std::unique_ptr<platform::Host> host = platform::LoadWindowHost(sdl, &why);
+  if (!host && !why.empty()) std::fprintf(stderr, "kovane: cannot load the window module: %s\n", why.c_str());
+  return host ? std::move(host) : platform::MakeNoDisplayHost();
+}
+
+// An unattended board has nobody to pass the title screen and choose Run: put those keys
+// (any key, then C and Enter in the main menu) in the keyboard buffer before start-up, exactly
+// as an operator would type them. From there the dispatcher keeps the board running (see
+// SetAutorun).
+void QueueAutorunKeys() {
+  constexpr uint16_t kEnter = 0x1C0D;
+  constexpr uint16_t kLetterC = 0x2E43;
+  platform::machine.kbd.queue.insert(platform::machine.kbd.queue.end(), {kEnter, kLetterC, kEnter});
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  kovane::Options options;
+  std::string error;
+  switch (kovane::ParseOptions(argc, argv, &options, &error)) {
+    case kovane::ParseOutcome::Help:
+      std::fputs(kovane::UsageText().c_str(), stdout);
+      return 0;
+    case kovane::ParseOutcome::Version:
+      std::fputs(kovane::VersionText().c_str(), stdout);
+      return 0;
+    case kovane::ParseOutcome::Error:
+      std::fprintf(stderr, "kovane: %s\n%s", error.c_str(), kovane::UsageText().c_str());
+      return 2;
+    case kovane::ParseOutcome::Run:
+      break;
+  }
+  if (!options.headless && (!options.script.empty() || options.clock != kovane::ClockChoice::Default))
+    std::fputs("kovane: --script and --clock apply with --headless only\n", stderr);
+  for (const auto& [letter, directory] : options.drives) platform::MapDrive(letter, directory);
+
+  // Before the window opens, so that a stop signal that comes while it opens is heeded at the
+  // first wait instead of killing the process.
+  platform::InstallStopSignals();
+  // The host lives until the process ends: platform::Exit ends it from inside the system's
+  // waits, never by returning here.
+  static std::unique_ptr<platform::Host> host;
+  host = options.headless ? MakeHeadless(options) : MakeWindow(options);
+  if (!host) return 2;  // a bad script, already reported
+  platform::SetHost(host.get());
+  if (options.autorun) {
+    QueueAutorunKeys();
+    kovane::SetAutorun(true);
+  }
+
+  std::vector<const char*> words;
+  for (const std::string& word : options.positional) words.push_back(word.c_str());
+  words.push_back(nullptr);
+  const int status = kovane::RunSystem(static_cast<int>(options.positional.size()), words.data());
+  platform::Exit(status);
+}

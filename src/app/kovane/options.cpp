@@ -1,0 +1,193 @@
+// Command-line parsing for kovane.
+#include "app/kovane/options.h"
+
+#include <cctype>
+#include <cstdio>
+#include <ctime>
+#include <string_view>
+
+namespace kovane {
+namespace {
+
+bool ParseInt(const std::string& text, int* value) {
+  if (text.empty() || text.size() > 6) return false;
+  int v = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + (c - '0');
+  }
+  *value = v;
+  return true;
+}
+
+class ArgReader {
+ public:
+  ArgReader(int argc, const char* const* argv, Options* options, std::string* error)
+      : argc_(argc), argv_(argv), o_(options), error_(error) {}
+
+  ParseOutcome Run() {
+    bool options_ended = false;
+    for (i_ = 1; i_ < argc_; ++i_) {
+      const std::string arg = argv_[i_];
+      if (options_ended || arg.size() < 2 || arg[0] != '-') {
+        o_->positional.push_back(arg);
+        continue;
+      }
+      if (arg == "--") {
+        options_ended = true;
+        continue;
+      }
+      const ParseOutcome outcome = Option(arg);
+      if (outcome != ParseOutcome::Run) return outcome;
+    }
+    return ParseOutcome::Run;
+  }
+
+ private:
+  bool Fail(const std::string& message) {
+    *error_ = message;
+    return false;
+  }
+
+  // The value of an option: the part after '=' or the next word.
+  bool Value(const std::string& name, const std::string& inline_value, bool has_inline,
+             std::string* value) {
+    if (has_inline) {
+      *value = inline_value;
+      return true;
+    }
+    if (i_ + 1 >= argc_) return Fail("option " + name + " needs a value");
+    *value = argv_[++i_];
+    return true;
+  }
+
+  ParseOutcome Option(const std::string& arg) {
+    const size_t eq = arg.find('=');
+    const std::string name = arg.substr(0, eq);
+    const bool has_inline = eq != std::string::npos;
+    const std::string inline_value = has_inline ? arg.substr(eq + 1) : std::string();
+    if (name == "--help" || name == "-h") return ParseOutcome::Help;
+    if (name == "--version") return ParseOutcome::Version;
+    bool* flag = name == "--headless"     ? &o_->headless
+                 : name == "--fullscreen" ? &o_->fullscreen
+                 : name == "--autorun"    ? &o_->autorun
+                                          : nullptr;
+    if (flag) {
+      if (has_inline) return Error("option " + name + " takes no value");
+      *flag = true;
+      return ParseOutcome::Run;
+    }
+    const bool known = name == "--script" || name == "--clock" || name == "--start" ||
+                       name == "--scale" || name == "--rotate" || name == "--drive";
+    if (!known) return Error("unknown option " + name);
+    std::string value;
+    if (!Value(name, inline_value, has_inline, &value)) return ParseOutcome::Error;
+    return Valued(name, value) ? ParseOutcome::Run : ParseOutcome::Error;
+  }
+
+  ParseOutcome Error(const std::string& message) {
+    Fail(message);
+    return ParseOutcome::Error;
+  }
+
+  bool Valued(const std::string& name, const std::string& value) {
+    if (name == "--script") {
+      if (value.empty()) return Fail("--script needs a file name");
+      o_->script = value;
+    } else if (name == "--clock") {
+      if (value == "real") o_->clock = ClockChoice::Real;
+      else if (value == "virtual") o_->clock = ClockChoice::Virtual;
+      else return Fail("--clock takes real or virtual, not '" + value + "'");
+    } else if (name == "--start") {
+      if (!ParseStartTime(value, &o_->start_epoch_ms))
+        return Fail("--start takes a local time from 1970 on as \"YYYY-MM-DD HH:MM:SS\", not '" +
+                    value + "'");
+    } else if (name == "--scale") {
+      if (!ParseInt(value, &o_->scale) || o_->scale > 16)
+        return Fail("--scale takes a whole number from 1 to 16 (0: fit the screen), not '" + value + "'");
+    } else if (name == "--rotate") {
+      int r = -1;
+      if (!ParseInt(value, &r) || (r != 0 && r != 90 && r != 180 && r != 270))
+        return Fail("--rotate takes 0, 90, 180 or 270, not '" + value + "'");
+      o_->rotate = r;
+    } else {  // --drive
+      if (value.size() < 3 || !std::isalpha(static_cast<unsigned char>(value[0])) || value[1] != '=')
+        return Fail("--drive takes LETTER=DIRECTORY, such as C=/srv/news, not '" + value + "'");
+      o_->drives.emplace_back(static_cast<char>(std::toupper(static_cast<unsigned char>(value[0]))),
+                              value.substr(2));
+    }
+    return true;
+  }
+
+  int argc_;
+  const char* const* argv_;
+  Options* o_;
+  std::string* error_;
+  int i_ = 1;
+};
+
+}  // namespace
+
+ParseOutcome ParseOptions(int argc, const char* const* argv, Options* options, std::string* error) {
+  *options = Options{};
+  return ArgReader(argc, argv, options, error).Run();
+}
+
+bool ParseStartTime(const std::string& text, int64_t* epoch_ms) {
+  int year, month, day, hour, minute, second;
+  char tail = 0;
+  if (text.size() != 19 ||
+      std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%c", &year, &month, &day, &hour, &minute,
+                  &second, &tail) != 6)
+    return false;
+  for (size_t k : {4u, 7u}) if (text[k] != '-') return false;
+  if (text[10] != ' ' || text[13] != ':' || text[16] != ':') return false;
+  for (size_t k = 0; k < text.size(); ++k)
+    if (k != 4 && k != 7 && k != 10 && k != 13 && k != 16 && !std::isdigit(static_cast<unsigned char>(text[k])))
+      return false;
+  struct tm local{};
+  local.tm_year = year - 1900;
+  local.tm_mon = month - 1;
+  local.tm_mday = day;
+  local.tm_hour = hour;
+  local.tm_min = minute;
+  local.tm_sec = second;
+  local.tm_isdst = -1;
+  const time_t t = std::mktime(&local);
+  // mktime normalises 02-30 to 03-02: a date that does not survive the round trip is no date.
+  // A time before 1970 cannot be the clock's start (a negative start means none was given),
+  // so it is refused rather than silently replaced by the present.
+  if (t < 0 || local.tm_year != year - 1900 || local.tm_mon != month - 1 ||
+      local.tm_mday != day || local.tm_min != minute || local.tm_sec != second)
+    return false;
+  *epoch_ms = static_cast<int64_t>(t) * 1000;
+  return true;
+}
+
+std::string UsageText() {
+  return "Usage: kovane [OPTIONS] [PROGRAMME [SETTINGS]]\n"
+         "Shows the news files listed in PROGRAMME page by page; SETTINGS is a settings file.\n"
+         "\n"
+         "Options:\n"
+         "  --headless             run without a window, keys and screenshots from a script\n"
+         "  --script FILE          the headless script (key, type, ctrl, wait, shot, text)\n"
+         "  --clock real|virtual   headless clock: virtual (default) takes no time to wait\n"
+         "  --start \"YYYY-MM-DD HH:MM:SS\"\n"
+         "                         the headless clock's start, local time (default: now)\n"
+         "  --fullscreen           fill the screen with the window\n"
+         "  --scale N              enlarge the window N times (default: the largest that fits)\n"
+         "  --rotate 0|90|180|270  turn the picture for a screen mounted on its side\n"
+         "  --drive C=DIR          take DOS drive letter C in file names as directory DIR\n"
+         "                         (may be given more than once)\n"
+         "  --autorun              start the run at once, as if the operator had passed the\n"
+         "                         title screen and chosen Run (for unattended boards); the\n"
+         "                         programme repeats, and is tried again every 10 s when it\n"
+         "                         cannot run, until the operator stops it with T or Esc\n"
+         "  --help                 show this help and leave\n"
+         "  --version              show the version and leave\n"
+         "  --                     end of options: the words that follow are file names\n";
+}
+
+std::string VersionText() { return "kovane 0.1.0\n"; }
+
+}  // namespace kovane

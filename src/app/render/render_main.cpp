@@ -1,0 +1,255 @@
+// kovane-render: the run of a programme rendered page by page without waiting, one PNG and
+// one text file per revealed page, on the headless host's virtual clock.
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "system/console/settings.h"
+#include "system/state/state.h"
+#include "system/display/run.h"
+#include "page_text.h"
+#include "page_writer.h"
+#include "machine/dosfs/files.h"
+#include "hosts/headless/headless_host.h"
+#include "machine/host.h"
+#include "machine/machine.h"
+#include "machine/dosfs/textstream.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: kovane-render [OPTIONS] --out DIR PROGRAMME\n"
+    "Renders the run of a programme page by page without waiting: DIR/page-0001.png,\n"
+    "DIR/page-0001.txt, ... one pair per revealed page, then prints the number of pages.\n"
+    "The run goes through the programme once: it stops at the programme's end or where it\n"
+    "would start again from its first entry.\n"
+    "\n"
+    "options:\n"
+    "  --size N          magnification 1-8 (default 4)\n"
+    "  --delay T         page time in tenths of a second (default 35)\n"
+    "  --fg C            text colour number 0-15 (default 15)\n"
+    "  --bg C            background colour number 0-15 (default 0)\n"
+    "  --settings FILE   a 6-byte settings record; --size, --delay, --fg, --bg given as well win\n"
+    "  --start TIME      the clock at the start, \"YYYY-MM-DD HH:MM:SS\" local time (default now)\n"
+    "  --out DIR         where the pages go (made if missing)\n"
+    "  --help            this text\n";
+
+struct Options {
+  int size = -1, delay = INT32_MIN, fg = -1, bg = -1;  // unset unless given
+  std::string settings, out, programme;
+  int64_t epoch_ms = static_cast<int64_t>(std::time(nullptr)) * 1000;
+};
+
+[[noreturn]] void Fail(const std::string& message, int status = 2) {
+  std::fprintf(stderr, "kovane-render: %s\n", message.c_str());
+  if (status == 2) std::fputs("Try 'kovane-render --help'.\n", stderr);
+  std::exit(status);
+}
+
+int Number(const char* option, const char* text, long low, long high) {
+  char* end = nullptr;
+  errno = 0;
+  const long value = std::strtol(text, &end, 10);
+  if (errno != 0 || end == text || *end != '\0' || value < low || value > high)
+    Fail(std::string(option) + " takes a whole number from " + std::to_string(low) + " to " +
+         std::to_string(high) + ", not '" + text + "'");
+  return static_cast<int>(value);
+}
+
+int64_t LocalTimeMs(const char* text) {
+  std::tm t{};
+  char tail = 0;
+  if (std::sscanf(text, "%4d-%2d-%2d %2d:%2d:%2d%c", &t.tm_year, &t.tm_mon, &t.tm_mday,
+                  &t.tm_hour, &t.tm_min, &t.tm_sec, &tail) != 6 ||
+      t.tm_mon < 1 || t.tm_mon > 12 || t.tm_mday < 1 || t.tm_mday > 31 || t.tm_hour > 23 ||
+      t.tm_min > 59 || t.tm_sec > 59)
+    Fail(std::string("--start takes \"YYYY-MM-DD HH:MM:SS\", not '") + text + "'");
+  t.tm_year -= 1900;
+  t.tm_mon -= 1;
+  t.tm_isdst = -1;
+  const std::time_t seconds = std::mktime(&t);
+  if (seconds == static_cast<std::time_t>(-1)) Fail(std::string("--start: no such time: ") + text);
+  return static_cast<int64_t>(seconds) * 1000;
+}
+
+Options Parse(int argc, char** argv) {
+  Options o;
+  bool options_done = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    auto value = [&]() -> const char* {
+      if (i + 1 >= argc) Fail(arg + " needs a value");
+      return argv[++i];
+    };
+    if (!options_done && arg == "--help") {
+      std::fputs(kUsage, stdout);
+      std::exit(0);
+    } else if (!options_done && arg == "--size") {
+      o.size = Number("--size", value(), 1, 8);
+    } else if (!options_done && arg == "--delay") {
+      o.delay = Number("--delay", value(), INT16_MIN, INT16_MAX);
+    } else if (!options_done && arg == "--fg") {
+      o.fg = Number("--fg", value(), 0, 15);
+    } else if (!options_done && arg == "--bg") {
+      o.bg = Number("--bg", value(), 0, 15);
+    } else if (!options_done && arg == "--settings") {
+      o.settings = value();
+    } else if (!options_done && arg == "--start") {
+      o.epoch_ms = LocalTimeMs(value());
+    } else if (!options_done && arg == "--out") {
+      o.out = value();
+    } else if (!options_done && arg == "--") {
+      options_done = true;
+    } else if (!options_done && arg.size() > 1 && arg[0] == '-') {
+      Fail("unknown option " + arg);
+    } else if (o.programme.empty()) {
+      o.programme = arg;
+    } else {
+      Fail("one programme only, not also '" + arg + "'");
+    }
+  }
+  if (o.out.empty()) Fail("--out DIR is needed");
+  if (o.programme.empty()) Fail("a programme file is needed");
+  return o;
+}
+
+// The shared state as start-up leaves it, then the settings file, then the options given.
+void ApplySettings(const Options& o) {
+  kovane::State& g = kovane::g;
+  g.CharSize = 4;
+  g.iDelay = 35;
+  g.CurPalette = platform::kDefaultPalette;
+  g.BGColor = 0;
+  g.FGColor = static_cast<uint8_t>(g.CurPalette.size - 1);
+  if (!o.settings.empty()) {
+    // The program's own reader, so that a record the program would refuse is refused here too;
+    // its console message cannot be seen here, so the reason is said on stderr.
+    if (FILE* file = platform::OpenFile(o.settings.c_str(), "rb", /*regular_only=*/true)) {
+      std::fclose(file);
+    } else {
+      Fail("cannot read the settings file " + o.settings, 1);
+    }
+    std::string name = o.settings;
+    if (kovane::GetDacTinh(name.data()) != 1)
+      Fail(o.settings + ": not a usable settings record (6 bytes: magnification 1-8, page time, "
+           "colours 0-15)", 1);
+  }
+  if (o.size >= 0) g.CharSize = static_cast<int16_t>(o.size);
+  if (o.delay != INT32_MIN) g.iDelay = static_cast<int16_t>(o.delay);
+  if (o.fg >= 0) g.FGColor = static_cast<uint8_t>(o.fg);
+  if (o.bg >= 0) g.BGColor = static_cast<uint8_t>(o.bg);
+  g.BGpalcol = g.CurPalette.colors[g.BGColor];
+  g.FGpalcol = g.CurPalette.colors[g.FGColor];
+}
+
+// The control board shows the programme's name; it has room for 15 characters.
+void SetProgrammeName(const std::string& path) {
+  std::string name = path;
+  if (name.size() >= sizeof kovane::g.cProg) name = std::filesystem::path(path).filename().string();
+  std::snprintf(kovane::g.cProg, sizeof kovane::g.cProg, "%s", name.c_str());
+}
+
+struct Renderer {
+  platform::headless::HeadlessHost* host = nullptr;
+  render::PageWriter* writer = nullptr;
+  std::filesystem::path out;
+  render::PageText text;
+  int pages = 0;
+  std::string error;
+
+  static void OnPageShown(void* context) { static_cast<Renderer*>(context)->Write(); }
+
+  void Write() {
+    if (writer->Failed()) {
+      Stop("");  // the writer tells which page failed when it finishes
+      return;
+    }
+    char stem[32];
+    std::snprintf(stem, sizeof stem, "page-%04d", pages + 1);
+    const std::string png = (out / (std::string(stem) + ".png")).string();
+    const std::string txt = (out / (std::string(stem) + ".txt")).string();
+    if (platform::machine.mode != platform::DisplayMode::Graphics) {
+      // Not a page of the graphics screen: shot here, as the host sees it.
+      std::string why;
+      if (!host->Shot(png, &why)) {
+        Stop("cannot write " + png + ": " + why);
+        return;
+      }
+    }
+    uint32_t rgb[16];
+    const auto& fb = platform::machine.fb;
+    for (int i = 0; i < 16; ++i) rgb[i] = platform::HardwareRgb(fb.palette.colors[i]);
+    writer->Submit(platform::machine.mode == platform::DisplayMode::Graphics ? png : std::string(),
+                   platform::kScreenWidth, platform::kScreenHeight, &fb.pixels[0][0], rgb, txt,
+                   text.Utf8(kovane::g.TextLen));
+    ++pages;
+    text.Clear();  // the page wait clears the text area next
+  }
+  // Ends the run as the operator would, with Esc during the page wait.
+  void Stop(const std::string& why) {
+    if (error.empty()) error = why;
+    platform::machine.kbd.queue.push_back(0x011B);
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const Options options = Parse(argc, argv);
+  ApplySettings(options);
+
+  std::error_code ec;
+  std::filesystem::create_directories(options.out, ec);
+  if (ec) Fail("cannot make " + options.out + ": " + ec.message(), 1);
+
+  kovane::g.bsProg = platform::OpenText(options.programme.c_str());
+  if (!kovane::g.bsProg) Fail("cannot open the programme " + options.programme, 1);
+  SetProgrammeName(options.programme);
+
+  // No script: nothing is ever typed, and the page waits pass on the virtual clock.
+  platform::headless::HeadlessOptions host_options;
+  host_options.start_epoch_ms = options.epoch_ms;
+  host_options.on_script_end = [] {
+    std::fputs("kovane-render: the run waited for a key\n", stderr);
+    platform::Exit(1);
+  };
+  platform::headless::HeadlessHost host(platform::headless::Script{}, host_options);
+  platform::SetHost(&host);
+
+  render::PageWriter writer;
+  Renderer renderer;
+  renderer.host = &host;
+  renderer.writer = &writer;
+  renderer.out = options.out;
+  renderer.text.Attach();
+  kovane::RunObserver observer;
+  observer.page_shown = &Renderer::OnPageShown;
+  observer.context = &renderer;
+  observer.stop_at_wrap = true;
+  kovane::SetRunObserver(&observer);
+
+  kovane::StartRun();
+
+  kovane::SetRunObserver(nullptr);
+  renderer.text.Detach();
+  if (kovane::g.bsNews) std::fclose(kovane::g.bsNews);
+  kovane::g.bsNews = nullptr;
+  platform::CloseText(kovane::g.bsProg);
+  kovane::g.bsProg = nullptr;
+  platform::SetHost(nullptr);
+
+  // A page that failed to be written comes before any error seen since.
+  if (std::string failed = writer.Finish(); !failed.empty()) renderer.error = failed;
+  if (!renderer.error.empty()) {
+    std::fprintf(stderr, "kovane-render: %s\n", renderer.error.c_str());
+    return 1;
+  }
+  std::printf("%d page%s\n", renderer.pages, renderer.pages == 1 ? "" : "s");
+  return 0;
+}

@@ -1,0 +1,45 @@
+// A host with no display and no keyboard, on the real clock.
+#include "hosts/nodisplay.h"
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+
+namespace platform {
+namespace {
+
+class NoDisplayHost final : public Host {
+ public:
+  bool HasDisplay() override { return false; }
+  int64_t NowMs() override {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - origin_).count();
+  }
+  int64_t WallMs() override { return SystemWallMs(); }
+  void WaitUntil(int64_t deadline_ms, bool) override {
+    for (int64_t now = NowMs(); now < deadline_ms && !StopRequested(); now = NowMs()) {
+      const int64_t wait = deadline_ms - now;
+      const timespec span{static_cast<time_t>(wait / 1000), static_cast<long>(wait % 1000) * 1000000};
+      nanosleep(&span, nullptr);
+    }
+    if (StopRequested()) Exit(0);
+  }
+  void WaitForInput() override {
+    if (StopRequested()) Exit(0);
+    std::fputs("kovane: no display and no keyboard: nothing to wait for\n", stderr);
+    Exit(0);
+  }
+  void Poll() override {
+    if (StopRequested()) Exit(0);
+  }
+  void Bell() override {}
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point origin_ = Clock::now();
+};
+
+}  // namespace
+
+std::unique_ptr<Host> MakeNoDisplayHost() { return std::make_unique<NoDisplayHost>(); }
+
+}  // namespace platform

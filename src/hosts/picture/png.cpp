@@ -1,0 +1,260 @@
+// Screenshots: indexed 16-colour PNG files, written with zlib and read with libpng.
+#include "hosts/picture/png.h"
+
+#include <png.h>
+#include <zlib.h>
+
+#include <bit>
+#include <cerrno>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+// What libpng's error callback leaves behind before it jumps back.
+struct PngContext {
+  char message[200] = "";
+};
+
+void OnError(png_structp png, png_const_charp msg) {
+  auto* ctx = static_cast<PngContext*>(png_get_error_ptr(png));
+  std::snprintf(ctx->message, sizeof ctx->message, "%s", msg);
+  png_longjmp(png, 1);
+}
+void OnWarning(png_structp, png_const_charp) {}
+
+void SetError(std::string* error, const std::string& what) {
+  if (error) *error = what;
+}
+
+void PutBig32(std::vector<uint8_t>& out, uint32_t v) {
+  const uint8_t bytes[4] = {static_cast<uint8_t>(v >> 24), static_cast<uint8_t>(v >> 16),
+                            static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)};
+  out.insert(out.end(), bytes, bytes + 4);
+}
+
+// Appends a chunk whose data already stands at out[at, end) after room left for its length
+// and type.
+void CloseChunk(std::vector<uint8_t>& out, size_t at, const char type[4]) {
+  const uint32_t length = static_cast<uint32_t>(out.size() - at - 8);
+  for (int i = 0; i < 4; ++i) out[at + i] = static_cast<uint8_t>(length >> (24 - 8 * i));
+  std::memcpy(&out[at + 4], type, 4);
+  PutBig32(out, static_cast<uint32_t>(crc32(0, &out[at + 4], length + 4)));
+}
+
+size_t OpenChunk(std::vector<uint8_t>& out) {
+  const size_t at = out.size();
+  out.resize(at + 8);
+  return at;
+}
+
+// Two pixels a byte, the left one in the high nibble; only 16 colours exist.
+void PackRow(const uint8_t* in, int width, uint8_t* out) {
+  int x = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    // Eight pixels at a time: each 16-bit lane of pixels (a, b) becomes a << 4 | b in its
+    // low byte, and the four low bytes are gathered.
+    constexpr uint64_t kLow = 0x000F000F000F000Full;
+    for (; x + 8 <= width; x += 8, out += 4) {
+      uint64_t v;
+      std::memcpy(&v, in + x, 8);
+      uint64_t u = ((v & kLow) << 4) | ((v >> 8) & kLow);
+      u = (u | (u >> 8)) & 0x0000FFFF0000FFFFull;
+      u = (u | (u >> 16)) & 0xFFFFFFFFull;
+      const uint32_t packed = static_cast<uint32_t>(u);
+      std::memcpy(out, &packed, 4);
+    }
+  }
+  for (; x + 1 < width; x += 2) *out++ = static_cast<uint8_t>(((in[x] & 15) << 4) | (in[x + 1] & 15));
+  if (width & 1) *out = static_cast<uint8_t>((in[width - 1] & 15) << 4);
+}
+
+// One thread's encoder. The deflate state is made once and reset for every picture: made
+// afresh, its half a megabyte of tables is mapped and faulted in again each time, which
+// costs more than compressing a screen.
+class Encoder {
+ public:
+  Encoder(const Encoder&) = delete;
+  Encoder& operator=(const Encoder&) = delete;
+  Encoder() = default;
+  ~Encoder() {
+    if (ready_) deflateEnd(&zs_);
+  }
+
+  // The whole file of an indexed picture at bit depth 4, in out. False only when zlib fails.
+  bool Encode(int width, int height, const uint8_t* indices, const uint32_t rgb[16],
+              const PngDeflate& how, std::vector<uint8_t>& out) {
+    if (!Prepare(how)) return false;
+    const size_t stride = (static_cast<size_t>(width) + 1) / 2;
+    raw_.resize((stride + 1) * static_cast<size_t>(height));
+    for (int y = 0; y < height; ++y) {
+      uint8_t* row = &raw_[static_cast<size_t>(y) * (stride + 1)];
+      row[0] = 0;  // no filter: the screens are runs of one colour, which filters only break
+      PackRow(indices + static_cast<size_t>(y) * width, width, row + 1);
+    }
+    out.clear();
+    static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    out.insert(out.end(), kSignature, kSignature + 8);
+    size_t at = OpenChunk(out);
+    PutBig32(out, static_cast<uint32_t>(width));
+    PutBig32(out, static_cast<uint32_t>(height));
+    const uint8_t kHeaderTail[5] = {4, 3, 0, 0, 0};  // depth 4, palette, deflate, no filter, no interlace
+    out.insert(out.end(), kHeaderTail, kHeaderTail + 5);
+    CloseChunk(out, at, "IHDR");
+    at = OpenChunk(out);
+    for (int i = 0; i < 16; ++i) {
+      const uint8_t c[3] = {static_cast<uint8_t>(rgb[i] >> 16), static_cast<uint8_t>(rgb[i] >> 8),
+                            static_cast<uint8_t>(rgb[i])};
+      out.insert(out.end(), c, c + 3);
+    }
+    CloseChunk(out, at, "PLTE");
+    at = OpenChunk(out);
+    if (!Deflate(out)) return false;
+    CloseChunk(out, at, "IDAT");
+    CloseChunk(out, OpenChunk(out), "IEND");
+    return true;
+  }
+
+ private:
+  bool Prepare(const PngDeflate& how) {
+    if (ready_ && how.level == how_.level && how.strategy == how_.strategy) return deflateReset(&zs_) == Z_OK;
+    if (ready_) deflateEnd(&zs_);
+    zs_ = z_stream{};
+    ready_ = deflateInit2(&zs_, how.level, Z_DEFLATED, 15, 8, how.strategy) == Z_OK;
+    how_ = how;
+    return ready_;
+  }
+
+  bool Deflate(std::vector<uint8_t>& out) {
+    const size_t start = out.size();
+    const uLong bound = deflateBound(&zs_, static_cast<uLong>(raw_.size()));
+    out.resize(start + bound);
+    zs_.next_in = raw_.data();
+    zs_.avail_in = static_cast<uInt>(raw_.size());
+    zs_.next_out = &out[start];
+    zs_.avail_out = static_cast<uInt>(bound);
+    const int rc = deflate(&zs_, Z_FINISH);
+    out.resize(start + (bound - zs_.avail_out));
+    return rc == Z_STREAM_END;
+  }
+
+  z_stream zs_{};
+  bool ready_ = false;
+  PngDeflate how_{};
+  std::vector<uint8_t> raw_;
+};
+
+struct ReadResult {
+  png_uint_32 width = 0, height = 0;
+  int colours = 0;
+  png_color plte[256];
+};
+
+// Reads the header and palette, then the rows into `pixels` (one byte per index) through
+// `alloc`, called once with the size. False for a file that is no indexed PNG.
+template <typename Alloc>
+bool ReadRows(std::FILE* f, ReadResult* out, Alloc alloc, PngContext* ctx) {
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, ctx, OnError, OnWarning);
+  if (!png) return false;
+  png_infop info = png_create_info_struct(png);
+  if (!info || setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+    return false;
+  }
+  png_init_io(png, f);
+  png_read_info(png, info);
+  int depth = 0, type = 0;
+  png_get_IHDR(png, info, &out->width, &out->height, &depth, &type, nullptr, nullptr, nullptr);
+  png_colorp plte = nullptr;
+  if (type != PNG_COLOR_TYPE_PALETTE || !png_get_PLTE(png, info, &plte, &out->colours) ||
+      out->width == 0 || out->height == 0 || out->width > 1u << 14 || out->height > 1u << 14) {
+    std::snprintf(ctx->message, sizeof ctx->message, "not an indexed PNG");
+    png_destroy_read_struct(&png, &info, nullptr);
+    return false;
+  }
+  std::memcpy(out->plte, plte, sizeof(png_color) * static_cast<size_t>(out->colours));
+  png_set_packing(png);
+  png_read_update_info(png, info);
+  png_bytepp rows = alloc(out->width, out->height);
+  png_read_image(png, rows);
+  png_read_end(png, nullptr);
+  png_destroy_read_struct(&png, &info, nullptr);
+  return true;
+}
+
+}  // namespace
+
+bool EncodeIndexedPng(int width, int height, const uint8_t* indices, const uint32_t rgb[16],
+                      std::vector<uint8_t>* file, const PngDeflate& how) {
+  if (width <= 0 || height <= 0 || width > 1 << 14 || height > 1 << 14 || !indices || !file) return false;
+  // One per thread, kept for the thread's life: encoding is what the page renderer's threads
+  // do side by side.
+  static thread_local Encoder encoder;
+  return encoder.Encode(width, height, indices, rgb, how, *file);
+}
+
+bool WriteIndexedPng(const std::string& path, int width, int height, const uint8_t* indices,
+                     const uint32_t rgb[16], std::string* error) {
+  if (width <= 0 || height <= 0 || !indices) {
+    SetError(error, "empty picture");
+    return false;
+  }
+  static thread_local std::vector<uint8_t> file;
+  if (!EncodeIndexedPng(width, height, indices, rgb, &file)) {
+    SetError(error, "cannot encode the picture");
+    return false;
+  }
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) {
+    SetError(error, std::strerror(errno));
+    return false;
+  }
+  const bool written = std::fwrite(file.data(), 1, file.size(), f) == file.size();
+  const int write_errno = errno;
+  if (std::fclose(f) != 0 || !written) {
+    SetError(error, std::strerror(written ? errno : write_errno));
+    std::remove(path.c_str());  // leave no half-written picture behind
+    return false;
+  }
+  return true;
+}
+
+bool WriteGraphicsPng(const std::string& path, const Framebuffer& fb, std::string* error) {
+  uint32_t rgb[16];
+  for (int i = 0; i < 16; ++i) rgb[i] = HardwareRgb(fb.palette.colors[i]);
+  return WriteIndexedPng(path, kScreenWidth, kScreenHeight, &fb.pixels[0][0], rgb, error);
+}
+
+bool ReadIndexedPng(const std::string& path, int* width, int* height, std::string* indices,
+                    uint32_t rgb[16]) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  ReadResult result;
+  PngContext ctx;
+  std::string pixels;
+  std::vector<png_bytep> rows;
+  bool ok = ReadRows(f, &result, [&](png_uint_32 w, png_uint_32 h) {
+    pixels.assign(static_cast<size_t>(w) * h, '\0');
+    rows.resize(h);
+    for (png_uint_32 y = 0; y < h; ++y) rows[y] = reinterpret_cast<png_bytep>(&pixels[static_cast<size_t>(y) * w]);
+    return rows.data();
+  }, &ctx);
+  std::fclose(f);
+  if (!ok) return false;
+  if (width) *width = static_cast<int>(result.width);
+  if (height) *height = static_cast<int>(result.height);
+  if (indices) *indices = std::move(pixels);
+  if (rgb) {
+    for (int i = 0; i < 16; ++i) {
+      const png_color c = i < result.colours ? result.plte[i] : png_color{0, 0, 0};
+      rgb[i] = (uint32_t{c.red} << 16) | (uint32_t{c.green} << 8) | c.blue;
+    }
+  }
+  return true;
+}
+
+}  // namespace platform

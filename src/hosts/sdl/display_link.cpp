@@ -1,0 +1,60 @@
+// The window system's connection, watched from the window host.
+#include "hosts/sdl/display_link.h"
+
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <dlfcn.h>
+#include <poll.h>
+
+#include "machine/host.h"
+
+namespace sdllink {
+namespace {
+
+// Xlib calls this when its connection fails (the server ended or the socket broke). If it
+// returned, Xlib would exit() the process; we end at once instead, without exit handlers.
+extern "C" int OnX11ConnectionLost(Display*) { platform::ExitDisplayLost(); }
+
+// SDL loads the Wayland client library itself and privately; its function that names the
+// connection's descriptor is taken from the copy already loaded, so that this module does
+// not pull the library into X11 and console runs.
+int WaylandFd(wl_display* display) {
+  void* library = ::dlopen("libwayland-client.so.0", RTLD_NOW | RTLD_NOLOAD);
+  if (!library) return -1;
+  using GetFd = int (*)(wl_display*);
+  auto get_fd = reinterpret_cast<GetFd>(::dlsym(library, "wl_display_get_fd"));
+  const int fd = get_fd ? get_fd(display) : -1;
+  ::dlclose(library);  // only drops the reference this lookup took
+  return fd;
+}
+
+}  // namespace
+
+void DisplayLink::TakeOverX11Errors() { XSetIOErrorHandler(OnX11ConnectionLost); }
+
+void DisplayLink::Watch(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info)) return;
+  switch (info.subsystem) {
+    case SDL_SYSWM_X11:
+      fd_ = ConnectionNumber(info.info.x11.display);
+      break;
+    case SDL_SYSWM_WAYLAND:
+      fd_ = WaylandFd(info.info.wl.display);
+      break;
+    case SDL_SYSWM_KMSDRM:
+      fd_ = info.info.kmsdrm.drm_fd;
+      break;
+    default:
+      break;
+  }
+}
+
+bool DisplayLink::HungUp() const {
+  if (fd_ < 0) return false;
+  pollfd p{fd_, POLLIN, 0};
+  return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
+}  // namespace sdllink

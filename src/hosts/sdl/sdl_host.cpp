@@ -1,0 +1,320 @@
+// The SDL2 window host: presents the machine in one window and turns SDL's events into BIOS
+// keys and the shift byte. Everything waits in SDL's event wait; nothing polls in a loop.
+#include "hosts/sdl/sdl_host.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <climits>
+#include <cstdint>
+
+#include "text/codepage.h"
+#include "machine/machine.h"
+#include "hosts/sdl/bell.h"
+#include "hosts/sdl/display_link.h"
+#include "hosts/sdl/keys.h"
+#include "hosts/sdl/present.h"
+#include "hosts/sdl/service_notify.h"
+#include "hosts/sdl/view.h"
+
+namespace platform {
+namespace {
+
+// Blink timing of text mode. The VGA toggles its cursor every 8 and blinking characters every
+// 16 frames at 70 Hz; we blink at about half that pace (266 ms per cursor phase, 532 ms per
+// character phase), which reads as calmly as a DOS screen and halves the wake-ups. Character
+// phases fall on cursor phase edges, so text mode wakes at most once per 266 ms.
+constexpr int64_t kCursorPhaseMs = 266;
+constexpr int64_t kBlinkPhaseMs = 2 * kCursorPhaseMs;
+
+// The BIOS keyboard buffer holds 15 keys; a key pressed while it is full is lost, so that keys
+// held down while the program is busy cannot pile up and replay long after.
+constexpr size_t kKeyBufferSize = 15;
+
+// A stop signal only sets a flag, and SDL's event wait goes back to sleep when a signal cuts
+// it short; so no sleep lasts longer than this, and a SIGTERM is obeyed within half a second.
+// (Text mode wakes more often anyway, for its blink.)
+constexpr int64_t kStopCheckMs = 500;
+
+constexpr int64_t kNever = INT64_MAX;
+
+class SdlHost final : public Host {
+ public:
+  SdlHost(SDL_Window* window, const SdlOptions& options, SDL_Rect windowed)
+      : window_(window),
+        presenter_(window, options.scale, options.rotate),
+        fullscreen_(options.fullscreen),
+        windowed_(windowed),
+        start_(std::chrono::steady_clock::now()) {
+    link_.Watch(window);
+  }
+  ~SdlHost() override { Shutdown(); }
+
+  bool HasDisplay() override { return true; }
+  int64_t NowMs() override { return NowUs() / 1000; }
+  int64_t WallMs() override { return SystemWallMs(); }
+  void WaitUntil(int64_t deadline_ms, bool wake_on_input) override { Wait(deadline_ms, wake_on_input); }
+  void WaitForInput() override { Wait(kNever, true); }
+  void Poll() override {
+    if (StopRequested()) Exit(0);
+    if (link_.HungUp()) ExitDisplayLost();
+    TakeEvents();
+    const int64_t now = NowMs();
+    bell_.Tick(now);
+    notifier_.Alive(now);
+  }
+  void Bell() override { bell_.Ring(NowMs()); }
+  void Shutdown() override;
+
+ private:
+  int64_t NowUs() const {
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start_)
+        .count();
+  }
+  void Wait(int64_t deadline_ms, bool wake_on_input);
+  bool SleepUntil(int64_t until_ms);  // true when an event ended the sleep
+  int64_t NextWakeMs(int64_t now_ms) const;
+  void TakeEvents();
+  void Handle(const SDL_Event& event);
+  void KeyDown(const SDL_KeyboardEvent& key);
+  void TextInput(const char* utf8);
+  void PushKey(uint16_t code);
+  void UpdateShift();
+  void ToggleFullscreen();
+
+  SDL_Window* window_;
+  sdlview::Presenter presenter_;
+  sdlbell::Bell bell_;
+  sdllink::DisplayLink link_;
+  sdlnotify::ServiceNotifier notifier_;
+  bool fullscreen_;
+  SDL_Rect windowed_;  // the window's place to go back to when fullscreen ends
+  std::chrono::steady_clock::time_point start_;
+  uint64_t inputs_ = 0;   // keys pushed and shift changes so far: a wait for input watches it
+  uint8_t text_scan_ = 0;  // scan code of the key whose typed text is expected next
+  bool close_asked_ = false;  // the window's close button was pressed
+  bool shut_down_ = false;
+};
+
+// The one loop every wait runs: take events, present what changed, and sleep in SDL's event
+// wait until the deadline, the next blink phase or the bell's end, whichever comes first.
+void SdlHost::Wait(int64_t deadline_ms, bool wake_on_input) {
+  const uint64_t inputs_at_start = inputs_;
+  TakeEvents();
+  for (;;) {
+    if (StopRequested()) Exit(0);
+    if (link_.HungUp()) ExitDisplayLost();
+    const int64_t now = NowMs();
+    bell_.Tick(now);
+    const bool text = machine.mode == DisplayMode::Text;
+    presenter_.Present(machine, {.blink_visible = !text || (now / kBlinkPhaseMs) % 2 == 0,
+                                 .cursor_visible = !text || (now / kCursorPhaseMs) % 2 == 0});
+    notifier_.Presented(now);
+    if (wake_on_input && inputs_ != inputs_at_start) return;
+    if (now >= deadline_ms) return;
+    if (SleepUntil(std::min(deadline_ms, NextWakeMs(now)))) TakeEvents();  // and any that followed
+  }
+}
+
+int64_t SdlHost::NextWakeMs(int64_t now_ms) const {
+  int64_t next = now_ms + kStopCheckMs;
+  if (machine.mode == DisplayMode::Text) next = std::min(next, (now_ms / kCursorPhaseMs + 1) * kCursorPhaseMs);
+  int64_t bell = bell_.CloseDueMs();
+  if (bell >= 0) next = std::min(next, std::max(bell, now_ms + 1));
+  return next;
+}
+
+// Sleeps until the given time or the next event; SDL has taken all pending events from the
+// window system when it times out, so only an event that ended the sleep calls for a look.
+// The timeout is rounded up to whole milliseconds so that a wait never ends a little early
+// and then spins on a zero timeout.
+bool SdlHost::SleepUntil(int64_t until_ms) {
+  int64_t left_us = until_ms * 1000 - NowUs();
+  if (left_us <= 0) return false;
+  int64_t timeout = std::min<int64_t>((left_us + 999) / 1000, INT_MAX);
+  SDL_Event event;
+  if (!SDL_WaitEventTimeout(&event, static_cast<int>(timeout))) return false;
+  Handle(event);
+  return true;
+}
+
+void SdlHost::TakeEvents() {
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) Handle(event);
+}
+
+void SdlHost::Handle(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:
+      // SDL has no signal handlers of its own here, so a quit comes from the close button
+      // (which first reports the window's close) or from SDL finding the display gone.
+      if (!close_asked_) ExitDisplayLost();
+      Exit(0);
+    case SDL_KEYDOWN:
+      KeyDown(event.key);
+      UpdateShift();
+      break;
+    case SDL_KEYUP:
+      UpdateShift();
+      break;
+    case SDL_TEXTINPUT:
+      TextInput(event.text.text);
+      break;
+    case SDL_WINDOWEVENT:
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_SIZE_CHANGED: presenter_.Invalidate(); break;
+        case SDL_WINDOWEVENT_EXPOSED: presenter_.Expose(); break;
+        case SDL_WINDOWEVENT_FOCUS_LOST: UpdateShift(); break;  // keys held are let go
+        case SDL_WINDOWEVENT_CLOSE: close_asked_ = true; break;
+        default: break;
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void SdlHost::KeyDown(const SDL_KeyboardEvent& key) {
+  if (key.keysym.sym == SDLK_RETURN && (key.keysym.mod & KMOD_ALT)) {
+    if (!key.repeat) ToggleFullscreen();
+    text_scan_ = 0;
+    return;
+  }
+  if (uint16_t code = sdlkeys::CodeOfKeyDown(key.keysym)) {
+    PushKey(code);
+    text_scan_ = 0;
+    return;
+  }
+  // A typing key: its character comes with the SDL_TEXTINPUT that follows (as the layout and
+  // any input method make it), so the key itself delivers nothing and is never seen twice.
+  text_scan_ = sdlkeys::ScanOf(key.keysym.scancode);
+}
+
+// Typed text, layout- and input-method-aware. Each character becomes its code-page byte;
+// a character the code page lacks is dropped. Input methods may commit several at once; only
+// the first was typed on the key just pressed, so only it gets that key's scan code.
+void SdlHost::TextInput(const char* utf8) {
+  size_t n = SDL_strlen(utf8);
+  size_t at = 0;
+  while (at < n) {
+    char32_t ch = 0;
+    int used = codepage::DecodeUtf8(utf8 + at, n - at, &ch);
+    if (used <= 0) break;  // SDL hands over well-formed UTF-8; stop at anything else
+    at += static_cast<size_t>(used);
+    int byte = codepage::FromUnicode(ch);
+    if (byte < 0x20 || byte == 0x7F) continue;
+    PushKey(static_cast<uint16_t>((text_scan_ << 8) | byte));
+    text_scan_ = 0;
+  }
+}
+
+void SdlHost::PushKey(uint16_t code) {
+  if (machine.kbd.queue.size() >= kKeyBufferSize) return;
+  machine.kbd.queue.push_back(code);
+  ++inputs_;
+}
+
+// The shift byte follows SDL's modifier state. Scroll Lock (bit 4) and Insert (bit 7) are
+// kept as they stand: SDL does not report them.
+void SdlHost::UpdateShift() {
+  uint8_t shift = static_cast<uint8_t>((machine.kbd.shift & 0x90) | sdlkeys::ShiftByteOf(SDL_GetModState()));
+  if (shift == machine.kbd.shift) return;
+  machine.kbd.shift = shift;
+  ++inputs_;
+}
+
+// Fullscreen takes the whole display the window is on. The window is also moved and sized to
+// cover that display itself, because without a window manager (an X server started for this
+// program alone, as a kiosk often is) nobody else would do it, and SDL would then draw a
+// display-sized picture into a window of the old size. Leaving puts back the windowed place.
+void SdlHost::ToggleFullscreen() {
+  if (fullscreen_) {
+    if (SDL_SetWindowFullscreen(window_, 0) != 0) return;
+    SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+    SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+  } else {
+    SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+    SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+    SDL_Rect display;
+    if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &display) == 0) {
+      SDL_SetWindowPosition(window_, display.x, display.y);
+      SDL_SetWindowSize(window_, display.w, display.h);
+    }
+    if (SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+      SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+      SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+      return;
+    }
+  }
+  fullscreen_ = !fullscreen_;
+  SDL_ShowCursor(fullscreen_ ? SDL_DISABLE : SDL_ENABLE);
+  presenter_.Invalidate();
+}
+
+void SdlHost::Shutdown() {
+  if (shut_down_) return;
+  shut_down_ = true;
+  bell_.Close();
+  SDL_DestroyWindow(window_);
+  SDL_Quit();
+}
+
+// The drivers that show a picture on a screen someone looks at. Left to itself SDL 2.26 falls
+// back to its invisible "offscreen" driver where there is no display, and the program would
+// then run unseen, deaf to keys, instead of saying that it has no graphics. Wayland is only
+// tried where a Wayland session can be (its library prints an error otherwise). A driver the
+// user names in SDL_VIDEODRIVER still wins: the environment outranks this hint.
+void ChooseVideoDriver() {
+  const bool wayland = SDL_getenv("WAYLAND_DISPLAY") || SDL_getenv("XDG_RUNTIME_DIR");
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, wayland ? "x11,wayland,KMSDRM" : "x11,KMSDRM");
+}
+
+}  // namespace
+
+std::unique_ptr<Host> MakeSdlHost(const SdlOptions& options) {
+  SdlOptions o = options;
+  if (!view::ValidRotation(o.rotate)) o.rotate = 0;
+  if (o.scale < 0) o.scale = 0;
+  ChooseVideoDriver();
+  // SIGINT and SIGTERM are the machine's (InstallStopSignals); SDL's own would turn them into
+  // a quit event that could not be told apart from a lost display.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  sdllink::DisplayLink::TakeOverX11Errors();
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
+  // Under X11 the window's framebuffer must be SDL's software one: with acceleration allowed,
+  // SDL 2.26 puts it through OpenGL, which without a GPU is a CPU rasteriser costing far more
+  // while the screen stands still. The other drivers have no software framebuffer and keep
+  // SDL's default. Read when the window's surface is first made.
+  if (SDL_strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  SDL_Rect usable{0, 0, view::kPictureWidth, view::kPictureHeight};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, 0, 0};
+  const int scale = view::FitScale(o.scale, {usable.w, usable.h}, o.rotate);
+  const view::Size size = view::TurnedSize(o.rotate);
+  SDL_Rect windowed{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w * scale, size.h * scale};
+  SDL_Rect place = windowed;
+  SDL_Rect display;
+  if (o.fullscreen && SDL_GetDisplayBounds(0, &display) == 0) place = display;  // see ToggleFullscreen
+  Uint32 flags = SDL_WINDOW_SHOWN | (o.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  SDL_Window* window = SDL_CreateWindow("KOVANE", place.x, place.y, place.w, place.h, flags);
+  if (!window) {
+    SDL_Quit();
+    return nullptr;
+  }
+  if (!SDL_GetWindowSurface(window)) {  // a window nothing can be drawn into is no display
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+    return nullptr;
+  }
+  SDL_DisableScreenSaver();
+  if (o.fullscreen) SDL_ShowCursor(SDL_DISABLE);
+  SDL_StartTextInput();
+  return std::make_unique<SdlHost>(window, o, windowed);
+}
+
+}  // namespace platform
+
+// The module's one entry point, looked up by name when kovane opens a window.
+extern "C" __attribute__((visibility("default"))) platform::Host* kovane_make_sdl_host(
+    const platform::SdlOptions* options) {
+  return platform::MakeSdlHost(*options).release();
+}

@@ -1,0 +1,191 @@
+// Stamps are recorded on the live buffer: the reach is saved, filled with a value no colour
+// has, drawn on and put back, so that the drawing runs through the very code it replaces.
+// A stamp that cannot be trusted (a second colour, a drawing cut by its reach or changing
+// more than its style) is marked unusable, and the caller draws instead.
+#include "machine/graphics/graphics_stamp.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "machine/graphics/graphics_raster.h"
+#include "machine/machine.h"
+
+namespace bgi {
+
+namespace {
+
+constexpr uint8_t kUnpainted = 0x10;  // every writer masks colours to 0-15
+constexpr int kRow = platform::kScreenWidth;
+
+using stamp_detail::StyleBlock;
+
+StampStyle StyleOf(const platform::GraphicsState& s) {
+  StampStyle v;
+  std::memcpy(v.words, reinterpret_cast<const unsigned char*>(&s) + StyleBlock::kOffset, sizeof v.words);
+  for (size_t i = 0; i < StampStyle::kWords; ++i) v.words[i] &= StyleBlock::kMask.words[i];
+  return v;
+}
+
+// Sets the style's fields of s to v, leaving the others.
+void SetStyle(platform::GraphicsState& s, const StampStyle& v) {
+  unsigned char* at = reinterpret_cast<unsigned char*>(&s) + StyleBlock::kOffset;
+  uint64_t now[StampStyle::kWords];
+  std::memcpy(now, at, sizeof now);
+  for (size_t i = 0; i < StampStyle::kWords; ++i)
+    now[i] = (now[i] & ~StyleBlock::kMask.words[i]) | v.words[i];
+  std::memcpy(at, now, sizeof now);
+}
+
+bool SameStyle(const StampStyle& a, const StampStyle& b) {
+  return std::memcmp(a.words, b.words, sizeof a.words) == 0;
+}
+
+StampStyle MakeMask() {
+  platform::GraphicsState ones;
+  ones.bkcolor = ones.fill_pattern = ones.fill_color = 0;
+  ones.color = ones.line_style = ones.thickness = ones.font = ones.direction = -1;
+  ones.char_size = ones.mult_x = ones.div_x = ones.mult_y = ones.div_y = ones.horiz = ones.vert = -1;
+  ones.line_pattern = ~0u;
+  StampStyle m;
+  std::memcpy(m.words, reinterpret_cast<const unsigned char*>(&ones) + StyleBlock::kOffset, sizeof m.words);
+  return m;
+}
+
+}  // namespace
+
+const StampStyle StyleBlock::kMask = MakeMask();
+
+StampStyle CurrentStampStyle() { return StyleOf(platform::machine.gfx); }
+
+// The reach at the screen's top left corner, saved and filled with kUnpainted, and made the
+// viewport: nothing the drawing does can reach beyond it. Everything is put back as it was.
+class Scratch {
+ public:
+  Scratch(int w, int h) : w_(w), h_(h), saved_(static_cast<size_t>(w) * h) {
+    auto& m = platform::machine;
+    for (int y = 0; y < h; ++y) {
+      std::memcpy(&saved_[static_cast<size_t>(y) * w], m.fb.pixels[y], static_cast<size_t>(w));
+      std::memset(m.fb.pixels[y], kUnpainted, static_cast<size_t>(w));
+    }
+    m.gfx.vp_left = m.gfx.vp_top = 0;
+    m.gfx.vp_right = w - 1;
+    m.gfx.vp_bottom = h - 1;
+    m.gfx.vp_clip = 1;
+    m.fb.dirty = platform::DirtyRect{};
+  }
+  ~Scratch() {
+    auto& m = platform::machine;
+    for (int y = 0; y < h_; ++y)
+      std::memcpy(m.fb.pixels[y], &saved_[static_cast<size_t>(y) * w_], static_cast<size_t>(w_));
+    m.gfx = state_;
+    m.fb.dirty = dirty_;
+    m.fb.serial = serial_;
+  }
+  Scratch(const Scratch&) = delete;
+  Scratch& operator=(const Scratch&) = delete;
+
+  const platform::GraphicsState& State() const { return state_; }
+  // Whether the drawing left the viewport, the position and the palette alone and painted
+  // nothing on the reach's edge, where it may have been cut.
+  bool Clean() const {
+    const auto& m = platform::machine;
+    const platform::DirtyRect& d = m.fb.dirty;
+    return m.gfx.cp_x == state_.cp_x && m.gfx.cp_y == state_.cp_y && m.gfx.vp_left == 0 &&
+           m.gfx.vp_top == 0 && m.gfx.vp_right == w_ - 1 && m.gfx.vp_bottom == h_ - 1 &&
+           m.gfx.vp_clip == 1 && std::memcmp(&palette_, &m.fb.palette, sizeof palette_) == 0 &&
+           (d.Empty() || (d.x0 > 0 && d.y0 > 0 && d.x1 < w_ - 1 && d.y1 < h_ - 1));
+  }
+
+ private:
+  int w_, h_;
+  std::vector<uint8_t> saved_;
+  const platform::GraphicsState state_ = platform::machine.gfx;
+  const platform::DirtyRect dirty_ = platform::machine.fb.dirty;
+  const uint32_t serial_ = platform::machine.fb.serial;
+  const platform::Palette palette_ = platform::machine.fb.palette;
+};
+
+void Stamp::Record(Draw draw, void* context, const StampReach& reach) {
+  *this = Stamp{};
+  const int w = reach.right - reach.left + 1, h = reach.bottom - reach.top + 1;
+  if (w <= 2 || h <= 2 || w > kRow || h > platform::kScreenHeight) return;
+  const int ox = -reach.left, oy = -reach.top;  // the origin, with the reach at (0, 0)
+  Scratch scratch(w, h);
+  draw(context, ox, oy);
+  const auto& m = platform::machine;
+  const platform::DirtyRect d = m.fb.dirty;
+  after_ = StyleOf(m.gfx);
+  // Only the style is replayed: a drawing that changed anything else cannot be stamped.
+  platform::GraphicsState rest = m.gfx;
+  SetStyle(rest, StyleOf(scratch.State()));
+  rest.vp_left = scratch.State().vp_left; rest.vp_top = scratch.State().vp_top;
+  rest.vp_right = scratch.State().vp_right; rest.vp_bottom = scratch.State().vp_bottom;
+  rest.vp_clip = scratch.State().vp_clip;
+  bool ok = scratch.Clean() && rest == scratch.State();
+  if (ok && !d.Empty()) {
+    x0_ = d.x0 - ox; y0_ = d.y0 - oy; x1_ = d.x1 - ox; y1_ = d.y1 - oy;
+    int colour = -1;
+    for (int y = d.y0; y <= d.y1 && ok; ++y) ok = CollectRow(y, d.x0, d.x1, ox, oy, &colour);
+    colour_ = static_cast<uint8_t>(colour < 0 ? 0 : colour);
+  }
+  changes_state_ = !SameStyle(after_, StyleOf(scratch.State()));
+  usable_ = ok;
+}
+
+// The painted pixels of buffer row y between x0 and x1 as words, each starting at the first
+// painted pixel it covers: the fewest words a row can take. False when a second colour shows.
+bool Stamp::CollectRow(int y, int x0, int x1, int ox, int oy, int* colour) {
+  const auto& row = platform::machine.fb.pixels[y];
+  for (int x = x0; x <= x1; ++x) {
+    if (row[x] == kUnpainted) continue;
+    uint8_t bytes[8] = {};
+    for (int i = 0; i < 8 && x + i <= x1; ++i) {
+      const uint8_t v = row[x + i];
+      if (v == kUnpainted) continue;
+      if (*colour >= 0 && v != *colour) return false;
+      *colour = v;
+      bytes[i] = 0xFF;
+    }
+    const int dx = x - ox, dy = y - oy;
+    uint64_t mask;
+    std::memcpy(&mask, bytes, 8);
+    words_.push_back({dy * kRow + dx, static_cast<int16_t>(dx), static_cast<int16_t>(dy), mask});
+    word_x1_ = std::max(word_x1_, dx + 7);
+    x += 7;
+  }
+  return true;
+}
+
+void Stamp::ApplyStyle() const { SetStyle(platform::machine.gfx, after_); }
+
+// Partly outside the clip: the words wholly inside it are blended, the others' pixels are cut
+// one by one, as the drawing's own clipped paths do.
+void Stamp::PutClipped(int64_t ax, int64_t ay) const {
+  const raster::ClipRect clip = raster::CurrentClip();
+  auto& fb = platform::machine.fb;
+  const uint64_t fill = stamp_detail::kEveryByte * colour_;
+  raster::Pen pen(clip, colour_);
+  for (const Word& w : words_) {
+    const int64_t x = ax + w.dx, y = ay + w.dy;
+    uint8_t bytes[8];
+    std::memcpy(bytes, &w.mask, 8);
+    if (clip.Contains(x, y) && clip.Contains(x + 7, y)) {
+      uint8_t* p = &fb.pixels[y][x];
+      uint64_t v;
+      std::memcpy(&v, p, 8);
+      v = (v & ~w.mask) | (fill & w.mask);
+      std::memcpy(p, &v, 8);
+      // The pen keeps the box: a word starts at a painted pixel, and its last painted one
+      // closes it; both are painted again.
+      int last = 7;
+      while (!bytes[last]) --last;
+      pen.Plot(x, y);
+      pen.Plot(x + last, y);
+      continue;
+    }
+    for (int i = 0; i < 8; ++i)
+      if (bytes[i]) pen.Plot(x + i, y);
+  }
+}
+
+}  // namespace bgi

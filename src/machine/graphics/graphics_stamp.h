@@ -1,0 +1,120 @@
+// Stamps: a drawing made once through the graphics surface and then replayed by copying its
+// pixels. Replaying puts exactly the pixels the drawing would have put at the new place, cut
+// to the clip the same way, and leaves the drawing state as the drawing left it; it is much
+// cheaper than drawing letters and marks stroke by stroke.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "machine/graphics/graphics_state.h"
+#include "machine/machine.h"
+
+namespace bgi {
+
+// The part of the drawing state that letters and strokes are drawn in: colour, line style,
+// text style. The viewport and position only translate a drawing; the background and fill
+// are not read. Kept as the bytes of the state's run of fields from colour to the vertical
+// justification, with the fields no drawing reads zeroed, so that it compares in a few
+// wide steps: it is asked before every stamp.
+struct StampStyle {
+  static constexpr size_t kWords = 8;
+  uint64_t words[kWords];
+};
+StampStyle CurrentStampStyle();
+
+namespace stamp_detail {
+inline constexpr uint64_t kEveryByte = 0x0101010101010101ull;
+struct StyleBlock {
+  static constexpr size_t kOffset = offsetof(platform::GraphicsState, color);
+  static constexpr size_t kSize = offsetof(platform::GraphicsState, vert) + sizeof(int) - kOffset;
+  static_assert(kSize == sizeof(StampStyle));
+  static const StampStyle kMask;  // 0xFF over the bytes of the fields drawing reads
+};
+inline const unsigned char* StateBytes() {
+  return reinterpret_cast<const unsigned char*>(&platform::machine.gfx);
+}
+}  // namespace stamp_detail
+
+// Whether the surface draws in style s now.
+inline bool InStampStyle(const StampStyle& s) {
+  using stamp_detail::StyleBlock;
+  uint64_t now[StampStyle::kWords];
+  std::memcpy(now, stamp_detail::StateBytes() + StyleBlock::kOffset, sizeof now);
+  const uint64_t* mask = StyleBlock::kMask.words;
+  auto w = [&](size_t i) { return (now[i] ^ s.words[i]) & mask[i]; };
+  static_assert(StampStyle::kWords == 8);  // spelt out: a loop here is not unrolled
+  return (w(0) | w(1) | w(2) | w(3) | w(4) | w(5) | w(6) | w(7)) == 0;
+}
+
+// Inclusive box, relative to a drawing's origin, that it is expected to stay inside.
+struct StampReach {
+  int left, top, right, bottom;
+};
+
+class Stamp {
+ public:
+  using Draw = void (*)(void* context, int x, int y);
+
+  // Draws draw(context, x, y) once, clipped to its reach laid on the screen's top left corner,
+  // keeps what it painted, and puts back the pixels, the change record and the state as they
+  // were. Usable() tells whether it can be replayed: not when the drawing painted more than
+  // one colour, touched the edge of its reach (it may have been cut there), or changed
+  // anything but its style (the viewport, the position, the palette, the fill).
+  // The drawing must paint the same for the same style wherever its origin is.
+  void Record(Draw draw, void* context, const StampReach& reach);
+  bool Usable() const { return usable_; }
+
+  // Puts the recorded pixels with the origin at (x, y), viewport coordinates, and sets the
+  // style the drawing left. Call only while InStampStyle() holds for the style recorded in.
+  void Put(int x, int y) const {
+    if (changes_state_) ApplyStyle();
+    if (x1_ < x0_) return;
+    auto& m = platform::machine;
+    const int64_t ax = int64_t{x} + m.gfx.vp_left, ay = int64_t{y} + m.gfx.vp_top;
+    // Inside the clip (every letter of a page) the words are blended without further tests;
+    // the clip is the viewport, which setviewport keeps on the screen.
+    const bool inside = m.gfx.vp_clip
+        ? ax + x0_ >= m.gfx.vp_left && ax + word_x1_ <= m.gfx.vp_right &&
+              ay + y0_ >= m.gfx.vp_top && ay + y1_ <= m.gfx.vp_bottom
+        : ax + x0_ >= 0 && ax + word_x1_ < platform::kScreenWidth && ay + y0_ >= 0 &&
+              ay + y1_ < platform::kScreenHeight;
+    if (!inside || m.gfx.vp_left < 0 || m.gfx.vp_top < 0 ||
+        m.gfx.vp_right >= platform::kScreenWidth || m.gfx.vp_bottom >= platform::kScreenHeight) {
+      PutClipped(ax, ay);
+      return;
+    }
+    uint8_t* const base = &m.fb.pixels[0][0] + (ay * platform::kScreenWidth + ax);
+    const uint64_t fill = stamp_detail::kEveryByte * colour_;
+    for (const Word& w : words_) {
+      uint8_t* p = base + w.offset;
+      uint64_t v;
+      std::memcpy(&v, p, 8);
+      v = (v & ~w.mask) | (fill & w.mask);
+      std::memcpy(p, &v, 8);
+    }
+    m.fb.Changed(static_cast<int>(ax + x0_), static_cast<int>(ay + y0_),
+                 static_cast<int>(ax + x1_), static_cast<int>(ay + y1_));
+  }
+
+ private:
+  struct Word {
+    int32_t offset;  // dy * screen width + dx of its first pixel
+    int16_t dx, dy;
+    uint64_t mask;   // byte i 0xFF when pixel dx + i is painted
+  };
+  void PutClipped(int64_t ax, int64_t ay) const;
+  void ApplyStyle() const;
+  bool CollectRow(int y, int x0, int x1, int ox, int oy, int* colour);
+
+  bool usable_ = false;
+  bool changes_state_ = false;
+  uint8_t colour_ = 0;
+  int x0_ = 0, y0_ = 0, x1_ = -1, y1_ = -1;  // painted box; x1_ < x0_ when nothing was painted
+  int word_x1_ = INT32_MIN;                  // the rightmost pixel a word covers
+  std::vector<Word> words_;
+  StampStyle after_{};
+};
+
+}  // namespace bgi

@@ -1,0 +1,205 @@
+// The settings file: the record, GetDacTinh, and a writer that never leaves a short file.
+#include "system/console/settings.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "system/console/dialog.h"
+#include "system/state/state.h"
+#include "machine/dosfs/files.h"
+
+namespace kovane {
+namespace {
+
+std::string DirectoryOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool SameDirectory(const std::string& a, const std::string& b) {
+  struct stat sa, sb;
+  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
+// Where a save of name goes, or "" when it must not be made. An existing file under its
+// DOS-style spelling (any case, backslashes, a mapped drive) is replaced in place; a new file
+// goes into the directory its DOS-style directory part names. A symbolic link is followed, so
+// that the link stays and its target is rewritten, but only to a target in the link's own
+// directory: a link planted in a settings folder must not make a save overwrite a file
+// elsewhere (another user's, or the system's).
+std::string SaveTarget(const char* name) {
+  std::string path = name;
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) {
+    std::string resolved = platform::ResolveDosName(name);
+    if (resolved.empty()) {
+      const size_t cut = path.find_last_of("/\\");
+      if (cut != std::string::npos && cut > 0) {
+        const std::string directory = platform::ResolveDosName(path.substr(0, cut).c_str());
+        if (!directory.empty()) resolved = directory + "/" + path.substr(cut + 1);
+      }
+    }
+    if (!resolved.empty()) path = resolved;
+  }
+  if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    char real[PATH_MAX];
+    if (::realpath(path.c_str(), real)) {
+      if (!SameDirectory(DirectoryOf(real), DirectoryOf(path))) return std::string();
+      path = real;
+    }
+  }
+  return path;
+}
+
+bool WriteAll(int fd, const uint8_t* bytes, size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, bytes, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+mode_t NewFileMode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+// mkstemp's six characters.
+bool IsTempSuffix(const char* s) {
+  size_t n = 0;
+  for (; s[n]; ++n)
+    if (!std::isalnum(static_cast<unsigned char>(s[n]))) return false;
+  return n == 6;
+}
+
+// A save cut short (the process killed between making its temporary file and renaming it)
+// leaves ".BASE.XXXXXX" behind. Each save holds a lock on its own temporary file while it
+// writes, so one that is not locked belongs to no running save and is removed; a save going
+// on in another process keeps its file.
+void RemoveStaleTemps(const std::string& directory, const std::string& base) {
+  DIR* dir = ::opendir(directory.c_str());
+  if (!dir) return;
+  const std::string prefix = "." + base + ".";
+  while (const dirent* entry = ::readdir(dir)) {
+    const char* name = entry->d_name;
+    if (std::strncmp(name, prefix.c_str(), prefix.size()) != 0 || !IsTempSuffix(name + prefix.size())) continue;
+    const int fd = ::openat(::dirfd(dir), name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+      ::unlinkat(::dirfd(dir), name, 0);
+    ::close(fd);
+  }
+  ::closedir(dir);
+}
+
+void SyncDirectory(const std::string& directory) {
+  const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY);
+  if (fd < 0) return;
+  (void)::fsync(fd);
+  ::close(fd);
+}
+
+}  // namespace
+
+void EncodeSettings(const SettingsRecord& r, uint8_t out[kSettingsSize]) {
+  const auto size = static_cast<uint16_t>(r.CharSize);
+  const auto delay = static_cast<uint16_t>(r.iDelay);
+  out[0] = static_cast<uint8_t>(size & 0xFF);
+  out[1] = static_cast<uint8_t>(size >> 8);
+  out[2] = static_cast<uint8_t>(delay & 0xFF);
+  out[3] = static_cast<uint8_t>(delay >> 8);
+  out[4] = r.FGColor;  // the colour word BGColor * 256 + FGColor, little-endian
+  out[5] = r.BGColor;
+}
+
+SettingsRecord DecodeSettings(const uint8_t in[kSettingsSize]) {
+  SettingsRecord r;
+  r.CharSize = static_cast<int16_t>(in[0] | (in[1] << 8));
+  r.iDelay = static_cast<int16_t>(in[2] | (in[3] << 8));
+  r.FGColor = in[4];
+  r.BGColor = in[5];
+  return r;
+}
+
+bool SettingsUsable(const SettingsRecord& r) {
+  return r.CharSize >= 1 && r.CharSize <= 8 && r.FGColor <= 15 && r.BGColor <= 15;
+}
+
+// The record goes to a new file beside the old one, is flushed to the disk and then renamed
+// over it: a save that fails or is cut short (a full disk, a power cut) leaves the old settings
+// whole instead of a short or empty file.
+bool WriteDacTinh(const char* name) {
+  if (!name || !*name) return false;
+  const std::string target = SaveTarget(name);
+  if (target.empty()) return false;
+  const size_t slash = target.rfind('/');
+  const std::string directory = slash == std::string::npos ? "." : target.substr(0, slash + 1);
+  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+  if (base.empty()) return false;
+  RemoveStaleTemps(directory, base);
+  std::string temp = (slash == std::string::npos ? "" : directory) + "." + base + ".XXXXXX";
+  const int fd = ::mkstemp(temp.data());
+  if (fd < 0) return false;
+  (void)::flock(fd, LOCK_EX);  // marks the file as a save in progress (see RemoveStaleTemps)
+
+  // mkstemp makes the file private; it gets the old file's permissions, or a new file's.
+  struct stat st;
+  const mode_t mode = ::stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : NewFileMode();
+  uint8_t record[kSettingsSize];
+  EncodeSettings({g.CharSize, g.iDelay, g.FGColor, g.BGColor}, record);
+  bool ok = ::fchmod(fd, mode) == 0 && WriteAll(fd, record, sizeof record) && ::fsync(fd) == 0;
+  ok = ::close(fd) == 0 && ok;
+  if (ok) ok = ::rename(temp.c_str(), target.c_str()) == 0;
+  if (!ok) {
+    ::unlink(temp.c_str());
+    return false;
+  }
+  SyncDirectory(directory);
+  return true;
+}
+
+int16_t GetDacTinh(char* name) {
+  const size_t length = std::strlen(name);
+  if (length > 0 && name[length - 1] == '\n') name[length - 1] = '\0';
+  FILE* file = platform::OpenFile(name, "rb", /*regular_only=*/true);
+  if (!file) {
+    ShowCannotOpen(name);
+    return 0;
+  }
+  uint8_t bytes[kSettingsSize];
+  const size_t got = std::fread(bytes, 1, sizeof bytes, file);
+  std::fclose(file);
+  if (got < sizeof bytes) return 0;
+  // A magnification outside 1-8 would divide the screen metrics by zero or overflow them, and
+  // a colour above 15 has no palette entry: such a record is refused whole, like a short one.
+  // A negative page time is kept, as the page time dialog accepts it.
+  const SettingsRecord r = DecodeSettings(bytes);
+  if (!SettingsUsable(r)) return 0;
+  g.CharSize = r.CharSize;
+  g.iDelay = r.iDelay;
+  g.FGColor = r.FGColor;
+  g.BGColor = r.BGColor;
+  g.BGpalcol = static_cast<uint8_t>(g.CurPalette.colors[g.BGColor]);
+  g.FGpalcol = static_cast<uint8_t>(g.CurPalette.colors[g.FGColor]);
+  return 1;
+}
+
+}  // namespace kovane

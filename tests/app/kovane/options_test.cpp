@@ -1,0 +1,104 @@
+// The command line: options before or after the file names, their values, and refusals.
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "app/kovane/options.h"
+
+namespace {
+
+using kovane::Options;
+using kovane::ParseOutcome;
+
+ParseOutcome Parse(std::vector<const char*> words, Options* options, std::string* error) {
+  words.insert(words.begin(), "kovane");
+  return kovane::ParseOptions(static_cast<int>(words.size()), words.data(), options, error);
+}
+
+TEST(Options, EveryOptionIsTakenWithItsValue) {
+  Options o;
+  std::string error;
+  ASSERT_EQ(Parse({"--headless", "--script", "run.script", "prog.ct", "--clock=real", "--start",
+                   "2025-01-02 03:04:05", "set.dc", "--fullscreen", "--scale", "3", "--rotate=270",
+                   "--drive", "c=/srv/news", "--drive=D=/mnt", "--autorun", "--", "--odd-name", "third"},
+                  &o, &error),
+            ParseOutcome::Run)
+      << error;
+  EXPECT_TRUE(o.headless);
+  EXPECT_EQ(o.script, "run.script");
+  EXPECT_EQ(o.clock, kovane::ClockChoice::Real);
+  EXPECT_TRUE(o.fullscreen);
+  EXPECT_TRUE(o.autorun);
+  EXPECT_EQ(o.scale, 3);
+  EXPECT_EQ(o.rotate, 270);
+  ASSERT_EQ(o.drives.size(), 2u);
+  EXPECT_EQ(o.drives[0].first, 'C');
+  EXPECT_EQ(o.drives[0].second, "/srv/news");
+  EXPECT_EQ(o.drives[1].first, 'D');
+  EXPECT_EQ(o.positional, (std::vector<std::string>{"prog.ct", "set.dc", "--odd-name", "third"}));
+  struct tm t{};
+  const time_t start = static_cast<time_t>(o.start_epoch_ms / 1000);
+  localtime_r(&start, &t);
+  EXPECT_EQ(t.tm_year, 125);
+  EXPECT_EQ(t.tm_mday, 2);
+  EXPECT_EQ(t.tm_hour, 3);
+  EXPECT_EQ(t.tm_sec, 5);
+}
+
+TEST(Options, DefaultsLeaveTheWindowAtTheLargestScaleAndTheClockUnchosen) {
+  Options o;
+  std::string error;
+  ASSERT_EQ(Parse({}, &o, &error), ParseOutcome::Run);
+  EXPECT_FALSE(o.headless);
+  EXPECT_FALSE(o.autorun);
+  EXPECT_EQ(o.clock, kovane::ClockChoice::Default);
+  EXPECT_EQ(o.start_epoch_ms, -1);
+  EXPECT_EQ(o.scale, 0);
+  EXPECT_TRUE(o.positional.empty());
+}
+
+TEST(Options, HelpAndVersionWinOverTheRest) {
+  Options o;
+  std::string error;
+  EXPECT_EQ(Parse({"prog.ct", "--help"}, &o, &error), ParseOutcome::Help);
+  EXPECT_EQ(Parse({"-h"}, &o, &error), ParseOutcome::Help);
+  EXPECT_EQ(Parse({"--version"}, &o, &error), ParseOutcome::Version);
+  const std::string usage = kovane::UsageText();
+  for (const char* option : {"--headless", "--script", "--clock", "--start", "--fullscreen", "--scale",
+                             "--rotate", "--drive", "--help", "--version"})
+    EXPECT_NE(usage.find(option), std::string::npos) << option;
+}
+
+TEST(Options, BadOptionsAreRefusedWithAReason) {
+  const struct {
+    std::vector<const char*> words;
+    const char* reason;
+  } cases[] = {
+      {{"--frobnicate"}, "unknown option --frobnicate"},
+      {{"--script"}, "needs a value"},
+      {{"--clock", "fast"}, "--clock takes real or virtual"},
+      {{"--start", "2025-02-30 10:00:00"}, "--start takes"},
+      {{"--start", "2025-01-01 24:00:00"}, "--start takes"},
+      {{"--start", "2025-1-1 10:00:00"}, "--start takes"},
+      {{"--start", "2025-01-01T10:00:00"}, "--start takes"},
+      {{"--start", "1969-07-20 20:17:40"}, "from 1970 on"},
+      {{"--start", "1900-01-01 00:00:00"}, "from 1970 on"},
+      {{"--start", "0000-01-01 00:00:00"}, "from 1970 on"},
+      {{"--scale", "x"}, "--scale takes"},
+      {{"--scale", "-1"}, "--scale takes"},
+      {{"--rotate", "45"}, "--rotate takes"},
+      {{"--drive", "C"}, "--drive takes"},
+      {{"--drive", "1=/x"}, "--drive takes"},
+      {{"--headless=yes"}, "takes no value"},
+  };
+  for (const auto& c : cases) {
+    Options o;
+    std::string error;
+    EXPECT_EQ(Parse(c.words, &o, &error), ParseOutcome::Error) << c.words[0];
+    EXPECT_NE(error.find(c.reason), std::string::npos) << c.words[0] << " gave: " << error;
+  }
+}
+
+}  // namespace

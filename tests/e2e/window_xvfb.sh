@@ -1,0 +1,177 @@
+#!/usr/bin/env bash
+# The real program in a real SDL window under Xvfb: keys pressed with xdotool, the window
+# captured and compared pixel for pixel with headless shots of the same states, at scale 1,
+# at scale 2, turned by 90 degrees and fullscreen; SIGTERM must end the program cleanly, and
+# without any display the program must say so rather than open an invisible window.
+# Usage: bash tests/e2e/window_xvfb.sh BUILD_DIR
+set -euo pipefail
+
+B=$(cd "${1:?usage: window_xvfb.sh BUILD_DIR}" && pwd)
+K=$B/kovane
+[ -x "$K" ] || { echo "FAIL: $K is missing; build it first"; exit 1; }
+for tool in Xvfb xdotool import compare convert identify setxkbmap; do
+  command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/deps.sh installs it)"; exit 1; }
+done
+
+W=$(mktemp -d)
+# Sanitizer builds: leaks inside the system libraries SDL loads (D-Bus, X11) are theirs.
+printf 'leak:libdbus-1.so\n' >"$W/lsan.supp"
+export LSAN_OPTIONS="suppressions=$W/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+XVFB_PID=
+APP_PID=
+cleanup() {
+  [ -n "$APP_PID" ] && kill "$APP_PID" 2>/dev/null || true
+  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
+  if [ "${KEEP:-0}" = 1 ] || [ "${failed:-0}" = 1 ]; then echo "files kept in $W"; else rm -rf "$W"; fi
+}
+trap cleanup EXIT
+failed=0
+fail() { echo "FAIL: $*"; failed=1; }
+
+# A display of our own: Xvfb picks a free number and tells it on a descriptor.
+exec 3>"$W/display"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$W/xvfb.log" 2>&1 &
+XVFB_PID=$!
+exec 3>&-
+for _ in $(seq 100); do [ -s "$W/display" ] && break; sleep 0.05; done
+[ -s "$W/display" ] || { echo "FAIL: Xvfb did not start"; cat "$W/xvfb.log"; exit 1; }
+export DISPLAY=:$(tr -d '\n' <"$W/display")
+# The Vietnamese layout: the number row types ă â ê ô and đ, so that typed letters come
+# through the layout as a user's would, with no key remapping racing the program.
+setxkbmap vn
+
+# The states: what xdotool does in the window, and the same as headless script lines.
+# Title screen; a key to the main menu; a hot key's help line; Enter to the programme menu;
+# Esc back; F1 (0 then ';', no hot key: nothing changes); T, Enter, Enter to the programme-file
+# prompt; Vietnamese letters typed on the number row, echoed through the console font.
+STEPS=(
+  ""                 ""
+  "key space"        "key Space"
+  "type t"           "type t"
+  "key Return"       "key Enter"
+  "key Escape"       "key Esc"
+  "key F1"           "key F1"
+  "type t"           "type t"
+  "key Return"       "key Enter"
+  "key Return"       "key Enter"
+  "key abreve acircumflex dstroke a"  "type ăâđa"
+)
+NSTATES=$((${#STEPS[@]} / 2))
+
+# Headless shots of every state, one second apart.
+{
+  for ((i = 0; i < NSTATES; i++)); do
+    [ -n "${STEPS[2 * i + 1]}" ] && echo "${STEPS[2 * i + 1]}"
+    echo "wait 1"
+    echo "shot $W/expect-$i.png"
+  done
+} >"$W/script.txt"
+(cd "$B" && "$K" --headless --script "$W/script.txt" >"$W/headless.log" 2>&1) || true
+for ((i = 0; i < NSTATES; i++)); do
+  [ -s "$W/expect-$i.png" ] || { echo "FAIL: headless shot $i missing"; cat "$W/headless.log"; exit 1; }
+done
+
+# The window's picture for a headless shot: text mode's 640x400 centred between black bars.
+expected_window() {  # shot scale rotate out
+  convert "$1" -background black -gravity center -extent 640x480 +repage \
+    -rotate "$3" -sample "$((100 * $2))%" +repage "$4"
+}
+
+start_window() {  # scale rotate [more options]
+  local scale=$1 rotate=$2
+  shift 2
+  (cd "$B" && exec "$K" --scale "$scale" --rotate "$rotate" "$@") >"$W/window.log" 2>&1 &
+  APP_PID=$!
+  WID=
+  for _ in $(seq 100); do
+    WID=$(xdotool search --all --onlyvisible --pid "$APP_PID" --name '^KOVANE$' 2>/dev/null | head -1) || true
+    [ -n "$WID" ] && break
+    sleep 0.1
+  done
+  [ -n "$WID" ] || { echo "FAIL: no window appeared"; cat "$W/window.log"; exit 1; }
+  timeout 10 xdotool windowfocus --sync "$WID" || { echo "FAIL: the window never took the focus"; exit 1; }
+}
+
+# Captures the window until it matches (blinking cursor phases and a slow start allowed for),
+# at most about 8 seconds; exact equality is required.
+expect_state() {  # name expected.png
+  local got=$W/$1.png ae=
+  for _ in $(seq 40); do
+    import -window "$WID" "$got" 2>/dev/null || { sleep 0.2; continue; }
+    ae=$(compare -metric AE "$2" "$got" null: 2>&1) || true
+    [ "$ae" = 0 ] && return 0
+    sleep 0.2
+  done
+  fail "$1: window differs from the headless shot in $ae pixels (see $got, $2)"
+}
+
+check_geometry() {  # expected WxH
+  local g
+  g=$(xdotool getwindowgeometry "$WID" | awk '/Geometry/ {print $2}')
+  [ "$g" = "$1" ] || fail "window is $g, expected $1"
+}
+
+# Every state at scale 1.
+start_window 1 0
+check_geometry 640x480
+for ((i = 0; i < NSTATES; i++)); do
+  [ -n "${STEPS[2 * i]}" ] && xdotool ${STEPS[2 * i]}
+  expected_window "$W/expect-$i.png" 1 0 "$W/want-$i.png"
+  expect_state "scale1-state$i" "$W/want-$i.png"
+done
+
+# Closing: SIGTERM ends the program promptly with status 0.
+kill -TERM "$APP_PID"
+status=0
+for _ in $(seq 50); do kill -0 "$APP_PID" 2>/dev/null || break; sleep 0.1; done
+if kill -0 "$APP_PID" 2>/dev/null; then
+  fail "the program did not end within 5 s of SIGTERM"
+  kill -KILL "$APP_PID" 2>/dev/null || true
+fi
+wait "$APP_PID" || status=$?
+APP_PID=
+[ "$status" = 0 ] || fail "exit status $status after SIGTERM, expected 0"
+
+# Scale 2 and every turn: the title screen and the main menu. Portrait at scale 2 would be
+# 1280 rows high on a 1024-row screen, so that request is cut down to scale 1.
+for mode in "2 0 1280x960 2" "1 90 480x640 1" "1 180 640x480 1" "2 270 480x640 1"; do
+  set -- $mode
+  start_window "$1" "$2"
+  check_geometry "$3"
+  tag=s$1-r$2
+  expected_window "$W/expect-0.png" "$4" "$2" "$W/want-$tag-0.png"
+  expect_state "scale$1-rotate$2-title" "$W/want-$tag-0.png"
+  xdotool key space
+  expected_window "$W/expect-1.png" "$4" "$2" "$W/want-$tag-1.png"
+  expect_state "scale$1-rotate$2-menu" "$W/want-$tag-1.png"
+  kill -TERM "$APP_PID"; wait "$APP_PID" || true
+  APP_PID=
+done
+
+# Fullscreen without a window manager: the window covers the display with the picture at the
+# largest scale, centred; Alt+Enter goes to a window and back without typing an Enter (the
+# title screen stays up).
+start_window 0 0 --fullscreen
+check_geometry 1280x1024
+convert "$W/want-s2-r0-0.png" -background black -gravity center -extent 1280x1024 +repage "$W/want-full-0.png"
+expect_state "fullscreen-title" "$W/want-full-0.png"
+xdotool key alt+Return
+sleep 0.5
+check_geometry 1280x960
+expect_state "fullscreen-off-title" "$W/want-s2-r0-0.png"
+xdotool key alt+Return
+sleep 0.5
+check_geometry 1280x1024
+expect_state "fullscreen-again-title" "$W/want-full-0.png"
+kill -TERM "$APP_PID"; wait "$APP_PID" || true
+APP_PID=
+
+# No display at all: no window host, so the program says it has no graphics and ends with 0
+# (it must not fall back to an invisible window and wait there for keys that never come).
+status=0
+(cd "$B" && env -u DISPLAY -u WAYLAND_DISPLAY timeout 20 "$K") >"$W/nodisplay.log" 2>&1 || status=$?
+[ "$status" = 0 ] || fail "without a display: exit status $status, expected 0 (124: it hung)"
+[ -s "$W/nodisplay.log" ] || fail "without a display: no message"
+
+if [ "$failed" = 0 ]; then echo "PASS: window_xvfb ($NSTATES states, scale 1 and 2, every rotation, fullscreen)"; fi
+exit "$failed"

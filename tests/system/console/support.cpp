@@ -1,0 +1,110 @@
+// Shared fixtures of the console tests.
+#include "support.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "system/state/state.h"
+#include "text/codepage.h"
+#include "machine/graphics/framebuffer.h"
+#include "machine/machine.h"
+
+namespace ops_test {
+
+std::string Row(int r) {
+  std::string out;
+  for (const platform::Cell& cell : platform::machine.text.cells[r - 1]) {
+    char utf8[4];
+    const int n = codepage::EncodeUtf8(codepage::ShapeOf(cell.ch), utf8);
+    out.append(utf8, static_cast<size_t>(n));
+  }
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
+uint8_t AttrAt(int column, int row) { return platform::machine.text.cells[row - 1][column - 1].attr; }
+
+Screen TakeScreen() {
+  Screen screen;
+  for (int r = 1; r <= platform::kTextRows; ++r) screen.push_back(Row(r));
+  return screen;
+}
+
+void OpsHost::WaitUntil(int64_t deadline_ms, bool) {
+  if (deadline_ms - now_ms >= 1000) at_pause.push_back(TakeScreen());
+  if (deadline_ms > now_ms) now_ms = deadline_ms;
+}
+
+void OpsHost::WaitForInput() {
+  if (keys.empty()) {
+    ADD_FAILURE() << "the console waited for a key the test did not queue";
+    std::fflush(nullptr);
+    std::_Exit(3);
+  }
+  at_input.push_back(TakeScreen());
+  cells_at_input.push_back(platform::machine.text);
+  const bool graphics = platform::machine.mode == platform::DisplayMode::Graphics;
+  graphics_at_input.push_back(graphics);
+  if (graphics && !first_graphics)
+    first_graphics = std::make_shared<platform::Framebuffer>(platform::machine.fb);
+  platform::machine.kbd.queue.push_back(keys.front());
+  keys.pop_front();
+}
+
+void OpsHost::Poll() {
+  auto& m = platform::machine;
+  if (!keys_during_runs || m.mode != platform::DisplayMode::Graphics || !m.kbd.queue.empty() ||
+      keys.empty())
+    return;
+  news_shown.push_back(kovane::g.cNews);
+  m.kbd.queue.push_back(keys.front());
+  keys.pop_front();
+}
+
+void ConsoleTest::SetUp() {
+  kovane::g = kovane::State{};
+  platform::machine = platform::Machine{};
+  kovane::g.CharSize = 4;
+  kovane::g.iDelay = 35;
+  kovane::g.CurPalette = platform::kDefaultPalette;
+  kovane::g.FGColor = 15;
+  kovane::g.FGpalcol = 63;
+  platform::SetHost(&host);
+}
+
+void ConsoleTest::TearDown() {
+  platform::SetHost(nullptr);
+  if (kovane::g.bsNews) std::fclose(kovane::g.bsNews);
+  platform::CloseText(kovane::g.bsProg);
+  kovane::g = kovane::State{};
+}
+
+void ConsoleTest::Keys(std::initializer_list<uint16_t> codes) {
+  for (uint16_t c : codes) host.keys.push_back(c);
+}
+
+void ConsoleTest::Type(const std::string& text) {
+  for (unsigned char c : text) host.keys.push_back(c);
+}
+
+std::string TempDir() {
+  std::string pattern = ::testing::TempDir() + "kovane-ops-XXXXXX";
+  if (!::mkdtemp(pattern.data())) ADD_FAILURE() << "mkdtemp failed";
+  return pattern;
+}
+
+std::string WriteFile(const std::string& dir, const std::string& name, const std::string& bytes) {
+  const std::string path = dir + "/" + name;
+  std::ofstream out(path, std::ios::binary);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return path;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace ops_test

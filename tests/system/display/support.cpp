@@ -1,0 +1,165 @@
+// Shared fixtures of the display tests.
+#include "support.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+
+#include "system/state/state.h"
+#include "system/display/layout.h"
+#include "system/display/run.h"
+#include "system/display/screen.h"
+#include "machine/machine.h"
+
+namespace kovane_test {
+
+void TestHost::DeliverKeysDue() {
+  while (!keys_at.empty() && keys_at.front().first <= now_ms) {
+    platform::machine.kbd.queue.push_back(keys_at.front().second);
+    keys_at.erase(keys_at.begin());
+  }
+}
+
+void TestHost::WaitUntil(int64_t deadline_ms, bool wake_on_input) {
+  ++waits;
+  const bool ctrl_held = (platform::machine.kbd.shift & platform::kShiftCtrl) != 0;
+  if (ctrl_held && release_ctrl_at_ms >= 0 && release_ctrl_at_ms <= deadline_ms) {
+    now_ms = std::max(now_ms, release_ctrl_at_ms);
+    platform::machine.kbd.shift &= static_cast<uint8_t>(~platform::kShiftCtrl);
+    if (wake_on_input) return;
+  }
+  if (wake_on_input && !keys_at.empty() && keys_at.front().first <= deadline_ms)
+    deadline_ms = std::max(now_ms, keys_at.front().first);
+  now_ms = std::max(now_ms, deadline_ms);
+  DeliverKeysDue();
+}
+
+void TestHost::WaitForInput() {
+  if (!keys_at.empty()) {
+    now_ms = std::max(now_ms, keys_at.front().first);
+    DeliverKeysDue();
+    return;
+  }
+  if (release_ctrl_at_ms >= 0 && (platform::machine.kbd.shift & platform::kShiftCtrl)) {
+    now_ms = std::max(now_ms, release_ctrl_at_ms);
+    platform::machine.kbd.shift &= static_cast<uint8_t>(~platform::kShiftCtrl);
+    return;
+  }
+  ADD_FAILURE() << "the system waited for a key the test did not queue";
+  std::fflush(nullptr);
+  std::_Exit(3);
+}
+
+void TestHost::Poll() {
+  now_ms += poll_cost_ms;
+  DeliverKeysDue();
+  if (release_ctrl_at_ms >= 0 && now_ms >= release_ctrl_at_ms)
+    platform::machine.kbd.shift &= static_cast<uint8_t>(~platform::kShiftCtrl);
+}
+
+namespace {
+
+void OnCell(int16_t line, int16_t column, uint8_t c, void* context) {
+  auto& lines = static_cast<PageReader*>(context)->current;
+  if (lines.size() < static_cast<size_t>(line)) lines.resize(static_cast<size_t>(line));
+  std::string& text = lines[static_cast<size_t>(line - 1)];
+  if (text.size() < static_cast<size_t>(column)) text.resize(static_cast<size_t>(column), ' ');
+  text[static_cast<size_t>(column - 1)] = static_cast<char>(c);
+}
+
+void OnPageShown(void* context) { static_cast<PageReader*>(context)->TakePage(); }
+
+kovane::RunObserver run_observer;
+
+}  // namespace
+
+PageReader::PageReader() {
+  kovane::SetCellObserver(OnCell, this);
+  run_observer = kovane::RunObserver{};
+  run_observer.page_shown = OnPageShown;
+  run_observer.context = this;
+  kovane::SetRunObserver(&run_observer);
+}
+
+PageReader::~PageReader() {
+  kovane::SetCellObserver(nullptr, nullptr);
+  kovane::SetRunObserver(nullptr);
+}
+
+void PageReader::TakePage() {
+  for (auto& line : current) {
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+  }
+  while (!current.empty() && current.back().empty()) current.pop_back();
+  pages.push_back(current);
+  current.clear();
+  if (on_page) on_page(static_cast<int>(pages.size()));
+}
+
+void PageReader::StopAtWrap() { run_observer.stop_at_wrap = true; }
+
+void ResetSystem(int16_t char_size) {
+  kovane::g = kovane::State{};
+  platform::machine = platform::Machine{};
+  kovane::g.CharSize = char_size;
+  kovane::g.iDelay = 0;
+  kovane::g.CurPalette = platform::kDefaultPalette;
+  kovane::g.BGColor = 0;
+  kovane::g.FGColor = 15;
+}
+
+std::string TempDir() {
+  std::string pattern = ::testing::TempDir() + "kovane-display-XXXXXX";
+  std::vector<char> buffer(pattern.begin(), pattern.end());
+  buffer.push_back('\0');
+  const char* dir = ::mkdtemp(buffer.data());
+  EXPECT_NE(dir, nullptr);
+  return dir ? std::string(dir) : std::string();
+}
+
+std::string WriteFile(const std::string& dir, const std::string& name, const std::string& bytes) {
+  const std::string path = dir + "/" + name;
+  std::ofstream out(path, std::ios::binary);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return path;
+}
+
+std::string NewsText(size_t size, uint32_t seed) {
+  std::string text;
+  uint32_t state = seed * 2654435761u + 1;
+  auto next = [&state](uint32_t n) {
+    state = state * 1664525u + 1013904223u;
+    return (state >> 8) % n;
+  };
+  while (text.size() < size) {
+    const uint32_t len = 1 + next(12);
+    for (uint32_t i = 0; i < len; ++i) text.push_back(static_cast<char>('a' + next(26)));
+    text += next(9) == 0 ? "\r\n" : " ";
+  }
+  text.resize(size);
+  return text;
+}
+
+std::vector<std::vector<std::string>> LayOutAtOnce(const std::string& text) {
+  PageReader reader;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    // Counts are 16-bit; a longer text is handed over in pieces far longer than a line, which
+    // the layout cannot tell from the whole.
+    const auto avail = static_cast<int16_t>(std::min<size_t>(text.size() - pos, 30000));
+    pos += static_cast<size_t>(kovane::ShowOneLine(kovane::g.TextWidth, avail, text.c_str() + pos));
+    if (kovane::g.fNewPage) {
+      reader.TakePage();
+      kovane::g.LineNo = 1;
+      kovane::g.fNewPage = 0;
+    }
+  }
+  if (kovane::g.CharNo > 1 || kovane::g.LineNo > 1) reader.TakePage();
+  return reader.pages;
+}
+
+}  // namespace kovane_test

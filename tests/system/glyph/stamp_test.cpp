@@ -1,0 +1,129 @@
+// Stamped letters against letters drawn stroke by stroke: every byte at every magnification,
+// whole and cut by the viewport, on a busy background, must leave the same buffer, byte for
+// byte, and the same drawing state, and record every pixel it changed.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "system/glyph/glyph.h"
+#include "glyph_support.h"
+
+namespace kovane {
+namespace {
+
+using testing_support::FreshScreen;
+using testing_support::Pixels;
+using testing_support::Snapshot;
+
+struct Viewport {
+  int left, top, right, bottom, clip;
+};
+struct Place {
+  int x, y;  // the cursor, viewport coordinates
+};
+
+// Every colour number somewhere, so that a stamp painting an unpainted pixel shows.
+Pixels Background() {
+  Pixels p(platform::kScreenWidth * platform::kScreenHeight);
+  for (int y = 0; y < platform::kScreenHeight; ++y)
+    for (int x = 0; x < platform::kScreenWidth; ++x)
+      p[static_cast<size_t>(y) * platform::kScreenWidth + x] = static_cast<uint8_t>((x * 7 + y * 3) & 15);
+  return p;
+}
+
+void Load(const Pixels& p) {
+  std::memcpy(&platform::machine.fb.pixels[0][0], p.data(), p.size());
+  platform::machine.fb.dirty = platform::DirtyRect{};
+}
+
+// Whole in the middle; across each edge of the viewport; and far outside it.
+std::vector<Place> PlacesFor(const Viewport& v, int size) {
+  const int w = v.right - v.left, h = v.bottom - v.top, cell = 8 * size;
+  return {{w / 2, h / 2},          {-cell / 2, h / 2}, {w - cell / 2, h / 3},
+          {w / 3, 0},              {w / 3, -cell / 2}, {w / 4, h - cell / 2},
+          {w - 3, h - 3},          {-5000, 40},        {w / 2, h + 3 * cell}};
+}
+
+void PutAt(uint8_t b, const Place& at) {
+  g.iXPos = static_cast<int16_t>(at.x);
+  g.iYPos = static_cast<int16_t>(at.y);
+  g.fSuppressBlank = 0;
+  PutAccentedChar(b);
+}
+
+bool ScreenIs(const Pixels& p) {
+  return std::memcmp(&platform::machine.fb.pixels[0][0], p.data(), p.size()) == 0;
+}
+
+// Every pixel that differs from before lies inside the change record.
+void ExpectRecorded(const Pixels& before) {
+  const auto& fb = platform::machine.fb;
+  for (int y = 0; y < platform::kScreenHeight; ++y) {
+    const uint8_t* was = &before[static_cast<size_t>(y) * platform::kScreenWidth];
+    if (std::memcmp(fb.pixels[y], was, platform::kScreenWidth) == 0) continue;
+    for (int x = 0; x < platform::kScreenWidth; ++x) {
+      if (fb.pixels[y][x] == was[x]) continue;
+      ASSERT_TRUE(!fb.dirty.Empty() && x >= fb.dirty.x0 && x <= fb.dirty.x1 && y >= fb.dirty.y0 &&
+                  y <= fb.dirty.y1)
+          << "changed pixel (" << x << ", " << y << ") outside the change record";
+    }
+  }
+}
+
+// Each byte goes to all its places once drawn and once stamped, from the same buffer and
+// state; the first stamped place records the stamp, the others replay it.
+TEST(LetterStamps, EveryByteAtEverySizeMatchesTheDrawnLetter) {
+  const Pixels background = Background();
+  const Viewport viewports[] = {{0, 0, 639, 479, 1}, {24, 40, 601, 410, 1}, {24, 40, 601, 410, 0}};
+  for (int16_t size = 1; size <= 8; ++size) {
+    for (const Viewport& v : viewports) {
+      FreshScreen(size, true, 0, 9);
+      bgi::setviewport(v.left, v.top, v.right, v.bottom, v.clip);
+      const std::vector<Place> places = PlacesFor(v, size);
+      for (int b = 0; b < 256; ++b) {
+        SCOPED_TRACE(testing::Message() << "size " << size << ", viewport " << v.left << ","
+                                        << v.top << " clip " << v.clip << ", byte " << b);
+        const platform::GraphicsState state = platform::machine.gfx;
+        UseLetterStamps(false);
+        Load(background);
+        for (const Place& at : places) PutAt(static_cast<uint8_t>(b), at);
+        const Pixels drawn = Snapshot();
+        const platform::GraphicsState drawn_state = platform::machine.gfx;
+
+        UseLetterStamps(true);
+        platform::machine.gfx = state;
+        Load(background);
+        const uint32_t serial = platform::machine.fb.serial;
+        for (const Place& at : places) PutAt(static_cast<uint8_t>(b), at);
+        ASSERT_TRUE(ScreenIs(drawn));
+        ASSERT_TRUE(platform::machine.gfx == drawn_state);
+        ASSERT_NO_FATAL_FAILURE(ExpectRecorded(background));
+        if (!ScreenIs(background)) {
+          EXPECT_NE(platform::machine.fb.serial, serial);
+        }
+      }
+    }
+  }
+}
+
+TEST(LetterStamps, AChangedLineStyleTakesAStampOfItsOwn) {
+  FreshScreen(3);
+  const uint8_t marked = 0x8C;  // a letter with a mark of strokes
+  auto draw = [&](bool stamps, int thickness, unsigned pattern) {
+    UseLetterStamps(stamps);
+    Load(Background());
+    bgi::setlinestyle(bgi::USERBIT_LINE, pattern, thickness);
+    PutAt(marked, {200, 200});
+    return Snapshot();
+  };
+  for (const auto& [thickness, pattern] : {std::pair{1, 0xAAAAu}, std::pair{3, 0xFFFFu}, std::pair{1, 0xF0F0u}}) {
+    const Pixels drawn = draw(false, thickness, pattern);
+    EXPECT_TRUE(draw(true, thickness, pattern) == drawn) << thickness << " " << pattern;
+  }
+  UseLetterStamps(true);
+}
+
+}  // namespace
+}  // namespace kovane
