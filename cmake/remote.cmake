@@ -13,14 +13,10 @@ add_custom_command(OUTPUT ${GEN}/web_page.cpp
     -P ${CMAKE_SOURCE_DIR}/cmake/embed_page.cmake
   DEPENDS ${page_files} ${CMAKE_SOURCE_DIR}/cmake/embed_page.cmake)
 
-file(GLOB remote_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/remote/*.cpp ${CMAKE_SOURCE_DIR}/src/remote/web/*.cpp)
-# The converter's sources (and the code page they rest on) are compiled in, so that the
-# library stays apart from the platform layer.
-add_library(kovane_remote STATIC ${remote_srcs} ${GEN}/web_page.cpp
-  ${CMAKE_SOURCE_DIR}/src/text/convert.cpp ${CMAKE_SOURCE_DIR}/src/text/compose.cpp
-  ${CMAKE_SOURCE_DIR}/src/text/charset.cpp ${CMAKE_SOURCE_DIR}/src/text/codepage.cpp)
+file(GLOB remote_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/remote/web/*.cpp)
+add_library(kovane_remote STATIC ${remote_srcs} ${GEN}/web_page.cpp)
 target_include_directories(kovane_remote PUBLIC ${CMAKE_SOURCE_DIR}/src)
-target_link_libraries(kovane_remote PUBLIC PkgConfig::MICROHTTPD PkgConfig::SODIUM nlohmann_json::nlohmann_json
+target_link_libraries(kovane_remote PUBLIC kovane_board_link kovane_text PkgConfig::MICROHTTPD PkgConfig::SODIUM nlohmann_json::nlohmann_json
   PNG::PNG Threads::Threads)
 
 add_executable(kovane-passwd src/remote/passwd/main.cpp)
