@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Fails on an include that points up or sideways across the layers, naming the file and line.
-# Calls go down only: app -> system -> machine; the hosts implement machine/host.h; text is
-# used by the programs, the hosts and remote. Inside the system the subsystems have a rank,
+# Calls go down only: app -> system -> machine; the hosts implement machine/host.h; text, at
+# the bottom, is used by the programs, the machine's files (news in UTF-8), the hosts and remote. Inside the system the subsystems have a rank,
 # and a subsystem includes only its own headers and those of lower ranks.
 # Usage: scripts/check-layers.sh [SOURCE_DIR]
 set -euo pipefail
@@ -18,9 +18,10 @@ system/startup 5 machine/
 system/console 4 machine/
 system/display 3 machine/
 system/font    2 machine/
+system/schedule 2 machine/
 system/glyph   2 machine/
 system/state   1 machine/
-machine        machine/
+machine        machine/ text/
 hosts          hosts/ machine/ text/
 remote         remote/ text/
 text           text/

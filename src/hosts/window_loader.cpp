@@ -7,6 +7,8 @@
 
 #include <climits>
 
+#include "machine/machine.h"
+
 #ifndef KOVANE_LIBDIR
 #define KOVANE_LIBDIR "/usr/local/lib/kovane"
 #endif
@@ -27,7 +29,8 @@ std::string ExecutableDirectory() {
 
 }  // namespace
 
-std::unique_ptr<Host> LoadWindowHost(const SdlOptions& options, std::string* why) {
+std::unique_ptr<Host> LoadWindowHost(const WindowOptions& options, std::string* why) {
+  static const HostServices services{&machine, &StopRequested, &Exit, &ExitDisplayLost};
   const std::string bin = ExecutableDirectory();
   const std::string candidates[] = {bin + "/" + kModule, bin + "/../lib/kovane/" + kModule,
                                     std::string(KOVANE_LIBDIR) + "/" + kModule};
@@ -39,15 +42,14 @@ std::unique_ptr<Host> LoadWindowHost(const SdlOptions& options, std::string* why
       errors += ::dlerror();
       continue;
     }
-    using Factory = Host* (*)(const SdlOptions*);
-    auto make = reinterpret_cast<Factory>(::dlsym(module, "kovane_make_sdl_host"));
+    auto make = reinterpret_cast<MakeWindowHostFn>(::dlsym(module, kWindowHostEntry));
     if (!make) {
       errors += "; " + path + ": no entry point";
       continue;
     }
     // The module stays loaded for the life of the process: the host's code lives in it.
     if (why) why->clear();
-    return std::unique_ptr<Host>(make(&options));
+    return std::unique_ptr<Host>(make(&options, &services));
   }
   if (why) *why = errors;
   return nullptr;

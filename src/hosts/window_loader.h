@@ -5,12 +5,11 @@
 #include <string>
 
 #include "machine/host.h"
-#include "hosts/sdl/sdl_host.h"
 
 namespace platform {
 
 // The window host, or nullptr when no display can be opened or the module cannot be loaded
 // (then *why says which module was tried and why it failed; empty when there is no display).
-std::unique_ptr<Host> LoadWindowHost(const SdlOptions& options, std::string* why);
+std::unique_ptr<Host> LoadWindowHost(const WindowOptions& options, std::string* why);
 
 }  // namespace platform

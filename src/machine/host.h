@@ -7,6 +7,8 @@
 
 namespace platform {
 
+struct Machine;
+
 class Host {
  public:
   virtual ~Host() = default;
@@ -100,5 +102,28 @@ bool StopRequested();
 // Non-zero, so that a unit restarting the board on failure restarts it.
 constexpr int kStatusDisplayLost = 6;
 constexpr int kStatusStopDeadline = 5;
+
+// ---- the window module (kovane-sdl.so): loaded only when a window is wanted, it links nothing
+// of the executable, so what follows is its whole interface with the process.
+
+struct WindowOptions {
+  int scale = 0;           // integer scale; 0: the largest that fits the screen
+  bool fullscreen = false;
+  int rotate = 0;          // 0, 90, 180 or 270 degrees, applied at presentation
+};
+
+// What the loading process hands the module: the one machine the window presents and feeds
+// keys into, and the process's stop flag and exit (StopRequested and Exit above).
+struct HostServices {
+  Machine* machine;
+  bool (*stop_requested)();
+  void (*exit)(int status);  // never returns
+  void (*display_lost)();    // ExitDisplayLost below; never returns
+};
+
+// The module's entry point, looked up by kWindowHostEntry: opens the window and returns its
+// host (owned by the caller), or nullptr when no display can be opened. Does not print.
+using MakeWindowHostFn = Host* (*)(const WindowOptions* options, const HostServices* services);
+inline constexpr char kWindowHostEntry[] = "kovane_make_window_host";
 
 }  // namespace platform

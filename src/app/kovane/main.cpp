@@ -35,7 +35,7 @@ std::unique_ptr<platform::Host> MakeHeadless(const kovane::Options& options) {
 }
 
 std::unique_ptr<platform::Host> MakeWindow(const kovane::Options& options) {
-  platform::SdlOptions sdl;
+  platform::WindowOptions sdl;
   sdl.scale = options.scale;
   sdl.fullscreen = options.fullscreen;
   sdl.rotate = options.rotate;

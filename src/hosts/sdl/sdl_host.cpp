@@ -7,6 +7,7 @@
 #include <chrono>
 #include <climits>
 #include <cstdint>
+#include <cstdlib>
 
 #include "text/codepage.h"
 #include "machine/machine.h"
@@ -40,8 +41,11 @@ constexpr int64_t kNever = INT64_MAX;
 
 class SdlHost final : public Host {
  public:
-  SdlHost(SDL_Window* window, const SdlOptions& options, SDL_Rect windowed)
-      : window_(window),
+  SdlHost(SDL_Window* window, const WindowOptions& options, const HostServices& services,
+          SDL_Rect windowed)
+      : services_(services),
+        machine_(*services.machine),
+        window_(window),
         presenter_(window, options.scale, options.rotate),
         fullscreen_(options.fullscreen),
         windowed_(windowed),
@@ -56,8 +60,8 @@ class SdlHost final : public Host {
   void WaitUntil(int64_t deadline_ms, bool wake_on_input) override { Wait(deadline_ms, wake_on_input); }
   void WaitForInput() override { Wait(kNever, true); }
   void Poll() override {
-    if (StopRequested()) Exit(0);
-    if (link_.HungUp()) ExitDisplayLost();
+    if (services_.stop_requested()) Leave(0);
+    if (link_.HungUp()) services_.display_lost();
     TakeEvents();
     const int64_t now = NowMs();
     bell_.Tick(now);
@@ -72,6 +76,10 @@ class SdlHost final : public Host {
         .count();
   }
   void Wait(int64_t deadline_ms, bool wake_on_input);
+  [[noreturn]] void Leave(int status) {
+    services_.exit(status);
+    std::abort();  // exit does not return
+  }
   bool SleepUntil(int64_t until_ms);  // true when an event ended the sleep
   int64_t NextWakeMs(int64_t now_ms) const;
   void TakeEvents();
@@ -82,6 +90,8 @@ class SdlHost final : public Host {
   void UpdateShift();
   void ToggleFullscreen();
 
+  const HostServices services_;
+  Machine& machine_;
   SDL_Window* window_;
   sdlview::Presenter presenter_;
   sdlbell::Bell bell_;
@@ -102,12 +112,12 @@ void SdlHost::Wait(int64_t deadline_ms, bool wake_on_input) {
   const uint64_t inputs_at_start = inputs_;
   TakeEvents();
   for (;;) {
-    if (StopRequested()) Exit(0);
-    if (link_.HungUp()) ExitDisplayLost();
+    if (services_.stop_requested()) Leave(0);
+    if (link_.HungUp()) services_.display_lost();
     const int64_t now = NowMs();
     bell_.Tick(now);
-    const bool text = machine.mode == DisplayMode::Text;
-    presenter_.Present(machine, {.blink_visible = !text || (now / kBlinkPhaseMs) % 2 == 0,
+    const bool text = machine_.mode == DisplayMode::Text;
+    presenter_.Present(machine_, {.blink_visible = !text || (now / kBlinkPhaseMs) % 2 == 0,
                                  .cursor_visible = !text || (now / kCursorPhaseMs) % 2 == 0});
     notifier_.Presented(now);
     if (wake_on_input && inputs_ != inputs_at_start) return;
@@ -118,7 +128,7 @@ void SdlHost::Wait(int64_t deadline_ms, bool wake_on_input) {
 
 int64_t SdlHost::NextWakeMs(int64_t now_ms) const {
   int64_t next = now_ms + kStopCheckMs;
-  if (machine.mode == DisplayMode::Text) next = std::min(next, (now_ms / kCursorPhaseMs + 1) * kCursorPhaseMs);
+  if (machine_.mode == DisplayMode::Text) next = std::min(next, (now_ms / kCursorPhaseMs + 1) * kCursorPhaseMs);
   int64_t bell = bell_.CloseDueMs();
   if (bell >= 0) next = std::min(next, std::max(bell, now_ms + 1));
   return next;
@@ -148,8 +158,8 @@ void SdlHost::Handle(const SDL_Event& event) {
     case SDL_QUIT:
       // SDL has no signal handlers of its own here, so a quit comes from the close button
       // (which first reports the window's close) or from SDL finding the display gone.
-      if (!close_asked_) ExitDisplayLost();
-      Exit(0);
+      if (!close_asked_) services_.display_lost();
+      Leave(0);
     case SDL_KEYDOWN:
       KeyDown(event.key);
       UpdateShift();
@@ -209,17 +219,17 @@ void SdlHost::TextInput(const char* utf8) {
 }
 
 void SdlHost::PushKey(uint16_t code) {
-  if (machine.kbd.queue.size() >= kKeyBufferSize) return;
-  machine.kbd.queue.push_back(code);
+  if (machine_.kbd.queue.size() >= kKeyBufferSize) return;
+  machine_.kbd.queue.push_back(code);
   ++inputs_;
 }
 
 // The shift byte follows SDL's modifier state. Scroll Lock (bit 4) and Insert (bit 7) are
 // kept as they stand: SDL does not report them.
 void SdlHost::UpdateShift() {
-  uint8_t shift = static_cast<uint8_t>((machine.kbd.shift & 0x90) | sdlkeys::ShiftByteOf(SDL_GetModState()));
-  if (shift == machine.kbd.shift) return;
-  machine.kbd.shift = shift;
+  uint8_t shift = static_cast<uint8_t>((machine_.kbd.shift & 0x90) | sdlkeys::ShiftByteOf(SDL_GetModState()));
+  if (shift == machine_.kbd.shift) return;
+  machine_.kbd.shift = shift;
   ++inputs_;
 }
 
@@ -271,15 +281,15 @@ void ChooseVideoDriver() {
 
 }  // namespace
 
-std::unique_ptr<Host> MakeSdlHost(const SdlOptions& options) {
-  SdlOptions o = options;
+std::unique_ptr<Host> MakeSdlHost(const WindowOptions& options, const HostServices& services) {
+  WindowOptions o = options;
   if (!view::ValidRotation(o.rotate)) o.rotate = 0;
   if (o.scale < 0) o.scale = 0;
   ChooseVideoDriver();
   // SIGINT and SIGTERM are the machine's (InstallStopSignals); SDL's own would turn them into
   // a quit event that could not be told apart from a lost display.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  sdllink::DisplayLink::TakeOverX11Errors();
+  sdllink::DisplayLink::TakeOverX11Errors(services.display_lost);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
   // Under X11 the window's framebuffer must be SDL's software one: with acceleration allowed,
   // SDL 2.26 puts it through OpenGL, which without a GPU is a CPU rasteriser costing far more
@@ -308,13 +318,14 @@ std::unique_ptr<Host> MakeSdlHost(const SdlOptions& options) {
   SDL_DisableScreenSaver();
   if (o.fullscreen) SDL_ShowCursor(SDL_DISABLE);
   SDL_StartTextInput();
-  return std::make_unique<SdlHost>(window, o, windowed);
+  return std::make_unique<SdlHost>(window, o, services, windowed);
 }
 
 }  // namespace platform
 
-// The module's one entry point, looked up by name when kovane opens a window.
-extern "C" __attribute__((visibility("default"))) platform::Host* kovane_make_sdl_host(
-    const platform::SdlOptions* options) {
-  return platform::MakeSdlHost(*options).release();
+// The module's one entry point (platform::MakeWindowHostFn), looked up by name when kovane opens
+// a window.
+extern "C" __attribute__((visibility("default"))) platform::Host* kovane_make_window_host(
+    const platform::WindowOptions* options, const platform::HostServices* services) {
+  return platform::MakeSdlHost(*options, *services).release();
 }
