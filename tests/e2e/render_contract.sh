@@ -49,6 +49,11 @@ check "a missing programme is an error naming it" "[ $rc = 1 ] && grep -q nother
 check "an unknown option is refused with status 2" "[ $rc = 2 ]"
 "$R" --size 9 --out x p >/dev/null 2>"$T/e3"; rc=$?
 check "a magnification of 9 is refused" "[ $rc = 2 ] && grep -q -- --size \"$T/e3\""
+# --start is read by kovane's own parser: the same forms taken, the same impossible dates refused.
+( cd "$T" && "$R" --start="1996-03-05 09:05:07" --out=eq prog.ct ) >/dev/null 2>&1; rc=$?
+check "--start=TIME and --out=DIR are taken as kovane takes them" "[ $rc = 0 ] && [ -e \"$T/eq/page-0001.png\" ]"
+"$R" --start "2025-02-30 10:00:00" --out x p >/dev/null 2>"$T/e4"; rc=$?
+check "an impossible --start date is refused" "[ $rc = 2 ] && grep -q -- --start \"$T/e4\""
 "$R" --help | grep -q -- --settings
 check "--help lists the options" "[ $? = 0 ]"
 exit $fail

@@ -1,4 +1,4 @@
-// Command-line parsing for kovane.
+// Command-line parsing: the words of every program, the options of kovane.
 #include "app/kovane/options.h"
 
 #include <cctype>
@@ -7,6 +7,38 @@
 #include <string_view>
 
 namespace kovane {
+
+bool CommandLine::Next(Word* word) {
+  for (;;) {
+    if (++i_ >= argc_) return false;
+    const std::string arg = argv_[i_];
+    *word = Word{};
+    if (options_ended_ || arg.size() < 2 || arg[0] != '-') {
+      word->text = arg;
+      return true;
+    }
+    if (arg == "--") {
+      options_ended_ = true;
+      continue;
+    }
+    const size_t eq = arg.find('=');
+    word->name = arg.substr(0, eq);
+    word->has_inline = eq != std::string::npos;
+    if (word->has_inline) word->text = arg.substr(eq + 1);
+    return true;
+  }
+}
+
+bool CommandLine::Value(const Word& option, std::string* value) {
+  if (option.has_inline) {
+    *value = option.text;
+    return true;
+  }
+  if (i_ + 1 >= argc_) return false;
+  *value = argv_[++i_];
+  return true;
+}
+
 namespace {
 
 bool ParseInt(const std::string& text, int* value) {
@@ -23,21 +55,16 @@ bool ParseInt(const std::string& text, int* value) {
 class ArgReader {
  public:
   ArgReader(int argc, const char* const* argv, Options* options, std::string* error)
-      : argc_(argc), argv_(argv), o_(options), error_(error) {}
+      : words_(argc, argv), o_(options), error_(error) {}
 
   ParseOutcome Run() {
-    bool options_ended = false;
-    for (i_ = 1; i_ < argc_; ++i_) {
-      const std::string arg = argv_[i_];
-      if (options_ended || arg.size() < 2 || arg[0] != '-') {
-        o_->positional.push_back(arg);
+    CommandLine::Word word;
+    while (words_.Next(&word)) {
+      if (word.name.empty()) {
+        o_->positional.push_back(word.text);
         continue;
       }
-      if (arg == "--") {
-        options_ended = true;
-        continue;
-      }
-      const ParseOutcome outcome = Option(arg);
+      const ParseOutcome outcome = Option(word);
       if (outcome != ParseOutcome::Run) return outcome;
     }
     return ParseOutcome::Run;
@@ -49,23 +76,9 @@ class ArgReader {
     return false;
   }
 
-  // The value of an option: the part after '=' or the next word.
-  bool Value(const std::string& name, const std::string& inline_value, bool has_inline,
-             std::string* value) {
-    if (has_inline) {
-      *value = inline_value;
-      return true;
-    }
-    if (i_ + 1 >= argc_) return Fail("option " + name + " needs a value");
-    *value = argv_[++i_];
-    return true;
-  }
-
-  ParseOutcome Option(const std::string& arg) {
-    const size_t eq = arg.find('=');
-    const std::string name = arg.substr(0, eq);
-    const bool has_inline = eq != std::string::npos;
-    const std::string inline_value = has_inline ? arg.substr(eq + 1) : std::string();
+  ParseOutcome Option(const CommandLine::Word& word) {
+    const std::string& name = word.name;
+    const bool has_inline = word.has_inline;
     if (name == "--help" || name == "-h") return ParseOutcome::Help;
     if (name == "--version") return ParseOutcome::Version;
     bool* flag = name == "--headless"     ? &o_->headless
@@ -81,7 +94,7 @@ class ArgReader {
                        name == "--scale" || name == "--rotate" || name == "--drive";
     if (!known) return Error("unknown option " + name);
     std::string value;
-    if (!Value(name, inline_value, has_inline, &value)) return ParseOutcome::Error;
+    if (!words_.Value(word, &value)) return Error("option " + name + " needs a value");
     return Valued(name, value) ? ParseOutcome::Run : ParseOutcome::Error;
   }
 
@@ -119,11 +132,9 @@ class ArgReader {
     return true;
   }
 
-  int argc_;
-  const char* const* argv_;
+  CommandLine words_;
   Options* o_;
   std::string* error_;
-  int i_ = 1;
 };
 
 }  // namespace

@@ -1,4 +1,5 @@
-// The program's command line: options, then the programme and settings file names.
+// The command line of kovane, and the reading of words and the shared options (--start) that
+// every program of ours uses, so that they cannot drift apart.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -6,6 +7,29 @@
 #include <vector>
 
 namespace kovane {
+
+// The words of a command line, read the same way by every program: "--name=value" or
+// "--name value"; "--" ends the options; "-" and every word after "--" is a file name.
+class CommandLine {
+ public:
+  CommandLine(int argc, const char* const* argv) : argc_(argc), argv_(argv) {}
+
+  struct Word {
+    std::string name;   // "--name" of an option; empty for a file name
+    std::string text;   // the file name, or the value written after '='
+    bool has_inline = false;  // an option written as --name=value
+  };
+  // The next word; false when none is left.
+  bool Next(Word* word);
+  // The value of the option just read: its inline part, else the next word (false: none left).
+  bool Value(const Word& option, std::string* value);
+
+ private:
+  int argc_;
+  const char* const* argv_;
+  int i_ = 0;
+  bool options_ended_ = false;
+};
 
 enum class ClockChoice : uint8_t { Default, Virtual, Real };
 

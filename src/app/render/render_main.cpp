@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "app/kovane/options.h"
 #include "system/console/settings.h"
 #include "system/state/state.h"
 #include "system/display/run.h"
@@ -62,56 +63,43 @@ int Number(const char* option, const char* text, long low, long high) {
   return static_cast<int>(value);
 }
 
-int64_t LocalTimeMs(const char* text) {
-  std::tm t{};
-  char tail = 0;
-  if (std::sscanf(text, "%4d-%2d-%2d %2d:%2d:%2d%c", &t.tm_year, &t.tm_mon, &t.tm_mday,
-                  &t.tm_hour, &t.tm_min, &t.tm_sec, &tail) != 6 ||
-      t.tm_mon < 1 || t.tm_mon > 12 || t.tm_mday < 1 || t.tm_mday > 31 || t.tm_hour > 23 ||
-      t.tm_min > 59 || t.tm_sec > 59)
-    Fail(std::string("--start takes \"YYYY-MM-DD HH:MM:SS\", not '") + text + "'");
-  t.tm_year -= 1900;
-  t.tm_mon -= 1;
-  t.tm_isdst = -1;
-  const std::time_t seconds = std::mktime(&t);
-  if (seconds == static_cast<std::time_t>(-1)) Fail(std::string("--start: no such time: ") + text);
-  return static_cast<int64_t>(seconds) * 1000;
-}
-
+// The words are read, and --start parsed, by the same code as kovane's.
 Options Parse(int argc, char** argv) {
   Options o;
-  bool options_done = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    auto value = [&]() -> const char* {
-      if (i + 1 >= argc) Fail(arg + " needs a value");
-      return argv[++i];
-    };
-    if (!options_done && arg == "--help") {
+  kovane::CommandLine words(argc, argv);
+  kovane::CommandLine::Word word;
+  while (words.Next(&word)) {
+    const std::string& arg = word.name;
+    if (arg.empty()) {
+      if (!o.programme.empty()) Fail("one programme only, not also '" + word.text + "'");
+      o.programme = word.text;
+      continue;
+    }
+    if (arg == "--help") {
       std::fputs(kUsage, stdout);
       std::exit(0);
-    } else if (!options_done && arg == "--size") {
-      o.size = Number("--size", value(), 1, 8);
-    } else if (!options_done && arg == "--delay") {
-      o.delay = Number("--delay", value(), INT16_MIN, INT16_MAX);
-    } else if (!options_done && arg == "--fg") {
-      o.fg = Number("--fg", value(), 0, 15);
-    } else if (!options_done && arg == "--bg") {
-      o.bg = Number("--bg", value(), 0, 15);
-    } else if (!options_done && arg == "--settings") {
-      o.settings = value();
-    } else if (!options_done && arg == "--start") {
-      o.epoch_ms = LocalTimeMs(value());
-    } else if (!options_done && arg == "--out") {
-      o.out = value();
-    } else if (!options_done && arg == "--") {
-      options_done = true;
-    } else if (!options_done && arg.size() > 1 && arg[0] == '-') {
+    }
+    if (arg != "--size" && arg != "--delay" && arg != "--fg" && arg != "--bg" &&
+        arg != "--settings" && arg != "--start" && arg != "--out")
       Fail("unknown option " + arg);
-    } else if (o.programme.empty()) {
-      o.programme = arg;
+    std::string text;
+    if (!words.Value(word, &text)) Fail(arg + " needs a value");
+    const char* value = text.c_str();
+    if (arg == "--size") {
+      o.size = Number("--size", value, 1, 8);
+    } else if (arg == "--delay") {
+      o.delay = Number("--delay", value, INT16_MIN, INT16_MAX);
+    } else if (arg == "--fg") {
+      o.fg = Number("--fg", value, 0, 15);
+    } else if (arg == "--bg") {
+      o.bg = Number("--bg", value, 0, 15);
+    } else if (arg == "--settings") {
+      o.settings = text;
+    } else if (arg == "--start") {
+      if (!kovane::ParseStartTime(text, &o.epoch_ms))
+        Fail("--start takes a local time as \"YYYY-MM-DD HH:MM:SS\", not '" + text + "'");
     } else {
-      Fail("one programme only, not also '" + arg + "'");
+      o.out = text;
     }
   }
   if (o.out.empty()) Fail("--out DIR is needed");

@@ -101,4 +101,33 @@ TEST(Options, BadOptionsAreRefusedWithAReason) {
   }
 }
 
+// The word reader every program shares: kovane-render reads its words with it too.
+TEST(CommandLine, OptionsTakeTheirValueInlineOrFromTheNextWordAndDoubleDashEndsThem) {
+  const char* argv[] = {"prog", "--a=1", "--b", "2", "-", "file", "--", "--c", "--d=3"};
+  kovane::CommandLine words(9, argv);
+  std::vector<std::string> seen;
+  kovane::CommandLine::Word word;
+  while (words.Next(&word)) {
+    std::string value;
+    if (word.name.empty()) {
+      seen.push_back("file:" + word.text);
+    } else {
+      ASSERT_TRUE(words.Value(word, &value)) << word.name;
+      seen.push_back(word.name + "=" + value);
+    }
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"--a=1", "--b=2", "file:-", "file:file", "file:--c",
+                                            "file:--d=3"}));
+}
+
+TEST(CommandLine, AnOptionAtTheEndHasNoValue) {
+  const char* argv[] = {"prog", "--start"};
+  kovane::CommandLine words(2, argv);
+  kovane::CommandLine::Word word;
+  ASSERT_TRUE(words.Next(&word));
+  std::string value;
+  EXPECT_FALSE(words.Value(word, &value));
+  EXPECT_FALSE(words.Next(&word));
+}
+
 }  // namespace
