@@ -19,10 +19,8 @@ std::vector<uint8_t> MixedLetters() {
 
 void BM_PageDraw(benchmark::State& state) {
   using kovane::g;
-  g = kovane::State{};
+  g = kovane::StartUpState();
   platform::machine = platform::Machine{};
-  g.CurPalette = platform::kDefaultPalette;
-  g.FGColor = 15;
   g.CharSize = static_cast<int16_t>(state.range(0));
   kovane::InitSystem();
   const std::vector<uint8_t> bytes = MixedLetters();

@@ -47,12 +47,9 @@ std::string MakeProgramme() {
 void BM_PageInterval(benchmark::State& state) {
   const std::string prog = MakeProgramme();
   for (auto _ : state) {
-    kovane::g = kovane::State{};
+    kovane::g = kovane::StartUpState();
     platform::machine = platform::Machine{};
-    kovane::g.CharSize = 4;
-    kovane::g.iDelay = 0;
-    kovane::g.CurPalette = platform::kDefaultPalette;
-    kovane::g.FGColor = 15;
+    kovane::g.iDelay = 0;  // the page waits take no time: the run's own work is measured
     kovane::g.BGpalcol = 0;
     kovane::g.FGpalcol = 63;
     kovane::g.bsProg = platform::OpenText(prog.c_str());

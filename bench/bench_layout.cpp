@@ -36,11 +36,9 @@ void BM_LayoutNews(benchmark::State& state) {
   const std::string text = BenchNews(20000);
   int64_t pages = 0;
   for (auto _ : state) {
-    kovane::g = kovane::State{};
+    kovane::g = kovane::StartUpState();
     platform::machine = platform::Machine{};
     kovane::g.CharSize = static_cast<int16_t>(state.range(0));
-    kovane::g.CurPalette = platform::kDefaultPalette;
-    kovane::g.FGColor = 15;
     kovane::InitSystem();
     size_t pos = 0;
     while (pos < text.size()) {

@@ -28,9 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using kovane::g;
   auto& machine = platform::machine;
   if (size < 5) return 0;
-  g = kovane::State{};
+  g = kovane::StartUpState();
   machine = platform::Machine{};
-  g.CurPalette = platform::kDefaultPalette;
   g.FGColor = static_cast<uint8_t>(1 + data[0] / 8 % 15);
   g.CharSize = static_cast<int16_t>(1 + data[0] % 8);
   kovane::InitSystem();

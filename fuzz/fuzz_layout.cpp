@@ -21,11 +21,9 @@ void CheckCell(int16_t line, int16_t column, uint8_t, void*) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
-  kovane::g = kovane::State{};
+  kovane::g = kovane::StartUpState();
   platform::machine = platform::Machine{};
   kovane::g.CharSize = static_cast<int16_t>(data[0] % 8 + 1);
-  kovane::g.CurPalette = platform::kDefaultPalette;
-  kovane::g.FGColor = 15;
   if (kovane::InitSystem() != 0) std::abort();
   kovane::SetCellObserver(CheckCell, nullptr);
   // Mostly the run's width; now and then another, as the title screen passes 60.

@@ -21,13 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::fwrite(data, 1, size, f);
   std::fclose(f);
 
-  kovane::g = kovane::State{};
+  kovane::g = kovane::StartUpState();
   platform::machine = platform::Machine{};
   kovane::State& g = kovane::g;
-  g.CurPalette = platform::kDefaultPalette;
-  g.CharSize = 4;
-  g.iDelay = 35;
-  g.FGColor = 15;
   std::string name = ScratchFile();
   const int16_t applied = kovane::GetDacTinh(name.data());
 

@@ -110,11 +110,7 @@ Options Parse(int argc, char** argv) {
 // The shared state as start-up leaves it, then the settings file, then the options given.
 void ApplySettings(const Options& o) {
   kovane::State& g = kovane::g;
-  g.CharSize = 4;
-  g.iDelay = 35;
-  g.CurPalette = platform::kDefaultPalette;
-  g.BGColor = 0;
-  g.FGColor = static_cast<uint8_t>(g.CurPalette.size - 1);
+  g = kovane::StartUpState();
   if (!o.settings.empty()) {
     // The program's own reader, so that a record the program would refuse is refused here too;
     // its console message cannot be seen here, so the reason is said on stderr.

@@ -11,7 +11,6 @@
 namespace kovane {
 namespace {
 
-constexpr int16_t kDefaultDelay = 35;
 constexpr int kSampleColumn = 25;
 constexpr int kAnswerColumn = 14;
 

@@ -18,7 +18,6 @@ namespace {
 constexpr int kScreenWidth = 640;
 constexpr int kScreenHeight = 480;
 constexpr int16_t kTopMargin = 96;
-constexpr int16_t kDefaultCharSize = 4;
 constexpr int kBestMode = 2;  // 640x480 in 16 colours; any other detected mode becomes 0
 
 [[noreturn]] void NoGraphics() {

@@ -19,9 +19,6 @@
 namespace kovane {
 namespace {
 
-constexpr int16_t kDefaultDelay = 35;
-constexpr int16_t kDefaultCharSize = 4;
-
 // Whatever way the program ends (N in the main menu, the window closed, SIGTERM), the open
 // news and programme files are closed.
 void CloseOnQuit() { CloseFiles(); }

@@ -78,4 +78,13 @@ struct State {
 // A fresh State is all zero, as the process starts: value-initialise it.
 extern State g;
 
+// The settings start-up gives before a settings file is read, and the ones the setting
+// dialogs and the graphics set-up fall back to: magnification 4, page time 3.5 seconds.
+inline constexpr int16_t kDefaultCharSize = 4;
+inline constexpr int16_t kDefaultDelay = 35;
+
+// A fresh record with the settings start-up leaves when no settings file is read: the defaults
+// above, the default palette, text in its last colour on colour 0. Everything else is zero.
+State StartUpState();
+
 }  // namespace kovane

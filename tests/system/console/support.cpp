@@ -64,12 +64,8 @@ void OpsHost::Poll() {
 }
 
 void ConsoleTest::SetUp() {
-  kovane::g = kovane::State{};
+  kovane::g = kovane::StartUpState();
   platform::machine = platform::Machine{};
-  kovane::g.CharSize = 4;
-  kovane::g.iDelay = 35;
-  kovane::g.CurPalette = platform::kDefaultPalette;
-  kovane::g.FGColor = 15;
   kovane::g.FGpalcol = 63;
   platform::SetHost(&host);
 }

@@ -106,7 +106,6 @@ TEST_F(BoardTest, DateIsRedrawnOnAClearPlaceAsTheDaysGoBy) {
 TEST_F(BoardTest, LabelsNamesAndSettingsStandAtTheirPlaces) {
   std::strcpy(g.cProg, "TODAY.CT");
   std::strcpy(g.cNews, "NEWS\\A.TXT");
-  g.iDelay = 35;
   kovane::CtrlBoard();
   EXPECT_TRUE(ShowsAt(2, 2, "CT:"));
   EXPECT_TRUE(ShowsAt(2, 20, "BT:"));
@@ -165,7 +164,6 @@ TEST_F(BoardTest, EmptyNewsNameLeavesItsBoxClear) {
 }
 
 TEST_F(BoardTest, CountdownShowsThePageTimeWhenThePageIsUp) {
-  g.iDelay = 35;
   machine.kbd.queue.push_back(0x011B);  // Esc at the first tick: the countdown stays at 35
   kovane::NextPage();
   EXPECT_TRUE(ShowsAt(434, 20, " 35"));

@@ -25,7 +25,6 @@ class PacingTest : public ::testing::Test {
     platform::SetHost(&host);
     kovane_test::ResetSystem(4);
     ASSERT_EQ(kovane::InitSystem(), 0);
-    g.iDelay = 35;
   }
   void TearDown() override { platform::SetHost(nullptr); }
 

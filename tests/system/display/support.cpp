@@ -103,13 +103,9 @@ void PageReader::TakePage() {
 void PageReader::StopAtWrap() { run_observer.stop_at_wrap = true; }
 
 void ResetSystem(int16_t char_size) {
-  kovane::g = kovane::State{};
+  kovane::g = kovane::StartUpState();
   platform::machine = platform::Machine{};
   kovane::g.CharSize = char_size;
-  kovane::g.iDelay = 0;
-  kovane::g.CurPalette = platform::kDefaultPalette;
-  kovane::g.BGColor = 0;
-  kovane::g.FGColor = 15;
 }
 
 std::string TempDir() {

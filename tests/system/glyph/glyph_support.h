@@ -15,9 +15,8 @@ namespace kovane::testing_support {
 // Fresh state with the default palette and colours (text 15 on 0), graphics set up at
 // magnification size. With reveal, the text colour shows its own hardware value.
 inline void FreshScreen(int16_t size, bool reveal = true, uint8_t bg = 0, uint8_t fg = 15) {
-  g = State{};
+  g = StartUpState();
   platform::machine = platform::Machine{};
-  g.CurPalette = platform::kDefaultPalette;
   g.BGColor = bg;
   g.FGColor = fg;
   g.CharSize = size;
