@@ -11,6 +11,7 @@
 
 #include "system/state/state.h"
 #include "system/font/vtfont.h"
+#include "machine/fonts.h"
 #include "machine/machine.h"
 
 namespace {
@@ -57,6 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   kovane::SetVietFont(kovane::g.FontTable);
   bool any = false;
   for (size_t i = 0; i < used; ++i) any = any || data[i] != 0;
-  if (platform::machine.text.builtin_font == any) std::abort();
+  // A table with a glyph in it is shown; one without leaves the built-in font in place.
+  const uint8_t* shown = any ? kovane::g.FontTable : &fonts::kFont8x16[0][0];
+  if (std::memcmp(platform::machine.text.font, shown, 4096) != 0) std::abort();
   return 0;
 }

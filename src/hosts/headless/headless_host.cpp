@@ -180,8 +180,4 @@ bool HeadlessHost::Shot(const std::string& path, std::string* error) {
   return WriteScreenPng(path, error);
 }
 
-bool HeadlessHost::TextDump(const std::string& path, std::string* error) {
-  return WriteTextScreen(path, error);
-}
-
 }  // namespace platform::headless

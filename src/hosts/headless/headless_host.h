@@ -55,9 +55,7 @@ class HeadlessHost final : public Host {
 
   // The screen as it stands now, taken at once (the page renderer's shots).
   bool Shot(const std::string& path, std::string* error = nullptr);
-  bool TextDump(const std::string& path, std::string* error = nullptr);
 
-  bool ScriptDone() const { return next_ >= script_.events.size(); }
   int bells() const { return bells_; }
 
  private:

@@ -10,7 +10,6 @@ namespace dos {
 void loaduserfont(const uint8_t table[4096]) {
   auto& text = platform::machine.text;
   std::memcpy(text.font, table, sizeof text.font);
-  text.builtin_font = false;
   text.font_ready = true;
   ++text.serial;
 }
@@ -18,7 +17,6 @@ void loaduserfont(const uint8_t table[4096]) {
 void loadbuiltinfont() {
   auto& text = platform::machine.text;
   std::memcpy(text.font, fonts::kFont8x16, sizeof text.font);
-  text.builtin_font = true;
   text.font_ready = true;
   ++text.serial;
 }

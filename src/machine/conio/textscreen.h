@@ -20,7 +20,6 @@ struct TextScreen {
   int cur_x = 1, cur_y = 1;
   uint8_t attr = 7;
   uint8_t font[4096] = {};     // the glyphs in use, 16 rows each
-  bool builtin_font = true;    // font holds the built-in glyphs (set by the first use)
   bool font_ready = false;     // font has been filled (the built-in one is copied in lazily)
   uint32_t serial = 0;         // bumped on every change of cells, cursor or font
 };

@@ -105,7 +105,6 @@ void restorecrtmode() {
     for (auto& cell : row) cell = platform::Cell{' ', 7};
   // A mode set reloads the adapter's own character generator.
   std::memcpy(text.font, fonts::kFont8x16, sizeof text.font);
-  text.builtin_font = true;
   text.font_ready = true;
   ++text.serial;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "machine/conio/console.h"
+#include "machine/fonts.h"
 #include "machine/machine.h"
 #include "support.h"
 
@@ -188,11 +189,10 @@ TEST_F(ConsoleTest, FontLoadsReplaceTheGlyphTable) {
   for (int i = 0; i < 4096; ++i) table[i] = static_cast<uint8_t>(i * 7);
   dos::loaduserfont(table);
   auto& text = platform::machine.text;
-  EXPECT_FALSE(text.builtin_font);
   EXPECT_TRUE(text.font_ready);
   EXPECT_EQ(std::memcmp(text.font, table, 4096), 0);
   dos::loadbuiltinfont();
-  EXPECT_TRUE(text.builtin_font);
+  EXPECT_EQ(std::memcmp(text.font, fonts::kFont8x16, 4096), 0);
   EXPECT_NE(std::memcmp(text.font, table, 4096), 0);
 }
 

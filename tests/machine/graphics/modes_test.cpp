@@ -97,7 +97,6 @@ TEST_F(Surface, RestorecrtmodeBlanksTheTextScreenAndPutsBackTheBuiltInFont) {
   auto& text = platform::machine.text;
   text.cells[3][4] = {'X', 0x1F};
   std::memset(text.font, 0xAA, sizeof text.font);
-  text.builtin_font = false;
   const uint32_t serial = text.serial;
   bgi::restorecrtmode();
   EXPECT_EQ(platform::machine.mode, platform::DisplayMode::Text);
@@ -108,7 +107,6 @@ TEST_F(Surface, RestorecrtmodeBlanksTheTextScreenAndPutsBackTheBuiltInFont) {
       ASSERT_EQ(cell.attr, 7);
     }
   EXPECT_EQ(0, std::memcmp(text.font, fonts::kFont8x16, sizeof text.font));
-  EXPECT_TRUE(text.builtin_font);
   EXPECT_TRUE(text.font_ready);
   EXPECT_NE(text.serial, serial);
 }
@@ -118,12 +116,10 @@ TEST_F(Surface, RestorecrtmodeInTextModeChangesNothing) {
   auto& text = platform::machine.text;
   text.cells[0][0] = {'K', 0x1F};
   text.font[0] = 0x55;
-  text.builtin_font = false;
   const uint32_t serial = text.serial;
   bgi::restorecrtmode();
   EXPECT_EQ(text.cells[0][0].ch, 'K');
   EXPECT_EQ(text.font[0], 0x55);
-  EXPECT_FALSE(text.builtin_font);
   EXPECT_EQ(text.serial, serial);
 }
 

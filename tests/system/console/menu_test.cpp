@@ -119,7 +119,6 @@ TEST_F(MenuTest, AfterGraphicsTheMenuComesBackInTextModeWithTheConsoleFont) {
   Keys({kEnter});
   kovane::GetMenu(kovane::TC);
   EXPECT_EQ(machine.mode, platform::DisplayMode::Text);
-  EXPECT_FALSE(machine.text.builtin_font);
   EXPECT_EQ(machine.text.font[16 * 'A'], 0x81);
   EXPECT_EQ(Row(1), "");  // the mode change blanked the screen
 }

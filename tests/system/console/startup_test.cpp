@@ -11,6 +11,7 @@
 #include "system/console/programme.h"
 #include "system/startup/startup.h"
 #include "system/state/state.h"
+#include "machine/fonts.h"
 #include "machine/graphics/graphics.h"
 #include "machine/machine.h"
 #include "support.h"
@@ -96,11 +97,10 @@ TEST_F(StartupTest, TheTitleScreenWaitsInGraphicsAndLeavesTheConsoleFontLoaded) 
   ASSERT_GE(host.at_input.size(), 3u);
   EXPECT_TRUE(host.graphics_at_input[0]);
   EXPECT_FALSE(host.graphics_at_input[1]);
-  EXPECT_FALSE(host.cells_at_input[1].builtin_font);
   EXPECT_EQ(host.cells_at_input[1].font[16 * 'A'], 0x81);
   EXPECT_EQ(host.at_input[1][21].substr(0, 5), "[T/C]");
   EXPECT_EQ(g.CharSize, 4);  // restored after the title's magnification 2
-  EXPECT_TRUE(machine.text.builtin_font);  // and the built-in font at the end
+  EXPECT_EQ(std::memcmp(machine.text.font, fonts::kFont8x16, 4096), 0);  // and the built-in font at the end
 
   ASSERT_TRUE(host.first_graphics);
   const platform::Framebuffer& fb = *host.first_graphics;
@@ -203,7 +203,7 @@ TEST_F(StartupTest, LeavingAfterARunLeavesABlankScreenWithTheBuiltInFont) {
     }
     Run({"p.ct"});
     EXPECT_EQ(machine.mode, platform::DisplayMode::Text);
-    EXPECT_TRUE(machine.text.builtin_font);
+    EXPECT_EQ(std::memcmp(machine.text.font, fonts::kFont8x16, 4096), 0);
     ExpectBlankRows(1, 25);
     for (int r = 21; r <= 25; ++r) EXPECT_EQ(AttrAt(40, r), 7);
     EXPECT_EQ(machine.text.win_top, 21);

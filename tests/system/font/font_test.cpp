@@ -79,17 +79,14 @@ TEST_F(FontTest, ADirectoryOfThatNameIsPassedOverForTheFileBesideTheProgram) {
 TEST_F(FontTest, TheAdapterShowsTheTableUntilResetFontBringsBackTheBuiltInGlyphs) {
   const std::string font = Bytes(4096, 1);
   kovane::SetVietFont(reinterpret_cast<const uint8_t*>(font.data()));
-  EXPECT_FALSE(machine.text.builtin_font);
   EXPECT_EQ(std::memcmp(machine.text.font, font.data(), 4096), 0);
   kovane::ResetFont();
-  EXPECT_TRUE(machine.text.builtin_font);
   EXPECT_EQ(std::memcmp(machine.text.font, fonts::kFont8x16, 4096), 0);
 }
 
 TEST_F(FontTest, ATableWithoutAnyGlyphLeavesTheBuiltInFontInPlace) {
   const uint8_t empty[4096] = {};
   kovane::SetVietFont(empty);
-  EXPECT_TRUE(machine.text.builtin_font);
   EXPECT_EQ(std::memcmp(machine.text.font, fonts::kFont8x16, 4096), 0);
 }
 
