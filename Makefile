@@ -6,7 +6,7 @@ JOBS       ?= $(shell nproc)
 CMAKE_FLAGS ?=
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps build run test test-san bench fuzz soak install clean golden
+.PHONY: all deps build run test test-san bench fuzz soak install clean golden lint
 
 all: build
 
@@ -16,6 +16,9 @@ deps:
 build: deps
 	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
+
+lint: deps
+	@scripts/lint.sh
 
 run: build
 	@scripts/run-demo.sh $(BUILD)

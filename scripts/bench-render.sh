@@ -11,7 +11,7 @@ printf 'news.txt\r\n' >prog.ct
 
 now_ns() { date +%s%N; }
 best=0; pages=0
-for i in 1 2 3 4 5; do
+for _ in 1 2 3 4 5; do
   rm -rf out
   s=$(now_ns); pages=$("$B/kovane-render" --size 4 --out out prog.ct | awk '{print $1}'); e=$(now_ns)
   rate=$(( pages * 1000000000 / (e - s) ))

@@ -33,7 +33,8 @@ XVFB_PID=$!
 exec 3>&-
 for _ in $(seq 100); do [ -s "$W/display" ] && break; sleep 0.05; done
 [ -s "$W/display" ] || { echo "bench-window: Xvfb did not start"; exit 1; }
-export DISPLAY=:$(tr -d '\n' <"$W/display")
+DISPLAY=:$(tr -d '\n' <"$W/display")
+export DISPLAY
 TICK=$(getconf CLK_TCK)
 
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
@@ -43,8 +44,8 @@ now() { date +%s.%N; }
 
 # Starts the program in DIR with ARGS, presses KEYS once its window is up, lets it settle,
 # then measures.
-measure() {  # label dir keys args...
-  local label=$1 dir=$2 keys=$3
+measure() {  # label dir keys args...; the CPU target comes in $limit (percent of one core)
+  local label=$1 dir=$2 keys=$3 limit=${limit:?}
   shift 3
   (cd "$dir" && exec "$K" --scale 1 "$@") >"$W/app.log" 2>&1 &
   APP_PID=$!

@@ -40,7 +40,7 @@ max_news=0
 while kill -0 $pid 2>/dev/null; do
   rss=$(awk '/^VmRSS/ {print $2}' /proc/$pid/status 2>/dev/null || true)
   fds=$(ls /proc/$pid/fd 2>/dev/null | wc -l || true)
-  news=$(ls -l /proc/$pid/fd 2>/dev/null | grep -c 'news[0-9]\.txt' || true)
+  news=$(find /proc/$pid/fd -lname '*news[0-9].txt' 2>/dev/null | wc -l || true)
   [ -n "$rss" ] && samples+=("$rss $fds")
   [ "${news:-0}" -gt "$max_news" ] && max_news=$news
   sleep 0.01
@@ -50,7 +50,7 @@ rc=${rc:-0}
 n=${#samples[@]}
 echo "soak: $PAGES pages requested, exit status $rc, $n samples"
 if [ "$n" -lt 4 ]; then echo "soak: the run ended too soon to sample"; cat "$T/err"; exit 1; fi
-first=(${samples[1]}); last=(${samples[$((n - 1))]})
+read -ra first <<<"${samples[1]}"; read -ra last <<<"${samples[$((n - 1))]}"
 echo "soak: resident memory ${first[0]} kB early, ${last[0]} kB at the end; descriptors ${first[1]} then ${last[1]}; at most $max_news news file(s) open"
 status=0
 # Under AddressSanitizer freed memory sits in quarantine and resident memory grows by design.

@@ -9,7 +9,7 @@ B=$(cd "$1" && pwd)
 K=$B/kovane
 R=$B/kovane-render
 T=$(mktemp -d); trap 'chmod -R u+rwx "$T" 2>/dev/null; rm -rf "$T"' EXIT
-cd "$T"
+cd "$T" || exit 1
 fail=0
 bad() { echo "FAIL: $*"; fail=1; }
 ok() { echo "ok    $*"; }

@@ -8,7 +8,7 @@ set -uo pipefail
 B=$(cd "$1" && pwd)
 K=$B/kovane
 T=$(mktemp -d); trap 'umount "$T/full" "$T/ro" 2>/dev/null; rm -rf "$T"' EXIT
-cd "$T"
+cd "$T" || exit 1
 fail=0
 bad() { echo "FAIL: $*"; fail=1; }
 ok() { echo "ok    $*"; }
@@ -101,7 +101,7 @@ if mkdir full ro && mount -t tmpfs -o size=8k tmpfs full 2>/dev/null && mount -t
   head -c 8192 /dev/zero >full/filler 2>/dev/null
   save_script "$T/full/saved.dc" >full.s
   timeout 30 "$K" --headless --script full.s >/dev/null 2>&1; rc=$?
-  [ $rc = 0 ] && [ "$(hex full/saved.dc)" = 020032000e01 ] && [ -z "$(ls -A full | grep -v -e saved.dc -e filler)" ] &&
+  [ $rc = 0 ] && [ "$(hex full/saved.dc)" = 020032000e01 ] && [ -z "$(find full -mindepth 1 ! -name saved.dc ! -name filler)" ] &&
     [ "$(row save.txt 24)" = "Không mở được hồ sơ" ] &&
     ok "a save onto a full disk fails with the message; the old settings stay whole" ||
     bad "full disk: exit $rc, file $(hex full/saved.dc), row 24 '$(row save.txt 24)', left: $(ls -A full)"

@@ -35,7 +35,8 @@ XVFB_PID=$!
 exec 3>&-
 for _ in $(seq 100); do [ -s "$W/display" ] && break; sleep 0.05; done
 [ -s "$W/display" ] || { echo "FAIL: Xvfb did not start"; cat "$W/xvfb.log"; exit 1; }
-export DISPLAY=:$(tr -d '\n' <"$W/display")
+DISPLAY=:$(tr -d '\n' <"$W/display")
+export DISPLAY
 # The Vietnamese layout: the number row types ă â ê ô and đ, so that typed letters come
 # through the layout as a user's would, with no key remapping racing the program.
 setxkbmap vn
