@@ -1,5 +1,6 @@
 // A host with no display and no keyboard, on the real clock.
 #include "hosts/nodisplay.h"
+#include "hosts/stop_signals.h"
 
 #include <chrono>
 #include <cstdio>

@@ -5,6 +5,7 @@
 #include <csignal>
 #include <initializer_list>
 
+#include "hosts/stop_signals.h"
 #include "machine/host.h"
 
 namespace platform {

@@ -1,6 +1,7 @@
 // Finding and loading the window module: beside the executable first (a build tree), then
 // BIN/../lib/kovane (an installation moved elsewhere), then the installed library directory.
 #include "hosts/window_loader.h"
+#include "hosts/stop_signals.h"
 
 #include <dlfcn.h>
 #include <unistd.h>

@@ -83,15 +83,6 @@ void PollWhileBusy();
 [[noreturn]] void Exit(int status);
 void SetQuitHook(void (*hook)());
 
-// The stop asked for by SIGTERM, SIGINT or SIGHUP (InstallStopSignals sets the handlers; the
-// handler only sets an async-signal-safe flag). Every host looks at StopRequested() at each wait
-// and then leaves through Exit(0), so the system's files are closed and nothing is half written.
-// The handlers do not restart system calls, so a host's sleep is cut short by the signal. If the
-// process has not ended 5 s after the first of them, it ends with _exit(kStatusStopDeadline)
-// and a line on standard error, wherever it was stuck.
-void InstallStopSignals();
-bool StopRequested();
-
 // Ends the process at once when the window system's connection has gone (the X server or the
 // compositor ended, the display device went away): one line on standard error and
 // _exit(kStatusDisplayLost). No exit handler and no host teardown runs, since talking to a dead
@@ -113,7 +104,7 @@ struct WindowOptions {
 };
 
 // What the loading process hands the module: the one machine the window presents and feeds
-// keys into, and the process's stop flag and exit (StopRequested and Exit above).
+// keys into, and the process's stop flag and exit (hosts/stop_signals.h, Exit above).
 struct HostServices {
   Machine* machine;
   bool (*stop_requested)();

@@ -10,6 +10,7 @@
 #include "machine/dosfs/files.h"
 #include "hosts/headless/headless_host.h"
 #include "machine/host.h"
+#include "hosts/stop_signals.h"
 #include "machine/machine.h"
 #include "hosts/nodisplay.h"
 #include "hosts/window_loader.h"

@@ -1,5 +1,6 @@
 // The scripted headless host: the script's events reach the machine as its clock passes them.
 #include "hosts/headless/headless_host.h"
+#include "hosts/stop_signals.h"
 
 #include <chrono>
 #include <cstdio>

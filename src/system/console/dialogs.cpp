@@ -1,6 +1,6 @@
 // The setting dialogs and the programme dialogs of the console menus.
 #include "system/console/dialog.h"
-#include "system/console/dispatch.h"
+#include "system/console/dialogs.h"
 #include "system/console/menu.h"
 #include "system/console/programme.h"
 #include "system/console/settings.h"

@@ -1,5 +1,6 @@
 // ExecCmd: the menu loop and its table of transitions.
 #include "system/console/dispatch.h"
+#include "system/console/dialogs.h"
 
 #include "system/console/menu.h"
 #include "system/console/programme.h"

@@ -11,13 +11,4 @@ void ExecCmd();
 void SetAutorun(bool on);
 bool AutorunOn();
 
-// The dialogs, each run in the menu window GetMenu has just drawn.
-void PageTimeDialog();
-void ColourDialog();
-void MagnificationDialog();
-void SaveSettingsDialog();
-void ReadSettingsDialog();
-void OpenProgrammeDialog();
-void ListFilesDialog();
-
 }  // namespace kovane

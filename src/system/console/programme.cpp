@@ -8,6 +8,7 @@
 #include "system/console/dialog.h"
 #include "system/console/texts.h"
 #include "system/state/state.h"
+#include "system/display/board.h"
 #include "system/display/run.h"
 #include "machine/conio/console.h"
 #include "machine/dosfs/textstream.h"

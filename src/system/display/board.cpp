@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "system/state/state.h"
-#include "system/display/run.h"
+#include "system/display/board.h"
 #include "machine/conio/console.h"
 #include "machine/graphics/graphics.h"
 

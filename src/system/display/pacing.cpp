@@ -5,6 +5,8 @@
 #include <cstdio>
 
 #include "system/state/state.h"
+#include "system/display/pacing.h"
+#include "system/display/board.h"
 #include "system/display/run.h"
 #include "system/display/run_internal.h"
 #include "machine/conio/console.h"

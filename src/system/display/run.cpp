@@ -1,6 +1,8 @@
 // The bulletin run: the news files of the programme one after another, read in blocks, laid
 // out into pages that are drawn hidden and revealed at once.
 #include "system/display/run.h"
+#include "system/display/board.h"
+#include "system/display/pacing.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,17 +1,8 @@
-// Page pacing with the control board, and the bulletin run over a programme's news files.
+// The bulletin run over a programme's news files, and its observer.
 #pragma once
 #include <cstdint>
 
 namespace kovane {
-
-void NextPage();
-int16_t CheckCmd(uint8_t c);
-void CtrlBoard();
-void ShowTime();
-void ShowDate();
-void ShowNews();
-// The part of a path after its last backslash or slash: what the board shows of a name.
-const char* BaseName(const char* path);
 
 // The run: requires an open programme file (g.bsProg).
 void StartRun();

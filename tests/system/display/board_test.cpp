@@ -6,7 +6,8 @@
 #include <string>
 
 #include "system/state/state.h"
-#include "system/display/run.h"
+#include "system/display/board.h"
+#include "system/display/pacing.h"
 #include "system/display/screen.h"
 #include "machine/graphics/graphics.h"
 #include "machine/host.h"

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "system/state/state.h"
+#include "system/display/pacing.h"
 #include "system/display/run.h"
 #include "system/display/screen.h"
 #include "machine/host.h"

@@ -1,0 +1,15 @@
+// The setting dialogs and the programme dialogs of the console menus.
+#pragma once
+
+namespace kovane {
+
+// Each runs in the menu window GetMenu has just drawn.
+void PageTimeDialog();
+void ColourDialog();
+void MagnificationDialog();
+void SaveSettingsDialog();
+void ReadSettingsDialog();
+void OpenProgrammeDialog();
+void ListFilesDialog();
+
+}  // namespace kovane
