@@ -13,7 +13,7 @@
 namespace {
 
 using kovane::g;
-using kovane_test::LayOutAtOnce;
+using kovane_test::RunText;
 using kovane_test::PageReader;
 
 class LayoutTest : public ::testing::Test {
@@ -49,7 +49,7 @@ struct FlowCase {
 class FlowTest : public LayoutTest, public ::testing::WithParamInterface<FlowCase> {};
 
 TEST_P(FlowTest, TextFlowsIntoTheseLines) {
-  const auto pages = LayOutAtOnce(GetParam().text);
+  const auto pages = RunText(GetParam().text);
   ASSERT_EQ(pages.size(), 1u);
   EXPECT_EQ(pages[0], GetParam().lines);
 }
@@ -149,7 +149,7 @@ TEST_P(MagnificationTest, LongWordFillsEveryLineToTextWidthCells) {
   kovane_test::ResetSystem(GetParam().char_size);
   ASSERT_EQ(kovane::InitSystem(), 0);
   const int16_t width = GetParam().width;
-  const auto pages = LayOutAtOnce(std::string(width * 2 + 3, 'w'));
+  const auto pages = RunText(std::string(width * 2 + 3, 'w'));
   ASSERT_EQ(pages.size(), 1u);
   EXPECT_EQ(pages[0], (std::vector<std::string>{std::string(width, 'w'), std::string(width, 'w'),
                                                 "www"}));

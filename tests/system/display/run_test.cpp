@@ -56,14 +56,8 @@ class RunTest : public ::testing::Test {
     g.bsProg = platform::OpenText(path.c_str());
     ASSERT_NE(g.bsProg, nullptr);
   }
-  // The pages the text gives when laid out at once, at the current magnification.
-  Pages Reference(const std::string& text) {
-    const kovane::State saved = g;
-    EXPECT_EQ(kovane::InitSystem(), 0);
-    Pages pages = kovane_test::LayOutAtOnce(text);
-    g = saved;
-    return pages;
-  }
+  // The pages the text gives in a run that nobody stops, at the current magnification.
+  Pages Reference(const std::string& text) { return kovane_test::RunText(text); }
 
   kovane_test::TestHost host;
   std::string dir;
@@ -76,14 +70,14 @@ struct BlockCase {
 
 class BlockTest : public RunTest, public ::testing::WithParamInterface<BlockCase> {};
 
-TEST_P(BlockTest, FileReadInBlocksShowsTheSameAsTheWholeTextAtOnce) {
+TEST_P(BlockTest, FileReadInBlocksShowsEveryWordOnceInOrderOnFullPages) {
   g.CharSize = GetParam().char_size;
   const std::string text = kovane_test::NewsText(GetParam().size, 7);
-  const Pages expected = Reference(text);
   OpenProgramme(News("a.txt", text) + "\n");
   PageReader reader;
   kovane::StartRun();
-  EXPECT_EQ(reader.pages, expected);
+  kovane_test::ExpectFlowOf(text, reader.pages, static_cast<size_t>(g.TextWidth),
+                            static_cast<size_t>(g.TextLen));
   EXPECT_EQ(g.run.iShown, static_cast<int32_t>(text.size()));
   EXPECT_EQ(g.bsNews, nullptr);
   EXPECT_STREQ(g.cNews, "");

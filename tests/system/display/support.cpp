@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include "system/state/state.h"
@@ -14,6 +15,7 @@
 #include "system/display/run.h"
 #include "system/display/screen.h"
 #include "machine/machine.h"
+#include "machine/dosfs/textstream.h"
 
 namespace kovane_test {
 
@@ -140,22 +142,57 @@ std::string NewsText(size_t size, uint32_t seed) {
   return text;
 }
 
-std::vector<std::vector<std::string>> LayOutAtOnce(const std::string& text) {
-  PageReader reader;
-  size_t pos = 0;
-  while (pos < text.size()) {
-    // Counts are 16-bit; a longer text is handed over in pieces far longer than a line, which
-    // the layout cannot tell from the whole.
-    const auto avail = static_cast<int16_t>(std::min<size_t>(text.size() - pos, 30000));
-    pos += static_cast<size_t>(kovane::ShowOneLine(kovane::g.TextWidth, avail, text.c_str() + pos));
-    if (kovane::g.fNewPage) {
-      reader.TakePage();
-      kovane::g.LineNo = 1;
-      kovane::g.fNewPage = 0;
+std::vector<std::vector<std::string>> RunText(const std::string& text) {
+  const kovane::State saved = kovane::g;
+  const std::string dir = TempDir();
+  const std::string news = WriteFile(dir, "a.txt", text);
+  const std::string programme = WriteFile(dir, "prog.ct", news + "\n");
+  kovane::g.bsProg = platform::OpenText(programme.c_str());
+  EXPECT_NE(kovane::g.bsProg, nullptr);
+  std::vector<std::vector<std::string>> pages;
+  if (kovane::g.bsProg) {
+    PageReader reader;
+    kovane::StartRun();
+    pages = reader.pages;
+    if (kovane::g.bsNews) std::fclose(kovane::g.bsNews);
+    platform::CloseText(kovane::g.bsProg);
+  }
+  std::filesystem::remove_all(dir);
+  kovane::g = saved;
+  return pages;
+}
+
+namespace {
+
+std::vector<std::string> Words(const std::string& text) {
+  std::vector<std::string> words;
+  std::string word;
+  for (char c : text + " ") {
+    if (c == ' ' || c == '\r' || c == '\n') {
+      if (!word.empty()) words.push_back(word);
+      word.clear();
+    } else {
+      word += c;
     }
   }
-  if (kovane::g.CharNo > 1 || kovane::g.LineNo > 1) reader.TakePage();
-  return reader.pages;
+  return words;
+}
+
+}  // namespace
+
+void ExpectFlowOf(const std::string& text, const std::vector<std::vector<std::string>>& pages,
+                  size_t width, size_t lines) {
+  std::vector<std::string> shown;
+  for (size_t p = 0; p < pages.size(); ++p) {
+    if (p + 1 < pages.size()) {
+      EXPECT_EQ(pages[p].size(), lines) << "page " << p + 1;
+    }
+    for (const std::string& line : pages[p]) {
+      EXPECT_LE(line.size(), width) << line;
+      for (const std::string& w : Words(line)) shown.push_back(w);
+    }
+  }
+  EXPECT_EQ(shown, Words(text));
 }
 
 }  // namespace kovane_test

@@ -59,7 +59,14 @@ std::string WriteFile(const std::string& dir, const std::string& name, const std
 // News text of exactly `size` bytes: words of 1 to 12 letters, blanks, now and then CR LF.
 std::string NewsText(size_t size, uint32_t seed);
 
-// Lays the whole text out at once as the run would, without waiting: the pages it makes.
-std::vector<std::vector<std::string>> LayOutAtOnce(const std::string& text);
+// The pages the run loop shows for a programme of this one news text, at the state's current
+// settings and on the host installed; the shared state is left as it was.
+std::vector<std::vector<std::string>> RunText(const std::string& text);
+
+// What a reader of the pages sees of a text whose words all fit a line: every word once and in
+// order (none lost or doubled where a block ends), no line wider than width, every page but the
+// last with `lines` lines.
+void ExpectFlowOf(const std::string& text, const std::vector<std::vector<std::string>>& pages,
+                  size_t width, size_t lines);
 
 }  // namespace kovane_test
