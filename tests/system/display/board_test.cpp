@@ -11,6 +11,7 @@
 #include "system/display/screen.h"
 #include "machine/graphics/graphics.h"
 #include "machine/host.h"
+#include "machine/fonts.h"
 #include "machine/machine.h"
 #include "support.h"
 
@@ -39,25 +40,22 @@ class BoardTest : public ::testing::Test {
 
   // Whether the board shows exactly `text` (8x8 font at size 2) with its top left at (x, y):
   // the cells are compared with the same text drawn alone on a blank surface.
+  // Whether text stands at (x, y) in the board's lettering: the 8x8 font doubled, each glyph
+  // 16x16 pixels, its set bits in the text colour and no other pixel of the cell in it. The
+  // expected pixels come from the font data, not from the drawing code under test.
   ::testing::AssertionResult ShowsAt(int x, int y, const std::string& text) {
-    const platform::Framebuffer shown = machine.fb;
-    const int width = 16 * static_cast<int>(text.size());
-    for (int row = y; row < y + 16; ++row)
-      for (int col = x; col < x + width; ++col) machine.fb.pixels[row][col] = 0;
-    bgi::settextstyle(bgi::DEFAULT_FONT, bgi::HORIZ_DIR, 2);
-    bgi::setcolor(g.FGColor);
-    bgi::outtextxy(x, y, text.c_str());
-    bgi::settextstyle(bgi::DEFAULT_FONT, bgi::HORIZ_DIR, g.CharSize);
-    for (int row = y; row < y + 16; ++row) {
-      for (int col = x; col < x + width; ++col) {
-        if (machine.fb.pixels[row][col] != shown.pixels[row][col]) {
-          machine.fb = shown;
-          return ::testing::AssertionFailure()
-                 << "\"" << text << "\" differs at (" << col << ", " << row << ")";
+    for (size_t i = 0; i < text.size(); ++i) {
+      const uint8_t* glyph = fonts::kFont8x8[static_cast<uint8_t>(text[i])];
+      for (int dy = 0; dy < 16; ++dy) {
+        for (int dx = 0; dx < 16; ++dx) {
+          const bool ink = (glyph[dy / 2] >> (7 - dx / 2)) & 1;
+          const int col = x + 16 * static_cast<int>(i) + dx, row = y + dy;
+          if ((machine.fb.pixels[row][col] == g.FGColor) != ink)
+            return ::testing::AssertionFailure() << "\"" << text << "\" differs at (" << col << ", "
+                                                 << row << "): " << (ink ? "no ink" : "ink");
         }
       }
     }
-    machine.fb = shown;
     return ::testing::AssertionSuccess();
   }
 
