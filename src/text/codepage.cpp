@@ -11,11 +11,13 @@ namespace {
 
 // 0x80-0xFE in byte order. In each vowel the tones run acute, grave, hook, tilde, dot below;
 // a vowel with a cap mark starts with its toneless form.
+// clang-format off
 constexpr char kHighLetters[] =
     "áàảãạ" "âấầẩẫậ" "ăắằẳẵặ" "éèẻẽẹ" "êếềểễệ" "íìỉĩị" "óòỏõọ" "ôốồổỗộ" "ơớờởỡợ"
     "úùủũụ" "ưứừửữự"
     "ÁÀẢÃẠ" "ÂẤẦẨẪẬ" "ĂẮẰẲẴẶ" "ÉÈẺẼẸ" "ÊẾỀỂỄỆ" "ÍÌỈĨỊ" "ÓÒỎÕỌ" "ÔỐỒỔỖỘ" "ƠỚỜỞỠỢ"
     "ÚÙỦŨỤ" "ƯỨỪỬỮỰ" "ÝỲỶỸỴ";
+// clang-format on
 
 // The code-437 shapes of 0x00-0x1F, 0x7F-0xFF.
 constexpr char kCp437Low[] = " ☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼";

@@ -4,6 +4,9 @@
 
 namespace kovane {
 
+// The byte strings are split by hand where a hex escape must end.
+// clang-format off
+
 // "Chọn mệnh lệnh, nhấn chữ trong ngoặc đơn, nhấn <Enter> hay <Escape>"
 const char TT[] =
     "Ch\xa5n m\x9bnh l\x9bnh, nh\x86n ch\xbb trong ngo\x90" "c @\xacn, nh\x86n <Enter> hay <Escape>";
@@ -43,5 +46,6 @@ static_assert(sizeof TT - 1 == 67 && sizeof TC0 - 1 == 74 && sizeof CT0 - 1 == 2
 const char* const TC[7] = {TC0, TC1, TC2, TC3, TC4, TC5, TC6};
 const char* const CT[4] = {CT0, CT1, CT2, CT3};
 const char* const DC[7] = {DC0, DC1, DC2, DC3, DC4, DC5, DC6};
+// clang-format on
 
 }  // namespace kovane

@@ -4,6 +4,9 @@
 
 namespace kovane {
 
+// The byte strings are split by hand where a hex escape must end.
+// clang-format off
+
 // "Cho biết Thời gian chờ (tính bằng 1/10 giây): "
 inline constexpr char kPageTimePrompt[] =
     "Cho bi\x97t Th\xaei gian ch\xae (t\x9cnh b\x8dng 1/10 gi\x85y): ";
@@ -35,5 +38,6 @@ inline constexpr char kBrowsePrompt[] =
 inline constexpr char kProgrammeEnd[] =
     "H\x97t ch\xb7\xacng tr\x9dnh. Nh\x86n ENTER @\x99 tr\xaf v\x98 Th\xbc" "c ^\xacn ch\x9cnh";
 inline constexpr char kMoreToCome[] = "(Con tiep...)";
+// clang-format on
 
 }  // namespace kovane
