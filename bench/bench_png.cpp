@@ -31,7 +31,8 @@ void LayOutPage(int16_t size) {
   while (text.size() < 6000) {
     state = state * 1664525u + 1013904223u;
     const uint32_t r = state >> 8;
-    text.push_back(r % 4 == 0 ? static_cast<char>(0x80 + r % 0x7F) : static_cast<char>('a' + r % 26));
+    text.push_back(r % 4 == 0 ? static_cast<char>(0x80 + r % 0x7F)
+                              : static_cast<char>('a' + r % 26));
     if (r % 7 == 0) text += ' ';
   }
   size_t pos = 0;
@@ -42,9 +43,11 @@ void LayOutPage(int16_t size) {
 
 void BM_PngEncode(benchmark::State& state) {
   LayOutPage(static_cast<int16_t>(state.range(0)));
-  const platform::PngDeflate how{static_cast<int>(state.range(1)), static_cast<int>(state.range(2))};
+  const platform::PngDeflate how{static_cast<int>(state.range(1)),
+                                 static_cast<int>(state.range(2))};
   uint32_t rgb[16];
-  for (int i = 0; i < 16; ++i) rgb[i] = platform::HardwareRgb(platform::machine.fb.palette.colors[i]);
+  for (int i = 0; i < 16; ++i)
+    rgb[i] = platform::HardwareRgb(platform::machine.fb.palette.colors[i]);
   std::vector<uint8_t> file;
   for (auto _ : state) {
     if (!platform::EncodeIndexedPng(platform::kScreenWidth, platform::kScreenHeight,

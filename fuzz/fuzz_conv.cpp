@@ -33,8 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!r.ok || !o.charset.empty()) return 0;
 
   conv::Options back;
-  back.direction = o.direction == conv::Direction::Encode ? conv::Direction::Decode
-                                                          : conv::Direction::Encode;
+  back.direction =
+      o.direction == conv::Direction::Encode ? conv::Direction::Decode : conv::Direction::Encode;
   const conv::Outcome b = conv::Convert(r.output, back);
   // What was encoded decodes; decoded text encodes back to the very bytes it came from.
   Require(b.ok);

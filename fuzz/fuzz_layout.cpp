@@ -14,7 +14,8 @@
 namespace {
 
 void CheckCell(int16_t line, int16_t column, uint8_t, void*) {
-  if (column < 1 || column > kovane::g.TextWidth || line < 1 || line > kovane::g.TextLen) std::abort();
+  if (column < 1 || column > kovane::g.TextWidth || line < 1 || line > kovane::g.TextLen)
+    std::abort();
 }
 
 }  // namespace
@@ -27,7 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (kovane::InitSystem() != 0) std::abort();
   kovane::SetCellObserver(CheckCell, nullptr);
   // Mostly the run's width; now and then another, as the title screen passes 60.
-  const int16_t width = (data[1] & 0x80) ? static_cast<int16_t>(data[1] & 0x7F) : kovane::g.TextWidth;
+  const int16_t width =
+      (data[1] & 0x80) ? static_cast<int16_t>(data[1] & 0x7F) : kovane::g.TextWidth;
   // The layout needs a byte after the text that is not white-space, as the run keeps a NUL.
   std::vector<char> text(data + 2, data + size);
   const auto total = static_cast<int16_t>(text.size() > 30000 ? 30000 : text.size());

@@ -40,7 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (!piece || !checkable) break;
       const size_t len = std::strlen(piece);
       const char* nl = static_cast<const char*>(std::memchr(piece, '\n', len));
-      if (len == 0 || len > static_cast<size_t>(n - 1) || (nl && nl != piece + len - 1)) std::abort();
+      if (len == 0 || len > static_cast<size_t>(n - 1) || (nl && nl != piece + len - 1))
+        std::abort();
       got.append(piece, len);
     }
     if (checkable && (got != expected || !platform::TextEof(s))) std::abort();

@@ -22,7 +22,8 @@ int CountLines(std::string_view text) {
 void TypeInto(const platform::headless::Script& script) {
   platform::machine = platform::Machine{};
   for (const auto& event : script.events)
-    if (event.kind == platform::headless::ScriptEvent::Kind::Key) platform::machine.kbd.queue.push_back(event.key);
+    if (event.kind == platform::headless::ScriptEvent::Kind::Key)
+      platform::machine.kbd.queue.push_back(event.key);
   platform::machine.kbd.queue.push_back(0x1C0D);  // every line ends, so gets never blocks
   char buffer[12];
   while (!platform::machine.kbd.queue.empty()) {

@@ -38,7 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (applied) {
     if (g.CharSize < 1 || g.CharSize > 8 || g.FGColor > 15 || g.BGColor > 15) std::abort();
-    if (g.FGpalcol != g.CurPalette.colors[g.FGColor] || g.BGpalcol != g.CurPalette.colors[g.BGColor])
+    if (g.FGpalcol != g.CurPalette.colors[g.FGColor] ||
+        g.BGpalcol != g.CurPalette.colors[g.BGColor])
       std::abort();
   } else if (g.CharSize != 4 || g.iDelay != 35 || g.FGColor != 15 || g.BGColor != 0) {
     std::abort();

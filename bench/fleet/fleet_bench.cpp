@@ -78,7 +78,8 @@ struct Operator {
 
 void OnReply(mosquitto*, void* self, const mosquitto_message* message) {
   auto& op = *static_cast<Operator*>(self);
-  std::string payload(static_cast<const char*>(message->payload), static_cast<size_t>(message->payloadlen));
+  std::string payload(static_cast<const char*>(message->payload),
+                      static_cast<size_t>(message->payloadlen));
   auto at = payload.find("\"id\":");
   if (at == std::string::npos) return;
   int id = std::atoi(payload.c_str() + at + 5);
@@ -92,14 +93,15 @@ void OnReply(mosquitto*, void* self, const mosquitto_message* message) {
 double Percentile(std::vector<double> v, double p) {
   if (v.empty()) return 0;
   std::sort(v.begin(), v.end());
-  size_t i = std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size() - 1) + 0.5));
+  size_t i =
+      std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size() - 1) + 0.5));
   return v[i];
 }
 
-
 // One worker: boards [first, first + count), each publishing a status every 6 s, spread evenly,
 // until `stop_fd` reaches its end.
-int RunWorker(int first, int count, int port, const std::string& cafile, int ready_fd, int stop_fd) {
+int RunWorker(int first, int count, int port, const std::string& cafile, int ready_fd,
+              int stop_fd) {
   auto quiet = [](const std::string&) {};
   std::vector<std::unique_ptr<Board>> fleet_boards;
   for (int i = first; i < first + count; ++i) {
@@ -120,7 +122,8 @@ int RunWorker(int first, int count, int port, const std::string& cafile, int rea
     fleet_boards.push_back(std::move(b));
   }
   auto t0 = Clock::now();
-  while (!std::all_of(fleet_boards.begin(), fleet_boards.end(), [](const auto& b) { return b->fleet->Connected(); })) {
+  while (!std::all_of(fleet_boards.begin(), fleet_boards.end(),
+                      [](const auto& b) { return b->fleet->Connected(); })) {
     if (Clock::now() - t0 > 120s) return 1;
     std::this_thread::sleep_for(100ms);
   }
@@ -132,14 +135,14 @@ int RunWorker(int first, int count, int port, const std::string& cafile, int rea
     for (long k = 0; !stop; ++k) {
       Board& b = *fleet_boards[static_cast<size_t>(k % count)];
       ++b.page;
-      b.link.Publish({static_cast<uint64_t>(b.page + 1), nullptr, 0, R"({"mode":"run","page":)" + std::to_string(b.page) + "}"});
+      b.link.Publish({static_cast<uint64_t>(b.page + 1), nullptr, 0,
+                      R"({"mode":"run","page":)" + std::to_string(b.page) + "}"});
       next += gap;
       std::this_thread::sleep_until(next);
     }
   });
   char byte;
-  while (read(stop_fd, &byte, 1) > 0) {
-  }
+  while (read(stop_fd, &byte, 1) > 0) {}
   stop = true;
   publisher.join();
   // Side by side: each Stop waits up to half a second for its status thread to wake.
@@ -163,7 +166,9 @@ int main(int argc, char** argv) {
     else if (a == "--cafile") cafile = v;
   }
   if (!port || !broker_pid || cafile.empty() || boards < 1) {
-    std::fprintf(stderr, "usage: kovane-fleet-bench --port P --cafile CA --boards N --broker-pid PID [--seconds S]\n");
+    std::fprintf(
+        stderr,
+        "usage: kovane-fleet-bench --port P --cafile CA --boards N --broker-pid PID [--seconds S]\n");
     return 2;
   }
   constexpr int kPerWorker = 250;
@@ -185,7 +190,8 @@ int main(int argc, char** argv) {
         close(w.ready);
         close(w.stop);
       }
-      _exit(RunWorker(first, std::min(kPerWorker, boards - first), port, cafile, ready[1], stop[0]));
+      _exit(
+          RunWorker(first, std::min(kPerWorker, boards - first), port, cafile, ready[1], stop[0]));
     }
     close(ready[1]);
     close(stop[0]);
@@ -231,7 +237,8 @@ int main(int argc, char** argv) {
       std::lock_guard<std::mutex> lock(op.mutex);
       op.sent[k] = Clock::now();
     }
-    mosquitto_publish(m, nullptr, topic.c_str(), static_cast<int>(body.size()), body.data(), 1, false);
+    mosquitto_publish(m, nullptr, topic.c_str(), static_cast<int>(body.size()), body.data(), 1,
+                      false);
     next += command_gap;
     std::this_thread::sleep_until(next);
   }
@@ -246,11 +253,12 @@ int main(int argc, char** argv) {
     rtt = op.rtt_ms;
     lost = op.sent.size();
   }
-  std::printf("boards %5d  connected in %5.1f s  broker CPU %5.1f %% of a core  broker RSS %6.1f MB (peak %6.1f)  "
-              "statuses %.0f/s  commands %d answered %zu lost %zu  round trip median %6.2f ms  p99 %6.2f ms\n",
-              boards, connect_s, 100.0 * cpu / window_s, static_cast<double>(rss) / 1024.0,
-              static_cast<double>(hwm) / 1024.0, boards / 6.0, commands, rtt.size(), lost,
-              Percentile(rtt, 0.5), Percentile(rtt, 0.99));
+  std::printf(
+      "boards %5d  connected in %5.1f s  broker CPU %5.1f %% of a core  broker RSS %6.1f MB (peak %6.1f)  "
+      "statuses %.0f/s  commands %d answered %zu lost %zu  round trip median %6.2f ms  p99 %6.2f ms\n",
+      boards, connect_s, 100.0 * cpu / window_s, static_cast<double>(rss) / 1024.0,
+      static_cast<double>(hwm) / 1024.0, boards / 6.0, commands, rtt.size(), lost,
+      Percentile(rtt, 0.5), Percentile(rtt, 0.99));
   mosquitto_loop_stop(m, true);
   mosquitto_destroy(m);
   for (const Worker& w : workers) close(w.stop);

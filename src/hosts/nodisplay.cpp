@@ -19,7 +19,8 @@ class NoDisplayHost final : public Host {
   void WaitUntil(int64_t deadline_ms, bool) override {
     for (int64_t now = NowMs(); now < deadline_ms && !StopRequested(); now = NowMs()) {
       const int64_t wait = deadline_ms - now;
-      const timespec span{static_cast<time_t>(wait / 1000), static_cast<long>(wait % 1000) * 1000000};
+      const timespec span{static_cast<time_t>(wait / 1000),
+                          static_cast<long>(wait % 1000) * 1000000};
       nanosleep(&span, nullptr);
     }
     if (StopRequested()) Exit(0);

@@ -27,13 +27,14 @@ extern "C" void OnStopSignal(int) {
 // Only async-signal-safe calls: the process may be stuck anywhere, even inside the window
 // system's library, so no exit handler runs.
 extern "C" void OnStopDeadline(int) {
-  static const char kLine[] = "kovane: the program did not end within 5 s of the stop signal: ending at once\n";
+  static const char kLine[] =
+      "kovane: the program did not end within 5 s of the stop signal: ending at once\n";
   (void)!::write(STDERR_FILENO, kLine, sizeof kLine - 1);
   ::_exit(kStatusStopDeadline);
 }
 
 void Install(int signal, void (*handler)(int)) {
-  struct sigaction action{};
+  struct sigaction action {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
   action.sa_flags = 0;  // no SA_RESTART: a sleeping wait wakes at once

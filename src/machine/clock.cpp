@@ -22,7 +22,7 @@ struct tm LocalNow(int* hundredths) {
     --seconds;
   }
   const time_t t = static_cast<time_t>(seconds);
-  struct tm local{};
+  struct tm local {};
   localtime_r(&t, &local);
   if (hundredths) *hundredths = static_cast<int>(rest / 10);
   return local;

@@ -98,9 +98,9 @@ constexpr int kStatusStopDeadline = 5;
 // of the executable, so what follows is its whole interface with the process.
 
 struct WindowOptions {
-  int scale = 0;           // integer scale; 0: the largest that fits the screen
+  int scale = 0;  // integer scale; 0: the largest that fits the screen
   bool fullscreen = false;
-  int rotate = 0;          // 0, 90, 180 or 270 degrees, applied at presentation
+  int rotate = 0;  // 0, 90, 180 or 270 degrees, applied at presentation
 };
 
 // What the loading process hands the module: the one machine the window presents and feeds

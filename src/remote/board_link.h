@@ -26,10 +26,10 @@ struct Picture {
 };
 
 struct Snapshot {
-  uint64_t frame = 0;             // grows with every presented change of the screen
+  uint64_t frame = 0;                      // grows with every presented change of the screen
   std::shared_ptr<const Picture> picture;  // may lag `frame` while nobody asks for pictures
-  uint64_t picture_frame = 0;     // the frame `picture` shows (its ETag on the web)
-  std::string status_json;        // the status record (mode, programme, news file, page, ...)
+  uint64_t picture_frame = 0;              // the frame `picture` shows (its ETag on the web)
+  std::string status_json;  // the status record (mode, programme, news file, page, ...)
 };
 
 class BoardLink {

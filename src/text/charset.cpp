@@ -30,7 +30,8 @@ class Converter {
 bool IsUtf8Name(const std::string& name) {
   std::string folded;
   for (char c : name)
-    if (c != '-' && c != '_') folded += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (c != '-' && c != '_')
+      folded += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return folded == "UTF8";
 }
 

@@ -34,10 +34,19 @@ constexpr std::array<char32_t, N> Decode(const char* s) {
     unsigned char b = static_cast<unsigned char>(s[i]);
     char32_t c;
     int len;
-    if (b < 0x80) { c = b; len = 1; }
-    else if (b < 0xE0) { c = b & 0x1F; len = 2; }
-    else if (b < 0xF0) { c = b & 0x0F; len = 3; }
-    else { c = b & 0x07; len = 4; }
+    if (b < 0x80) {
+      c = b;
+      len = 1;
+    } else if (b < 0xE0) {
+      c = b & 0x1F;
+      len = 2;
+    } else if (b < 0xF0) {
+      c = b & 0x0F;
+      len = 3;
+    } else {
+      c = b & 0x07;
+      len = 4;
+    }
     for (int k = 1; k < len; ++k) c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
     out[n++] = c;
     i += len;
@@ -90,7 +99,10 @@ int FromUnicode(char32_t ch) {
 }
 
 int EncodeUtf8(char32_t c, char* out) {
-  if (c < 0x80) { out[0] = static_cast<char>(c); return 1; }
+  if (c < 0x80) {
+    out[0] = static_cast<char>(c);
+    return 1;
+  }
   if (c < 0x800) {
     out[0] = static_cast<char>(0xC0 | (c >> 6));
     out[1] = static_cast<char>(0x80 | (c & 0x3F));
@@ -112,14 +124,26 @@ int EncodeUtf8(char32_t c, char* out) {
 int DecodeUtf8(const char* s, std::size_t n, char32_t* ch) {
   if (n == 0) return 0;
   const auto b0 = static_cast<unsigned char>(s[0]);
-  if (b0 < 0x80) { *ch = b0; return 1; }
+  if (b0 < 0x80) {
+    *ch = b0;
+    return 1;
+  }
   int len;
   char32_t c;
   char32_t min;  // the smallest value this length may carry; below it the form is overlong
-  if (b0 >= 0xC2 && b0 <= 0xDF) { len = 2; c = b0 & 0x1F; min = 0x80; }
-  else if (b0 >= 0xE0 && b0 <= 0xEF) { len = 3; c = b0 & 0x0F; min = 0x800; }
-  else if (b0 >= 0xF0 && b0 <= 0xF4) { len = 4; c = b0 & 0x07; min = 0x10000; }
-  else return 0;
+  if (b0 >= 0xC2 && b0 <= 0xDF) {
+    len = 2;
+    c = b0 & 0x1F;
+    min = 0x80;
+  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+    len = 3;
+    c = b0 & 0x0F;
+    min = 0x800;
+  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+    len = 4;
+    c = b0 & 0x07;
+    min = 0x10000;
+  } else return 0;
   if (n < static_cast<std::size_t>(len)) return 0;
   for (int k = 1; k < len; ++k) {
     const auto b = static_cast<unsigned char>(s[k]);

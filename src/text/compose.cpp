@@ -23,10 +23,12 @@ struct Vowel {
   char32_t cap;
 };
 constexpr Vowel kVowels[] = {
-    {'a', 0}, {'a', kCircumflex}, {'a', kBreve}, {'e', 0}, {'e', kCircumflex}, {'i', 0},
-    {'o', 0}, {'o', kCircumflex}, {'o', kHorn},  {'u', 0}, {'u', kHorn},
-    {'A', 0}, {'A', kCircumflex}, {'A', kBreve}, {'E', 0}, {'E', kCircumflex}, {'I', 0},
-    {'O', 0}, {'O', kCircumflex}, {'O', kHorn},  {'U', 0}, {'U', kHorn},       {'Y', 0},
+    {'a', 0},           {'a', kCircumflex}, {'a', kBreve},      {'e', 0},
+    {'e', kCircumflex}, {'i', 0},           {'o', 0},           {'o', kCircumflex},
+    {'o', kHorn},       {'u', 0},           {'u', kHorn},       {'A', 0},
+    {'A', kCircumflex}, {'A', kBreve},      {'E', 0},           {'E', kCircumflex},
+    {'I', 0},           {'O', 0},           {'O', kCircumflex}, {'O', kHorn},
+    {'U', 0},           {'U', kHorn},       {'Y', 0},
 };
 
 // Canonical combining class: the Unicode classes of the marks Vietnamese uses; every other mark

@@ -54,9 +54,14 @@ void PositionIn(std::string_view utf8, std::size_t offset, std::size_t& line, st
   for (std::size_t i = 0; i < offset && i < utf8.size();) {
     char32_t ch = 0;
     int len = codepage::DecodeUtf8(utf8.data() + i, utf8.size() - i, &ch);
-    if (len == 0) { len = 1; ch = 0xFFFD; }
-    if (ch == '\n') { ++line; column = 1; }
-    else if (!IsCombiningMark(ch)) ++column;
+    if (len == 0) {
+      len = 1;
+      ch = 0xFFFD;
+    }
+    if (ch == '\n') {
+      ++line;
+      column = 1;
+    } else if (!IsCombiningMark(ch)) ++column;
     i += static_cast<std::size_t>(len);
   }
 }
@@ -65,7 +70,9 @@ void PositionIn(std::string_view utf8, std::size_t offset, std::size_t& line, st
 class Encoder {
  public:
   Encoder(std::string_view in, const Options& opt, Outcome& r)
-      : in_(in), opt_(opt), r_(r),
+      : in_(in),
+        opt_(opt),
+        r_(r),
         replacement_(static_cast<char>(codepage::FromUnicode(opt.replacement))) {}
 
   bool Run() {
@@ -80,7 +87,10 @@ class Encoder {
       }
       const bool first = i_ == 0;
       i_ += static_cast<std::size_t>(len);
-      if (base == 0xFEFF && first) { column_ = 0; continue; }  // a byte order mark, no text
+      if (base == 0xFEFF && first) {
+        column_ = 0;
+        continue;
+      }  // a byte order mark, no text
       if (!(base < 0x20 || base == 0x7F ? Control(base) : Letter(base))) return false;
     }
     return true;
@@ -94,7 +104,10 @@ class Encoder {
   bool Control(char32_t ch) {
     if (IsTextControl(ch)) r_.output += static_cast<char>(ch);
     else if (!Unwritable(ch)) return false;
-    if (ch == '\n') { ++line_; column_ = 0; }
+    if (ch == '\n') {
+      ++line_;
+      column_ = 0;
+    }
     return true;
   }
 
@@ -155,7 +168,10 @@ bool DecodeText(std::string_view in, const Options& opt, Outcome& r) {
       r.error = At(line, column) + "byte " + Byte(b) + " is not a character of the code page";
       return false;
     }
-    if (b == '\n') { ++line; column = 0; }
+    if (b == '\n') {
+      ++line;
+      column = 0;
+    }
   }
   return true;
 }
@@ -181,9 +197,10 @@ Outcome EncodeFromCharset(std::string_view input, const Options& opt) {
     const Recoded before = Recode(input.substr(0, utf8.bad_offset), opt.charset, "UTF-8");
     std::size_t line, column;
     PositionIn(before.text, before.text.size(), line, column);
-    const std::string what = utf8.bad_offset < input.size()
-        ? "byte " + Byte(static_cast<unsigned char>(input[utf8.bad_offset]))
-        : std::string("a character cut short at the end");
+    const std::string what =
+        utf8.bad_offset < input.size()
+            ? "byte " + Byte(static_cast<unsigned char>(input[utf8.bad_offset]))
+            : std::string("a character cut short at the end");
     r.error = At(line, column) + "invalid " + opt.charset + " input (" + what + ")";
     return r;
   }
@@ -210,7 +227,8 @@ Outcome Convert(std::string_view input, const Options& opt) {
         std::size_t line, column;
         PositionIn(r.output, out.bad_offset, line, column);
         char32_t ch = 0;
-        codepage::DecodeUtf8(r.output.data() + out.bad_offset, r.output.size() - out.bad_offset, &ch);
+        codepage::DecodeUtf8(r.output.data() + out.bad_offset, r.output.size() - out.bad_offset,
+                             &ch);
         r.ok = false;
         r.error = At(line, column) + CodePoint(ch) + " cannot be written in " + opt.charset;
       } else {

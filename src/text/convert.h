@@ -22,9 +22,9 @@ struct Options {
 
 struct Outcome {
   bool ok = false;
-  std::string output;         // with ok: the converted text
-  std::string error;          // with !ok: "line L, column C: what went wrong"
-  std::size_t replaced = 0;   // how many characters or bytes were replaced
+  std::string output;        // with ok: the converted text
+  std::string error;         // with !ok: "line L, column C: what went wrong"
+  std::size_t replaced = 0;  // how many characters or bytes were replaced
   // Where the first replacement stands in the input (counted as for errors); 0 with none.
   std::size_t first_replaced_line = 0, first_replaced_column = 0;
 };

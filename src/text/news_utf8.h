@@ -13,9 +13,9 @@ namespace text {
 bool IsUtf8News(std::string_view bytes);
 
 struct CodePageNews {
-  std::string bytes;          // what the layout reads: converted, or the input as it was
-  bool converted = false;     // the input was taken for UTF-8
-  std::size_t replaced = 0;   // characters the code page cannot hold, each now a '?'
+  std::string bytes;         // what the layout reads: converted, or the input as it was
+  bool converted = false;    // the input was taken for UTF-8
+  std::size_t replaced = 0;  // characters the code page cannot hold, each now a '?'
   // Where the first of them stood in the input: lines by LF from 1, columns in characters
   // from 1 (a letter with its combining marks is one); 0 when nothing was replaced.
   std::size_t line = 0, column = 0;

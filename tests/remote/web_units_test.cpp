@@ -21,7 +21,8 @@ namespace remote::web {
 namespace {
 
 TEST(WebNames, OnlySingleSafeComponents) {
-  for (const char* good : {"KINHTE.TXT", "a", "news_1-2.txt", "A..B"}) EXPECT_TRUE(ValidName(good)) << good;
+  for (const char* good : {"KINHTE.TXT", "a", "news_1-2.txt", "A..B"})
+    EXPECT_TRUE(ValidName(good)) << good;
   for (const char* bad : {"", ".", "..", ".hidden", "a/b", "a\\b", "a b", "tin\xc3\xa1.txt", "a:b"})
     EXPECT_FALSE(ValidName(bad)) << bad;
   EXPECT_TRUE(ValidName(std::string(64, 'A')));
@@ -32,7 +33,8 @@ TEST(WebNames, OnlySingleSafeComponents) {
 TEST(WebNames, PercentDecodingRefusesWhatCouldCutANameShort) {
   EXPECT_EQ(PercentDecode("%2e%2E"), "..");
   EXPECT_EQ(PercentDecode("a%2Fb"), "a/b");
-  for (const char* bad : {"a%00b", "%", "%4", "%zz", "a%G0"}) EXPECT_FALSE(PercentDecode(bad)) << bad;
+  for (const char* bad : {"a%00b", "%", "%4", "%zz", "a%G0"})
+    EXPECT_FALSE(PercentDecode(bad)) << bad;
 }
 
 TEST(WebKeys, NamesCharactersAndText) {
@@ -58,8 +60,10 @@ TEST(WebLoginLimit, SixthFailureWithinAMinuteWaitsTenSeconds) {
   EXPECT_EQ(retry, 9);
   EXPECT_TRUE(limiter.Allow("10.0.0.2", t0 + std::chrono::seconds(5), &retry));  // per address
   EXPECT_TRUE(limiter.Allow("10.0.0.1", t0 + std::chrono::seconds(14), &retry));
-  EXPECT_FALSE(limiter.Allow("10.0.0.1", t0 + std::chrono::seconds(15), &retry));  // one try each 10 s
-  EXPECT_TRUE(limiter.Allow("10.0.0.1", t0 + std::chrono::seconds(75), &retry));   // the minute has passed
+  EXPECT_FALSE(
+      limiter.Allow("10.0.0.1", t0 + std::chrono::seconds(15), &retry));  // one try each 10 s
+  EXPECT_TRUE(
+      limiter.Allow("10.0.0.1", t0 + std::chrono::seconds(75), &retry));  // the minute has passed
 }
 
 TEST(WebSessions, TokensAreRandomAndExpireWhenIdle) {
@@ -91,10 +95,13 @@ TEST(WebUsers, FileHoldsOnlyArgon2idHashesAndIsPrivate) {
   std::vector<User> users;
   std::string error;
   EXPECT_TRUE(ParseUsers("# c\nop:operator:" + hash + "\n", &users, &error)) << error;
-  struct Bad { std::string text, error; };
-  for (const Bad& bad : {Bad{"op:root:" + hash, "line 1: role"}, Bad{"op:viewer:plaintext", "line 1: the hash"},
-                         Bad{"../x:viewer:" + hash, "line 1: bad user"},
-                         Bad{"a:viewer:" + hash + "\na:operator:" + hash, "line 2: user 'a' given twice"}}) {
+  struct Bad {
+    std::string text, error;
+  };
+  for (const Bad& bad :
+       {Bad{"op:root:" + hash, "line 1: role"}, Bad{"op:viewer:plaintext", "line 1: the hash"},
+        Bad{"../x:viewer:" + hash, "line 1: bad user"},
+        Bad{"a:viewer:" + hash + "\na:operator:" + hash, "line 2: user 'a' given twice"}}) {
     EXPECT_FALSE(ParseUsers(bad.text, &users, &error));
     EXPECT_EQ(error.rfind(bad.error, 0), 0u) << error;
   }
@@ -117,7 +124,9 @@ TEST(WebJournal, AppendsRotatesAndReadsSince) {
   for (int i = 0; i < 12; ++i) {
     char time[32];
     std::snprintf(time, sizeof time, "2026-01-01 10:00:%02d", i);
-    ASSERT_TRUE(writer.Append({time, "DEMO.CT", "TIN.TXT", i + 1, "Tin  t\xb8" "c\r\nm\xadi nh\x86t hom nay"}));
+    ASSERT_TRUE(writer.Append({time, "DEMO.CT", "TIN.TXT", i + 1,
+                               "Tin  t\xb8"
+                               "c\r\nm\xadi nh\x86t hom nay"}));
   }
   // Three files of at most 400 bytes hold the newest lines; the oldest are gone.
   const std::vector<std::string> all = ReadJournal(path, 2, "", 100);
@@ -141,7 +150,8 @@ TEST(WebPng, ScreenComesBackPixelForPixel) {
   Picture picture;
   picture.width = 641;  // odd: the last byte of a row holds one pixel
   picture.height = 3;
-  for (int i = 0; i < picture.width * picture.height; ++i) picture.indices.push_back(static_cast<uint8_t>(i * 7 % 16));
+  for (int i = 0; i < picture.width * picture.height; ++i)
+    picture.indices.push_back(static_cast<uint8_t>(i * 7 % 16));
   for (uint32_t i = 0; i < 16; ++i) picture.rgb[i] = i * 0x111111;
   std::string png;
   ASSERT_TRUE(EncodePng(picture, &png));

@@ -36,7 +36,8 @@ TEST(CommandTest, PayloadsTakenAndRefused) {
       {R"({"cmd":"stop","id":{"x":1}})", "", CommandKind::Stop, "", "null"},
       {R"(["stop"])", "not a JSON object", CommandKind::Stop, "", "null"},
       {R"({"cmd":"stop")", "not a JSON object", CommandKind::Stop, "", "null"},
-      {"{\"cmd\":\"alert\",\"text\":\"\xff\xfe\"}", "not a JSON object", CommandKind::Stop, "", "null"},
+      {"{\"cmd\":\"alert\",\"text\":\"\xff\xfe\"}", "not a JSON object", CommandKind::Stop, "",
+       "null"},
   };
   for (const Case& c : cases) {
     auto m = fleet::ParseCommand(c.payload);
@@ -66,7 +67,8 @@ TEST(CommandTest, RepliesCarryTheIdAndTheReason) {
 
 TEST(StatusChangeTest, TheCountdownAloneIsNoChange) {
   auto key = [](const char* json) { return fleet::StatusChangeKey(json); };
-  EXPECT_EQ(key(R"({"page":3,"countdown":900,"mode":"run"})"), key(R"({"page":3,"countdown":100,"mode":"run"})"));
+  EXPECT_EQ(key(R"({"page":3,"countdown":900,"mode":"run"})"),
+            key(R"({"page":3,"countdown":100,"mode":"run"})"));
   EXPECT_NE(key(R"({"page":3,"countdown":900})"), key(R"({"page":4,"countdown":900})"));
   EXPECT_NE(key(R"({"page":3,"mode":"run"})"), key(R"({"page":3,"mode":"menu"})"));
   EXPECT_EQ(key("not json"), "not json");

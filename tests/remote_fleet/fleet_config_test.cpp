@@ -43,7 +43,8 @@ TEST(BrokerUrlTest, SchemesPortsAndBadForms) {
     ASSERT_EQ(url.has_value(), c.ok) << c.url << ": " << error;
     if (!c.ok) {
       EXPECT_FALSE(error.empty()) << c.url;
-      EXPECT_EQ(error.find("secret"), std::string::npos) << "a message showed a password: " << error;
+      EXPECT_EQ(error.find("secret"), std::string::npos)
+          << "a message showed a password: " << error;
       continue;
     }
     EXPECT_EQ(url->host, c.host) << c.url;
@@ -53,7 +54,8 @@ TEST(BrokerUrlTest, SchemesPortsAndBadForms) {
 }
 
 TEST(BoardIdTest, OneTopicLevelOfSafeCharacters) {
-  for (const char* good : {"b1", "hall-2", "Ward_7", "x"}) EXPECT_TRUE(fleet::ValidBoardId(good, nullptr)) << good;
+  for (const char* good : {"b1", "hall-2", "Ward_7", "x"})
+    EXPECT_TRUE(fleet::ValidBoardId(good, nullptr)) << good;
   // '/', '+' and '#' would reach other boards' topics or match as wildcards in the ACL.
   for (const char* bad : {"", "all", "a/b", "+", "#", "b 1", "b1/#", "ü",
                           "12345678901234567890123456789012345678901234567890123456789012345"}) {
@@ -80,7 +82,8 @@ class CredentialsTest : public ::testing::Test {
 };
 
 TEST_F(CredentialsTest, UserAndPasswordWithCommentsAndBlanks) {
-  auto path = Write("auth", "# board 7\nusername b7\n\npassword  pa ss\t\ncafile /etc/kovane/ca.crt\n", 0600);
+  auto path = Write(
+      "auth", "# board 7\nusername b7\n\npassword  pa ss\t\ncafile /etc/kovane/ca.crt\n", 0600);
   std::string error;
   auto c = fleet::LoadCredentials(path, &error);
   ASSERT_TRUE(c) << error;

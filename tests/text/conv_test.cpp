@@ -75,7 +75,8 @@ TEST(Convert, EveryCharacterOfTheCodePageGoesBothWays) {
 
 TEST(Convert, CodePageHoldsExactlyTheLettersOfTheUnicodeDatabase) {
   std::set<std::string> ours, theirs;
-  for (char b : AllVietnameseBytes()) ours.insert(Utf8(codepage::ToUnicode(static_cast<uint8_t>(b))));
+  for (char b : AllVietnameseBytes())
+    ours.insert(Utf8(codepage::ToUnicode(static_cast<uint8_t>(b))));
   for (const Letter& l : LettersFromUnicodeDatabase()) theirs.insert(l.nfc);
   EXPECT_EQ(ours, theirs);
 }
@@ -84,9 +85,7 @@ TEST(Convert, DecomposedLettersEncodeLikePrecomposedOnes) {
   const auto letters = LettersFromUnicodeDatabase();
   ASSERT_EQ(letters.size(), 134u);
   for (const Letter& l : letters) {
-    if (l.nfc != "đ" && l.nfc != "Đ") {
-      EXPECT_NE(l.nfd, l.nfc) << "fixture not decomposed";
-    }
+    if (l.nfc != "đ" && l.nfc != "Đ") { EXPECT_NE(l.nfd, l.nfc) << "fixture not decomposed"; }
     EXPECT_EQ(Encoded(l.nfd), Encoded(l.nfc)) << l.nfc;
     EXPECT_EQ(Encoded(l.nfd).size(), 1u) << l.nfc;
   }
@@ -114,24 +113,36 @@ TEST(Convert, StrictErrorsNameLineColumnAndCharacter) {
     std::string error;
   } cases[] = {
       {Direction::Encode, "a@b\n", "line 1, column 2: U+0040 cannot be written in the code page"},
-      {Direction::Encode, "xin\nchào {x}", "line 2, column 6: U+007B cannot be written in the code page"},
-      {Direction::Encode, "Vie\u0323\u0302t €", "line 1, column 6: U+20AC cannot be written in the code page"},
-      {Direction::Encode, "ok\n\nb\u0301", "line 3, column 1: U+0301 cannot be written in the code page"},
-      {Direction::Encode, "a\u0301\u0302", "line 1, column 1: U+0302 cannot be written in the code page"},
+      {Direction::Encode, "xin\nchào {x}",
+       "line 2, column 6: U+007B cannot be written in the code page"},
+      {Direction::Encode, "Vie\u0323\u0302t €",
+       "line 1, column 6: U+20AC cannot be written in the code page"},
+      {Direction::Encode, "ok\n\nb\u0301",
+       "line 3, column 1: U+0301 cannot be written in the code page"},
+      {Direction::Encode, "a\u0301\u0302",
+       "line 1, column 1: U+0302 cannot be written in the code page"},
       {Direction::Encode, "á\u0300", "line 1, column 1: U+0300 cannot be written in the code page"},
-      {Direction::Encode, "a\u0302\u0301\u0323", "line 1, column 1: U+0323 cannot be written in the code page"},
+      {Direction::Encode, "a\u0302\u0301\u0323",
+       "line 1, column 1: U+0323 cannot be written in the code page"},
       {Direction::Encode, "e\u0306", "line 1, column 1: U+0306 cannot be written in the code page"},
       {Direction::Encode, "đ\u0301", "line 1, column 1: U+0301 cannot be written in the code page"},
       {Direction::Encode, "\u0301a", "line 1, column 1: U+0301 cannot be written in the code page"},
       {Direction::Encode, "a\x01", "line 1, column 2: U+0001 cannot be written in the code page"},
       {Direction::Encode, "a\x7F", "line 1, column 2: U+007F cannot be written in the code page"},
-      {Direction::Encode, "ab\xC3", "line 1, column 3: invalid UTF-8 (byte 0xC3); is the text in another charset?"},
-      {Direction::Encode, "\n\xC0\xAF", "line 2, column 1: invalid UTF-8 (byte 0xC0); is the text in another charset?"},
-      {Direction::Encode, "\xED\xA0\x80", "line 1, column 1: invalid UTF-8 (byte 0xED); is the text in another charset?"},
-      {Direction::Decode, "ab\nc\xFF", "line 2, column 2: byte 0xFF is not a character of the code page"},
-      {Direction::Decode, "\x7F", "line 1, column 1: byte 0x7F is not a character of the code page"},
-      {Direction::Decode, std::string("a\0", 2), "line 1, column 2: byte 0x00 is not a character of the code page"},
-      {Direction::Decode, "\x1B", "line 1, column 1: byte 0x1B is not a character of the code page"},
+      {Direction::Encode, "ab\xC3",
+       "line 1, column 3: invalid UTF-8 (byte 0xC3); is the text in another charset?"},
+      {Direction::Encode, "\n\xC0\xAF",
+       "line 2, column 1: invalid UTF-8 (byte 0xC0); is the text in another charset?"},
+      {Direction::Encode, "\xED\xA0\x80",
+       "line 1, column 1: invalid UTF-8 (byte 0xED); is the text in another charset?"},
+      {Direction::Decode, "ab\nc\xFF",
+       "line 2, column 2: byte 0xFF is not a character of the code page"},
+      {Direction::Decode, "\x7F",
+       "line 1, column 1: byte 0x7F is not a character of the code page"},
+      {Direction::Decode, std::string("a\0", 2),
+       "line 1, column 2: byte 0x00 is not a character of the code page"},
+      {Direction::Decode, "\x1B",
+       "line 1, column 1: byte 0x1B is not a character of the code page"},
   };
   for (const auto& c : cases) {
     conv::Outcome r = ConvertAs(c.d, c.in);

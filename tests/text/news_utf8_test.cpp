@@ -42,14 +42,19 @@ TEST(NewsUtf8, FilesConvertToTheirCodePageTwins) {
       {"byte order mark", "\xEF\xBB\xBFTin t\u1EE9c\n", true, CodePage(U"Tin t\u1EE9c\n"), 0, 0, 0},
       {"no byte order mark", "Th\u1EDDi ti\u1EBFt h\u00F4m nay", true,
        CodePage(U"Th\u1EDDi ti\u1EBFt h\u00F4m nay"), 0, 0, 0},
-      {"decomposed", "Tho\u031B\u0300i tie\u0302\u0301t", true, CodePage(U"Th\u1EDDi ti\u1EBFt"), 0, 0, 0},
+      {"decomposed", "Tho\u031B\u0300i tie\u0302\u0301t", true, CodePage(U"Th\u1EDDi ti\u1EBFt"), 0,
+       0, 0},
       {"CR LF kept", "D\u00F2ng m\u1ED9t\r\nD\u00F2ng hai\r\n\x1A", true,
        CodePage(U"D\u00F2ng m\u1ED9t\r\nD\u00F2ng hai\r\n\x1A"), 0, 0, 0},
       {"LF kept", "\u0110i\nv\u1EC1\n", true, CodePage(U"\u0110i\nv\u1EC1\n"), 0, 0, 0},
       {"a sign the code page lacks", "Gi\u00E1\n5 \u20AC v\u00E0 a@b", true,
        CodePage(U"Gi\u00E1\n5 ? v\u00E0 a?b"), 2, 2, 3},
       {"a mark pile no letter has", "\u00E1 b\u0301\u0302c", true, CodePage(U"\u00E1 ?c"), 1, 1, 3},
-      {"malformed after a byte order mark", "\xEF\xBB\xBF" "a\xC3" "b\n\xFF", true, "a?b\n?", 2, 1, 2},
+      {"malformed after a byte order mark",
+       "\xEF\xBB\xBF"
+       "a\xC3"
+       "b\n\xFF",
+       true, "a?b\n?", 2, 1, 2},
       {"byte order mark alone", "\xEF\xBB\xBF", true, "", 0, 0, 0},
       {"code page that is also ASCII", "@i ch` ^{|}~\r\nx", false, "@i ch` ^{|}~\r\nx", 0, 0, 0},
       {"plain ASCII", "News of the day\r\n", false, "News of the day\r\n", 0, 0, 0},
@@ -84,7 +89,8 @@ TEST(NewsUtf8, ReportIsOneLineNamingFilePositionAndCount) {
 TEST(NewsUtf8, AMarkedLetterBetweenPlainOnesIsNeverUtf8) {
   for (int b = 0x80; b <= 0xFF; ++b) {
     const char c = static_cast<char>(b);
-    for (const std::string& s : {std::string{'a', c, 'a'}, std::string{c, ' '}, std::string{'n', c}})
+    for (const std::string& s :
+         {std::string{'a', c, 'a'}, std::string{c, ' '}, std::string{'n', c}})
       EXPECT_FALSE(text::IsUtf8News(s)) << "byte " << b;
   }
 }
@@ -94,7 +100,8 @@ TEST(NewsUtf8, AMarkedLetterBetweenPlainOnesIsNeverUtf8) {
 TEST(NewsUtf8, ALowerCaseMarkedLetterAfterAPlainByteIsNeverUtf8) {
   for (int b = 0x80; b <= 0xBF; ++b)
     for (int next = 0; next < 256; ++next)
-      EXPECT_FALSE(text::IsUtf8News(std::string{'t', static_cast<char>(b), static_cast<char>(next)}))
+      EXPECT_FALSE(
+          text::IsUtf8News(std::string{'t', static_cast<char>(b), static_cast<char>(next)}))
           << b << " " << next;
 }
 
@@ -102,9 +109,9 @@ TEST(NewsUtf8, ALowerCaseMarkedLetterAfterAPlainByteIsNeverUtf8) {
 // can be well-formed UTF-8. No Vietnamese word is written so, but such bytes alone are read as
 // UTF-8, and a file made only of them would be misread.
 TEST(NewsUtf8, OnlyAnUpperCaseLetterBeforeLowerCaseOnesCanPassForUtf8) {
-  EXPECT_TRUE(text::IsUtf8News("\xC3\xA9"));    // the code page's "Ấổ" is UTF-8's "é"
+  EXPECT_TRUE(text::IsUtf8News("\xC3\xA9"));  // the code page's "Ấổ" is UTF-8's "é"
   EXPECT_FALSE(text::IsUtf8News("\xC3\xA9t \xA9"));
-  EXPECT_FALSE(text::IsUtf8News("\xF4\xAE"));   // "Ườ": 0xF4 takes only 0x80-0x8F after it
+  EXPECT_FALSE(text::IsUtf8News("\xF4\xAE"));  // "Ườ": 0xF4 takes only 0x80-0x8F after it
 }
 
 // Every code-page file that the project ships or tests with reads as code page.
@@ -117,7 +124,8 @@ TEST(NewsUtf8, NoCodePageFileOfTheDemoOrTheTestsIsTakenForUtf8) {
   }
   const std::size_t demo_files = files.size();
   for (const char* dir : {"fuzz_layout", "fuzz_programme", "fuzz_glyph"})
-    for (const auto& e : fs::directory_iterator(root / "fuzz/corpus" / dir)) files.push_back(e.path());
+    for (const auto& e : fs::directory_iterator(root / "fuzz/corpus" / dir))
+      files.push_back(e.path());
   for (const char* name : {"decode", "decode-replace-crlf"})
     files.push_back(root / "fuzz/corpus/fuzz_conv" / name);
   ASSERT_GE(demo_files, 5u);

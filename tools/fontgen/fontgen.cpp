@@ -37,7 +37,7 @@ std::vector<uint8_t> ReadGzip(const std::string& path) {
 
 struct PsfFont {
   int height = 0;
-  std::vector<uint8_t> glyphs;        // count * height bytes
+  std::vector<uint8_t> glyphs;         // count * height bytes
   std::map<char32_t, int> by_unicode;  // first glyph listed for each code point
   const uint8_t* Glyph(int g) const { return glyphs.data() + g * height; }
 };
@@ -59,8 +59,15 @@ PsfFont LoadPsf1(const std::string& path) {
   while (g < count && j + 1 < d.size()) {
     unsigned v = d[j] | (d[j + 1] << 8);
     j += 2;
-    if (v == 0xFFFF) { ++g; in_sequence = false; continue; }
-    if (v == 0xFFFE) { in_sequence = true; continue; }
+    if (v == 0xFFFF) {
+      ++g;
+      in_sequence = false;
+      continue;
+    }
+    if (v == 0xFFFE) {
+      in_sequence = true;
+      continue;
+    }
     if (!in_sequence) f.by_unicode.emplace(static_cast<char32_t>(v), g);
   }
   return f;

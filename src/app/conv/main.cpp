@@ -40,9 +40,15 @@ int Usage(const std::string& message) {
 bool TakeValue(int argc, char** argv, int& i, const char* name, std::string& value, bool& bad) {
   const std::size_t n = std::strlen(name);
   if (std::strncmp(argv[i], name, n) != 0) return false;
-  if (argv[i][n] == '=') { value = argv[i] + n + 1; return true; }
+  if (argv[i][n] == '=') {
+    value = argv[i] + n + 1;
+    return true;
+  }
   if (argv[i][n] != 0) return false;
-  if (i + 1 >= argc) { bad = true; return true; }
+  if (i + 1 >= argc) {
+    bad = true;
+    return true;
+  }
   value = argv[++i];
   return true;
 }
@@ -98,7 +104,8 @@ int main(int argc, char** argv) {
   if (have_replace) {
     const char32_t ch = SingleCharacter(replace);
     if (!conv::UsableReplacement(ch))
-      return Usage("--replace needs one printable character of the code page, not '" + replace + "'");
+      return Usage("--replace needs one printable character of the code page, not '" + replace +
+                   "'");
     opt.replace = true;
     opt.replacement = ch;
   }

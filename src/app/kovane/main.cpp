@@ -28,8 +28,8 @@ std::unique_ptr<platform::Host> MakeHeadless(const kovane::Options& options) {
     }
   }
   hl::HeadlessOptions host_options;
-  host_options.clock = options.clock == kovane::ClockChoice::Real ? hl::ClockKind::Real
-                                                                 : hl::ClockKind::Virtual;
+  host_options.clock =
+      options.clock == kovane::ClockChoice::Real ? hl::ClockKind::Real : hl::ClockKind::Virtual;
   host_options.start_epoch_ms = options.start_epoch_ms;
   host_options.end_after_script = true;
   return std::make_unique<hl::HeadlessHost>(std::move(script), std::move(host_options));
@@ -42,7 +42,8 @@ std::unique_ptr<platform::Host> MakeWindow(const kovane::Options& options) {
   sdl.rotate = options.rotate;
   std::string why;
   std::unique_ptr<platform::Host> host = platform::LoadWindowHost(sdl, &why);
-  if (!host && !why.empty()) std::fprintf(stderr, "kovane: cannot load the window module: %s\n", why.c_str());
+  if (!host && !why.empty())
+    std::fprintf(stderr, "kovane: cannot load the window module: %s\n", why.c_str());
   return host ? std::move(host) : platform::MakeNoDisplayHost();
 }
 
@@ -62,19 +63,15 @@ int main(int argc, char** argv) {
   kovane::Options options;
   std::string error;
   switch (kovane::ParseOptions(argc, argv, &options, &error)) {
-    case kovane::ParseOutcome::Help:
-      std::fputs(kovane::UsageText().c_str(), stdout);
-      return 0;
-    case kovane::ParseOutcome::Version:
-      std::fputs(kovane::VersionText().c_str(), stdout);
-      return 0;
+    case kovane::ParseOutcome::Help: std::fputs(kovane::UsageText().c_str(), stdout); return 0;
+    case kovane::ParseOutcome::Version: std::fputs(kovane::VersionText().c_str(), stdout); return 0;
     case kovane::ParseOutcome::Error:
       std::fprintf(stderr, "kovane: %s\n%s", error.c_str(), kovane::UsageText().c_str());
       return 2;
-    case kovane::ParseOutcome::Run:
-      break;
+    case kovane::ParseOutcome::Run: break;
   }
-  if (!options.headless && (!options.script.empty() || options.clock != kovane::ClockChoice::Default))
+  if (!options.headless &&
+      (!options.script.empty() || options.clock != kovane::ClockChoice::Default))
     std::fputs("kovane: --script and --clock apply with --headless only\n", stderr);
   for (const auto& [letter, directory] : options.drives) platform::MapDrive(letter, directory);
 

@@ -117,14 +117,16 @@ class ArgReader {
                     value + "'");
     } else if (name == "--scale") {
       if (!ParseInt(value, &o_->scale) || o_->scale > 16)
-        return Fail("--scale takes a whole number from 1 to 16 (0: fit the screen), not '" + value + "'");
+        return Fail("--scale takes a whole number from 1 to 16 (0: fit the screen), not '" + value +
+                    "'");
     } else if (name == "--rotate") {
       int r = -1;
       if (!ParseInt(value, &r) || (r != 0 && r != 90 && r != 180 && r != 270))
         return Fail("--rotate takes 0, 90, 180 or 270, not '" + value + "'");
       o_->rotate = r;
     } else {  // --drive
-      if (value.size() < 3 || !std::isalpha(static_cast<unsigned char>(value[0])) || value[1] != '=')
+      if (value.size() < 3 || !std::isalpha(static_cast<unsigned char>(value[0])) ||
+          value[1] != '=')
         return Fail("--drive takes LETTER=DIRECTORY, such as C=/srv/news, not '" + value + "'");
       o_->drives.emplace_back(static_cast<char>(std::toupper(static_cast<unsigned char>(value[0]))),
                               value.substr(2));
@@ -147,16 +149,17 @@ ParseOutcome ParseOptions(int argc, const char* const* argv, Options* options, s
 bool ParseStartTime(const std::string& text, int64_t* epoch_ms) {
   int year, month, day, hour, minute, second;
   char tail = 0;
-  if (text.size() != 19 ||
-      std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%c", &year, &month, &day, &hour, &minute,
-                  &second, &tail) != 6)
+  if (text.size() != 19 || std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%c", &year, &month,
+                                       &day, &hour, &minute, &second, &tail) != 6)
     return false;
-  for (size_t k : {4u, 7u}) if (text[k] != '-') return false;
+  for (size_t k : {4u, 7u})
+    if (text[k] != '-') return false;
   if (text[10] != ' ' || text[13] != ':' || text[16] != ':') return false;
   for (size_t k = 0; k < text.size(); ++k)
-    if (k != 4 && k != 7 && k != 10 && k != 13 && k != 16 && !std::isdigit(static_cast<unsigned char>(text[k])))
+    if (k != 4 && k != 7 && k != 10 && k != 13 && k != 16 &&
+        !std::isdigit(static_cast<unsigned char>(text[k])))
       return false;
-  struct tm local{};
+  struct tm local {};
   local.tm_year = year - 1900;
   local.tm_mon = month - 1;
   local.tm_mday = day;
@@ -168,8 +171,8 @@ bool ParseStartTime(const std::string& text, int64_t* epoch_ms) {
   // mktime normalises 02-30 to 03-02: a date that does not survive the round trip is no date.
   // A time before 1970 cannot be the clock's start (a negative start means none was given),
   // so it is refused rather than silently replaced by the present.
-  if (t < 0 || local.tm_year != year - 1900 || local.tm_mon != month - 1 ||
-      local.tm_mday != day || local.tm_min != minute || local.tm_sec != second)
+  if (t < 0 || local.tm_year != year - 1900 || local.tm_mon != month - 1 || local.tm_mday != day ||
+      local.tm_min != minute || local.tm_sec != second)
     return false;
   *epoch_ms = static_cast<int64_t>(t) * 1000;
   return true;

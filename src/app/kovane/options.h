@@ -15,8 +15,8 @@ class CommandLine {
   CommandLine(int argc, const char* const* argv) : argc_(argc), argv_(argv) {}
 
   struct Word {
-    std::string name;   // "--name" of an option; empty for a file name
-    std::string text;   // the file name, or the value written after '='
+    std::string name;         // "--name" of an option; empty for a file name
+    std::string text;         // the file name, or the value written after '='
     bool has_inline = false;  // an option written as --name=value
   };
   // The next word; false when none is left.
@@ -35,15 +35,15 @@ enum class ClockChoice : uint8_t { Default, Virtual, Real };
 
 struct Options {
   bool headless = false;
-  std::string script;                  // --script FILE; empty: no script
+  std::string script;  // --script FILE; empty: no script
   ClockChoice clock = ClockChoice::Default;
-  int64_t start_epoch_ms = -1;         // --start, as Unix milliseconds; -1: not given
+  int64_t start_epoch_ms = -1;  // --start, as Unix milliseconds; -1: not given
   bool fullscreen = false;
-  int scale = 0;                       // 0: the largest that fits
+  int scale = 0;  // 0: the largest that fits
   int rotate = 0;
-  bool autorun = false;                // --autorun: the title key, then C and Enter, typed for us
+  bool autorun = false;  // --autorun: the title key, then C and Enter, typed for us
   std::vector<std::pair<char, std::string>> drives;  // --drive C=DIR, in order
-  std::vector<std::string> positional;                // programme, settings, ...
+  std::vector<std::string> positional;               // programme, settings, ...
 };
 
 enum class ParseOutcome : uint8_t { Run, Help, Version, Error };

@@ -22,8 +22,8 @@ class PageWriter {
   // Queues a page: its picture (width x height colour indices and the 16 colours, copied
   // here) for png (none when empty), its text for txt. Waits while a few pages are queued already, so that a
   // run far ahead of the writers holds no more than those in memory.
-  void Submit(std::string png, int width, int height, const uint8_t* indices, const uint32_t rgb[16],
-              std::string txt, std::string text);
+  void Submit(std::string png, int width, int height, const uint8_t* indices,
+              const uint32_t rgb[16], std::string txt, std::string text);
 
   // Whether a page could not be written; the run should stop.
   bool Failed();
@@ -42,8 +42,8 @@ class PageWriter {
   void Write(Page& page);
 
   std::mutex mutex_;
-  std::condition_variable work_;   // a page queued, or the end
-  std::condition_variable room_;   // a page taken, or one written
+  std::condition_variable work_;  // a page queued, or the end
+  std::condition_variable room_;  // a page taken, or one written
   std::deque<Page> queue_;
   std::vector<std::vector<uint8_t>> spare_;  // pixel buffers of written pages, for reuse
   size_t max_queued_ = 0;

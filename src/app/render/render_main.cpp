@@ -121,8 +121,10 @@ void ApplySettings(const Options& o) {
     }
     std::string name = o.settings;
     if (kovane::GetDacTinh(name.data()) != 1)
-      Fail(o.settings + ": not a usable settings record (6 bytes: magnification 1-8, page time, "
-           "colours 0-15)", 1);
+      Fail(o.settings +
+               ": not a usable settings record (6 bytes: magnification 1-8, page time, "
+               "colours 0-15)",
+           1);
   }
   if (o.size >= 0) g.CharSize = static_cast<int16_t>(o.size);
   if (o.delay != INT32_MIN) g.iDelay = static_cast<int16_t>(o.delay);

@@ -10,8 +10,8 @@
 namespace platform::headless {
 namespace {
 
-constexpr int64_t kMaxWaitSeconds = 1000000000;       // about 31 years
-constexpr int64_t kMaxScriptMs = 1000000000000000;    // keeps every sum far from overflow
+constexpr int64_t kMaxWaitSeconds = 1000000000;     // about 31 years
+constexpr int64_t kMaxScriptMs = 1000000000000000;  // keeps every sum far from overflow
 
 std::string_view Trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -73,14 +73,17 @@ class Parser {
     const size_t cut = line.find_first_of(" \t");
     const std::string_view command = line.substr(0, cut);
     // The text of type is everything after the one blank that follows the command.
-    const std::string_view rest = cut == std::string_view::npos ? std::string_view() : line.substr(cut + 1);
+    const std::string_view rest =
+        cut == std::string_view::npos ? std::string_view() : line.substr(cut + 1);
     const std::string_view argument = Trim(rest);
     if (command == "key") return Need(command, argument) && Key(argument);
     if (command == "type") return Need(command, rest) && Type(rest);
     if (command == "ctrl") return Need(command, argument) && Ctrl(argument);
     if (command == "wait") return Need(command, argument) && Wait(argument);
-    if (command == "shot") return Need(command, argument) && File(ScriptEvent::Kind::Shot, argument);
-    if (command == "text") return Need(command, argument) && File(ScriptEvent::Kind::Text, argument);
+    if (command == "shot")
+      return Need(command, argument) && File(ScriptEvent::Kind::Shot, argument);
+    if (command == "text")
+      return Need(command, argument) && File(ScriptEvent::Kind::Text, argument);
     return Fail("unknown command '" + std::string(command) + "'");
   }
 
@@ -113,7 +116,8 @@ class Parser {
     if (byte < 0 || (byte < 0x20 && byte != '\t'))
       return Fail("character " + Hex(ch) + " cannot be typed: the code page has no such letter");
     // A Vietnamese letter has no key of its own on the US layout: scan code 0.
-    const uint16_t code = ch < 0x80 ? KeyCodeOfAscii(static_cast<char>(ch)) : static_cast<uint16_t>(byte);
+    const uint16_t code =
+        ch < 0x80 ? KeyCodeOfAscii(static_cast<char>(ch)) : static_cast<uint16_t>(byte);
     Push(ScriptEvent::Kind::Key, WithCtrl(code, ctrl_));
     return true;
   }

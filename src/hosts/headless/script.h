@@ -11,10 +11,10 @@ namespace platform::headless {
 struct ScriptEvent {
   enum class Kind : uint8_t { Key, CtrlDown, CtrlUp, Shot, Text };
   Kind kind = Kind::Key;
-  int64_t at_ms = 0;   // script time: milliseconds since the program started
-  uint16_t key = 0;    // Key: the BIOS code, (scan << 8) | character
-  std::string path;    // Shot, Text: the file to write
-  int line = 0;        // where the command stands in the script
+  int64_t at_ms = 0;  // script time: milliseconds since the program started
+  uint16_t key = 0;   // Key: the BIOS code, (scan << 8) | character
+  std::string path;   // Shot, Text: the file to write
+  int line = 0;       // where the command stands in the script
 };
 
 struct Script {

@@ -18,7 +18,8 @@ bool WriteScreenPng(const std::string& path, std::string* error) {
   // The shot shows the cursor and the blinking characters in their visible phase.
   const auto pixels = std::make_unique<uint8_t[][kTextPixelWidth]>(kTextPixelHeight);
   RenderTextScreen(machine.text, TextRenderPhase{}, pixels.get());
-  return WriteIndexedPng(path, kTextPixelWidth, kTextPixelHeight, &pixels[0][0], kTextColours, error);
+  return WriteIndexedPng(path, kTextPixelWidth, kTextPixelHeight, &pixels[0][0], kTextColours,
+                         error);
 }
 
 std::string TextScreenUtf8(const TextScreen& screen) {

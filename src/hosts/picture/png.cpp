@@ -69,7 +69,8 @@ void PackRow(const uint8_t* in, int width, uint8_t* out) {
       std::memcpy(out, &packed, 4);
     }
   }
-  for (; x + 1 < width; x += 2) *out++ = static_cast<uint8_t>(((in[x] & 15) << 4) | (in[x + 1] & 15));
+  for (; x + 1 < width; x += 2)
+    *out++ = static_cast<uint8_t>(((in[x] & 15) << 4) | (in[x + 1] & 15));
   if (width & 1) *out = static_cast<uint8_t>((in[width - 1] & 15) << 4);
 }
 
@@ -102,7 +103,8 @@ class Encoder {
     size_t at = OpenChunk(out);
     PutBig32(out, static_cast<uint32_t>(width));
     PutBig32(out, static_cast<uint32_t>(height));
-    const uint8_t kHeaderTail[5] = {4, 3, 0, 0, 0};  // depth 4, palette, deflate, no filter, no interlace
+    const uint8_t kHeaderTail[5] = {4, 3, 0, 0,
+                                    0};  // depth 4, palette, deflate, no filter, no interlace
     out.insert(out.end(), kHeaderTail, kHeaderTail + 5);
     CloseChunk(out, at, "IHDR");
     at = OpenChunk(out);
@@ -121,7 +123,8 @@ class Encoder {
 
  private:
   bool Prepare(const PngDeflate& how) {
-    if (ready_ && how.level == how_.level && how.strategy == how_.strategy) return deflateReset(&zs_) == Z_OK;
+    if (ready_ && how.level == how_.level && how.strategy == how_.strategy)
+      return deflateReset(&zs_) == Z_OK;
     if (ready_) deflateEnd(&zs_);
     zs_ = z_stream{};
     ready_ = deflateInit2(&zs_, how.level, Z_DEFLATED, 15, 8, how.strategy) == Z_OK;
@@ -190,7 +193,8 @@ bool ReadRows(std::FILE* f, ReadResult* out, Alloc alloc, PngContext* ctx) {
 
 bool EncodeIndexedPng(int width, int height, const uint8_t* indices, const uint32_t rgb[16],
                       std::vector<uint8_t>* file, const PngDeflate& how) {
-  if (width <= 0 || height <= 0 || width > 1 << 14 || height > 1 << 14 || !indices || !file) return false;
+  if (width <= 0 || height <= 0 || width > 1 << 14 || height > 1 << 14 || !indices || !file)
+    return false;
   // One per thread, kept for the thread's life: encoding is what the page renderer's threads
   // do side by side.
   static thread_local Encoder encoder;
@@ -237,12 +241,16 @@ bool ReadIndexedPng(const std::string& path, int* width, int* height, std::strin
   PngContext ctx;
   std::string pixels;
   std::vector<png_bytep> rows;
-  bool ok = ReadRows(f, &result, [&](png_uint_32 w, png_uint_32 h) {
-    pixels.assign(static_cast<size_t>(w) * h, '\0');
-    rows.resize(h);
-    for (png_uint_32 y = 0; y < h; ++y) rows[y] = reinterpret_cast<png_bytep>(&pixels[static_cast<size_t>(y) * w]);
-    return rows.data();
-  }, &ctx);
+  bool ok = ReadRows(
+      f, &result,
+      [&](png_uint_32 w, png_uint_32 h) {
+        pixels.assign(static_cast<size_t>(w) * h, '\0');
+        rows.resize(h);
+        for (png_uint_32 y = 0; y < h; ++y)
+          rows[y] = reinterpret_cast<png_bytep>(&pixels[static_cast<size_t>(y) * w]);
+        return rows.data();
+      },
+      &ctx);
   std::fclose(f);
   if (!ok) return false;
   if (width) *width = static_cast<int>(result.width);

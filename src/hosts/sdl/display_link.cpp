@@ -42,17 +42,10 @@ void DisplayLink::Watch(SDL_Window* window) {
   SDL_VERSION(&info.version);
   if (!SDL_GetWindowWMInfo(window, &info)) return;
   switch (info.subsystem) {
-    case SDL_SYSWM_X11:
-      fd_ = ConnectionNumber(info.info.x11.display);
-      break;
-    case SDL_SYSWM_WAYLAND:
-      fd_ = WaylandFd(info.info.wl.display);
-      break;
-    case SDL_SYSWM_KMSDRM:
-      fd_ = info.info.kmsdrm.drm_fd;
-      break;
-    default:
-      break;
+    case SDL_SYSWM_X11: fd_ = ConnectionNumber(info.info.x11.display); break;
+    case SDL_SYSWM_WAYLAND: fd_ = WaylandFd(info.info.wl.display); break;
+    case SDL_SYSWM_KMSDRM: fd_ = info.info.kmsdrm.drm_fd; break;
+    default: break;
   }
 }
 

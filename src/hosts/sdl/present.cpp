@@ -58,7 +58,8 @@ bool Presenter::TakeSurface() {
 
 void Presenter::MapColours(const Palette& palette) {
   SDL_Surface* target = staging_ ? staging_ : surface_;
-  for (int i = 0; i < 16; ++i) graphics_colours_[i] = Map(target->format, HardwareRgb(palette.colors[i]));
+  for (int i = 0; i < 16; ++i)
+    graphics_colours_[i] = Map(target->format, HardwareRgb(palette.colors[i]));
   palette_ = palette;
 }
 
@@ -71,7 +72,8 @@ view::Rect Presenter::GraphicsChange(Machine& machine) {
     MapColours(fb.palette);
     r = WholePicture();
   } else if (fb.serial != fb_serial_) {
-    r = fb.dirty.Empty() ? WholePicture() : view::Rect{fb.dirty.x0, fb.dirty.y0, fb.dirty.x1, fb.dirty.y1};
+    r = fb.dirty.Empty() ? WholePicture()
+                         : view::Rect{fb.dirty.x0, fb.dirty.y0, fb.dirty.x1, fb.dirty.y1};
   }
   fb.dirty = DirtyRect{};
   fb_serial_ = fb.serial;
@@ -93,7 +95,8 @@ const Presenter::TextPixels& Presenter::RenderFor(const TextScreen& text, TextRe
 void Presenter::RowsThatMayDiffer(const TextScreen& text, bool phase_only, bool rows[kTextRows]) {
   for (int row = 0; row < kTextRows; ++row) {
     bool blinks = !phase_only;
-    for (int col = 0; col < kTextColumns && !blinks; ++col) blinks = (text.cells[row][col].attr & 0x80) != 0;
+    for (int col = 0; col < kTextColumns && !blinks; ++col)
+      blinks = (text.cells[row][col].attr & 0x80) != 0;
     rows[row] = blinks;
   }
   const int cursor_row = text.win_top + text.cur_y - 2;
@@ -160,7 +163,8 @@ void Presenter::Draw(const Machine& machine, view::Rect picture_rect, SDL_Rect* 
     view::Point p = view::Unturn(degrees_, {t.x0, ty});
     view::Point q = view::Unturn(degrees_, {t.x0 + 1, ty});
     const int dx = q.x - p.x, dy = q.y - p.y;
-    uint32_t* row = static_cast<uint32_t*>(target->pixels) + (place_.origin.y + ty * s) * pitch + left;
+    uint32_t* row =
+        static_cast<uint32_t*>(target->pixels) + (place_.origin.y + ty * s) * pitch + left;
     uint32_t* out = row;
     for (int i = 0; i <= t.x1 - t.x0; ++i) {
       uint32_t c = ColourAt(machine, p.x + i * dx, p.y + i * dy);

@@ -57,7 +57,9 @@ class SdlHost final : public Host {
   bool HasDisplay() override { return true; }
   int64_t NowMs() override { return NowUs() / 1000; }
   int64_t WallMs() override { return SystemWallMs(); }
-  void WaitUntil(int64_t deadline_ms, bool wake_on_input) override { Wait(deadline_ms, wake_on_input); }
+  void WaitUntil(int64_t deadline_ms, bool wake_on_input) override {
+    Wait(deadline_ms, wake_on_input);
+  }
   void WaitForInput() override { Wait(kNever, true); }
   void Poll() override {
     if (services_.stop_requested()) Leave(0);
@@ -72,7 +74,8 @@ class SdlHost final : public Host {
 
  private:
   int64_t NowUs() const {
-    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start_)
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
+                                                                 start_)
         .count();
   }
   void Wait(int64_t deadline_ms, bool wake_on_input);
@@ -100,8 +103,8 @@ class SdlHost final : public Host {
   bool fullscreen_;
   SDL_Rect windowed_;  // the window's place to go back to when fullscreen ends
   std::chrono::steady_clock::time_point start_;
-  uint64_t inputs_ = 0;   // keys pushed and shift changes so far: a wait for input watches it
-  uint8_t text_scan_ = 0;  // scan code of the key whose typed text is expected next
+  uint64_t inputs_ = 0;       // keys pushed and shift changes so far: a wait for input watches it
+  uint8_t text_scan_ = 0;     // scan code of the key whose typed text is expected next
   bool close_asked_ = false;  // the window's close button was pressed
   bool shut_down_ = false;
 };
@@ -118,7 +121,7 @@ void SdlHost::Wait(int64_t deadline_ms, bool wake_on_input) {
     bell_.Tick(now);
     const bool text = machine_.mode == DisplayMode::Text;
     presenter_.Present(machine_, {.blink_visible = !text || (now / kBlinkPhaseMs) % 2 == 0,
-                                 .cursor_visible = !text || (now / kCursorPhaseMs) % 2 == 0});
+                                  .cursor_visible = !text || (now / kCursorPhaseMs) % 2 == 0});
     notifier_.Presented(now);
     if (wake_on_input && inputs_ != inputs_at_start) return;
     if (now >= deadline_ms) return;
@@ -128,7 +131,8 @@ void SdlHost::Wait(int64_t deadline_ms, bool wake_on_input) {
 
 int64_t SdlHost::NextWakeMs(int64_t now_ms) const {
   int64_t next = now_ms + kStopCheckMs;
-  if (machine_.mode == DisplayMode::Text) next = std::min(next, (now_ms / kCursorPhaseMs + 1) * kCursorPhaseMs);
+  if (machine_.mode == DisplayMode::Text)
+    next = std::min(next, (now_ms / kCursorPhaseMs + 1) * kCursorPhaseMs);
   int64_t bell = bell_.CloseDueMs();
   if (bell >= 0) next = std::min(next, std::max(bell, now_ms + 1));
   return next;
@@ -164,12 +168,8 @@ void SdlHost::Handle(const SDL_Event& event) {
       KeyDown(event.key);
       UpdateShift();
       break;
-    case SDL_KEYUP:
-      UpdateShift();
-      break;
-    case SDL_TEXTINPUT:
-      TextInput(event.text.text);
-      break;
+    case SDL_KEYUP: UpdateShift(); break;
+    case SDL_TEXTINPUT: TextInput(event.text.text); break;
     case SDL_WINDOWEVENT:
       switch (event.window.event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED: presenter_.Invalidate(); break;
@@ -179,8 +179,7 @@ void SdlHost::Handle(const SDL_Event& event) {
         default: break;
       }
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -227,7 +226,8 @@ void SdlHost::PushKey(uint16_t code) {
 // The shift byte follows SDL's modifier state. Scroll Lock (bit 4) and Insert (bit 7) are
 // kept as they stand: SDL does not report them.
 void SdlHost::UpdateShift() {
-  uint8_t shift = static_cast<uint8_t>((machine_.kbd.shift & 0x90) | sdlkeys::ShiftByteOf(SDL_GetModState()));
+  uint8_t shift =
+      static_cast<uint8_t>((machine_.kbd.shift & 0x90) | sdlkeys::ShiftByteOf(SDL_GetModState()));
   if (shift == machine_.kbd.shift) return;
   machine_.kbd.shift = shift;
   ++inputs_;
@@ -295,7 +295,8 @@ std::unique_ptr<Host> MakeSdlHost(const WindowOptions& options, const HostServic
   // SDL 2.26 puts it through OpenGL, which without a GPU is a CPU rasteriser costing far more
   // while the screen stands still. The other drivers have no software framebuffer and keep
   // SDL's default. Read when the window's surface is first made.
-  if (SDL_strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  if (SDL_strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0)
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_Rect usable{0, 0, view::kPictureWidth, view::kPictureHeight};
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, 0, 0};
   const int scale = view::FitScale(o.scale, {usable.w, usable.h}, o.rotate);
@@ -303,7 +304,8 @@ std::unique_ptr<Host> MakeSdlHost(const WindowOptions& options, const HostServic
   SDL_Rect windowed{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w * scale, size.h * scale};
   SDL_Rect place = windowed;
   SDL_Rect display;
-  if (o.fullscreen && SDL_GetDisplayBounds(0, &display) == 0) place = display;  // see ToggleFullscreen
+  if (o.fullscreen && SDL_GetDisplayBounds(0, &display) == 0)
+    place = display;  // see ToggleFullscreen
   Uint32 flags = SDL_WINDOW_SHOWN | (o.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
   SDL_Window* window = SDL_CreateWindow("KOVANE", place.x, place.y, place.w, place.h, flags);
   if (!window) {

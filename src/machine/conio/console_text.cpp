@@ -81,7 +81,9 @@ int cputs(const char* text) {
     last = byte;
     switch (byte) {
       case 7: platform::CurrentHost().Bell(); break;
-      case 8: if (T().cur_x > 1) --T().cur_x; break;
+      case 8:
+        if (T().cur_x > 1) --T().cur_x;
+        break;
       case 10: LineFeed(); break;
       case 13: T().cur_x = 1; break;
       default: PutCell(byte); break;
@@ -125,9 +127,7 @@ void delline() {
 
 void textattr(int attr) { T().attr = static_cast<uint8_t>(attr); }
 
-void textcolor(int color) {
-  T().attr = static_cast<uint8_t>((T().attr & 0x70) | (color & 0x8F));
-}
+void textcolor(int color) { T().attr = static_cast<uint8_t>((T().attr & 0x70) | (color & 0x8F)); }
 
 void textbackground(int color) {
   T().attr = static_cast<uint8_t>((T().attr & 0x8F) | ((color & 7) << 4));

@@ -85,16 +85,10 @@ char* gets(char* buffer, size_t size) {
 
 int bioskey(int cmd) {
   switch (cmd) {
-    case 0:
-      return TakeKey();
-    case 1:
-      platform::CurrentHost().Poll();
-      return K().queue.empty() ? 0 : K().queue.front();
-    case 2:
-      platform::CurrentHost().Poll();
-      return K().shift;
-    default:
-      return 0;
+    case 0: return TakeKey();
+    case 1: platform::CurrentHost().Poll(); return K().queue.empty() ? 0 : K().queue.front();
+    case 2: platform::CurrentHost().Poll(); return K().shift;
+    default: return 0;
   }
 }
 

@@ -19,9 +19,9 @@ struct TextScreen {
   int win_left = 1, win_top = 1, win_right = kTextColumns, win_bottom = kTextRows;
   int cur_x = 1, cur_y = 1;
   uint8_t attr = 7;
-  uint8_t font[4096] = {};     // the glyphs in use, 16 rows each
-  bool font_ready = false;     // font has been filled (the built-in one is copied in lazily)
-  uint32_t serial = 0;         // bumped on every change of cells, cursor or font
+  uint8_t font[4096] = {};  // the glyphs in use, 16 rows each
+  bool font_ready = false;  // font has been filled (the built-in one is copied in lazily)
+  uint32_t serial = 0;      // bumped on every change of cells, cursor or font
 };
 
 }  // namespace platform

@@ -88,7 +88,8 @@ std::string ResolveDosName(const char* name) {
 
   std::string dir;  // what has been resolved so far: "" (current directory), "/" or a path
   if (path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]))) {
-    const auto it = drives.find(static_cast<char>(std::toupper(static_cast<unsigned char>(path[0]))));
+    const auto it =
+        drives.find(static_cast<char>(std::toupper(static_cast<unsigned char>(path[0]))));
     if (it == drives.end()) return {};
     dir = it->second.empty() ? "." : it->second;
     path.erase(0, 2);

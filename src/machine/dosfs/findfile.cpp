@@ -52,7 +52,7 @@ bool NameMatches(const std::string& pattern, const std::string& name) {
 int Deliver(ffblk* block) {
   while (block->next < block->matches.size()) {
     const std::string& name = block->matches[block->next++];
-    struct stat info{};
+    struct stat info {};
     if (stat((block->directory + name).c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
     std::snprintf(block->ff_name, sizeof block->ff_name, "%s", name.c_str());
     block->ff_fsize = static_cast<long>(info.st_size);

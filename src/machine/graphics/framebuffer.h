@@ -33,7 +33,11 @@ struct DirtyRect {
   int x0 = 0, y0 = 0, x1 = -1, y1 = -1;  // inclusive; empty when x1 < x0
   bool Empty() const { return x1 < x0; }
   void Add(int x, int y) {
-    if (Empty()) { x0 = x1 = x; y0 = y1 = y; return; }
+    if (Empty()) {
+      x0 = x1 = x;
+      y0 = y1 = y;
+      return;
+    }
     if (x < x0) x0 = x;
     if (x > x1) x1 = x;
     if (y < y0) y0 = y;
@@ -41,24 +45,36 @@ struct DirtyRect {
   }
   // The inclusive box [ax0, ax1] x [ay0, ay1], which must not be empty.
   void AddRect(int ax0, int ay0, int ax1, int ay1) {
-    if (Empty()) { x0 = ax0; y0 = ay0; x1 = ax1; y1 = ay1; return; }
+    if (Empty()) {
+      x0 = ax0;
+      y0 = ay0;
+      x1 = ax1;
+      y1 = ay1;
+      return;
+    }
     if (ax0 < x0) x0 = ax0;
     if (ay0 < y0) y0 = ay0;
     if (ax1 > x1) x1 = ax1;
     if (ay1 > y1) y1 = ay1;
   }
-  void All() { x0 = 0; y0 = 0; x1 = kScreenWidth - 1; y1 = kScreenHeight - 1; }
+  void All() {
+    x0 = 0;
+    y0 = 0;
+    x1 = kScreenWidth - 1;
+    y1 = kScreenHeight - 1;
+  }
 };
 
 struct Framebuffer {
   uint8_t pixels[kScreenHeight][kScreenWidth] = {};  // colour numbers 0-15
   Palette palette = kDefaultPalette;
-  DirtyRect dirty;        // what changed since the host last presented
-  uint32_t serial = 0;    // bumped on every change (pixels or palette)
+  DirtyRect dirty;      // what changed since the host last presented
+  uint32_t serial = 0;  // bumped on every change (pixels or palette)
 
   // The one way pixels are written: bounds are checked here, so no caller can write outside.
   void Put(int x, int y, uint8_t colour) {
-    if (static_cast<unsigned>(x) >= kScreenWidth || static_cast<unsigned>(y) >= kScreenHeight) return;
+    if (static_cast<unsigned>(x) >= kScreenWidth || static_cast<unsigned>(y) >= kScreenHeight)
+      return;
     pixels[y][x] = colour & 15;
     dirty.Add(x, y);
     ++serial;
@@ -69,7 +85,8 @@ struct Framebuffer {
     ++serial;
   }
   uint8_t Get(int x, int y) const {
-    if (static_cast<unsigned>(x) >= kScreenWidth || static_cast<unsigned>(y) >= kScreenHeight) return 0;
+    if (static_cast<unsigned>(x) >= kScreenWidth || static_cast<unsigned>(y) >= kScreenHeight)
+      return 0;
     return pixels[y][x];
   }
   uint32_t Rgb(int x, int y) const { return HardwareRgb(palette.colors[Get(x, y)]); }

@@ -63,7 +63,10 @@ void initgraph(int* driver, int* mode, const char* /*path: the driver is built i
   int m = mode ? *mode : VGAHI;
   if (d == DETECT) {
     detectgraph(&d, &m);
-    if (d < 0) { if (driver) *driver = d; return; }
+    if (d < 0) {
+      if (driver) *driver = d;
+      return;
+    }
     // The caller learns what was detected, as from detectgraph.
     if (driver) *driver = d;
     if (mode) *mode = m;
@@ -87,9 +90,7 @@ void initgraph(int* driver, int* mode, const char* /*path: the driver is built i
   M().mode = platform::DisplayMode::Graphics;
 }
 
-int getgraphmode() {
-  return M().mode == platform::DisplayMode::Graphics ? G().mode : -1;
-}
+int getgraphmode() { return M().mode == platform::DisplayMode::Graphics ? G().mode : -1; }
 
 int graphresult() {
   int code = G().result;
@@ -165,7 +166,8 @@ void getpalette(palettetype* palette) {
 }
 
 void setlinestyle(int style, unsigned pattern, int thickness) {
-  if (style < SOLID_LINE || style > USERBIT_LINE || (thickness != NORM_WIDTH && thickness != THICK_WIDTH)) {
+  if (style < SOLID_LINE || style > USERBIT_LINE ||
+      (thickness != NORM_WIDTH && thickness != THICK_WIDTH)) {
     Fail(grError);
     return;
   }

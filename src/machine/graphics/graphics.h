@@ -56,16 +56,16 @@ void detectgraph(int* driver, int* mode);
 // full-screen viewport with clipping, defaults of every style. Only VGA mode 2 is served;
 // anything else sets *driver to a negative code and leaves the mode unchanged.
 void initgraph(int* driver, int* mode, const char* path);
-int getgraphmode();        // the mode in force, or -1 when not in graphics mode
-int graphresult();         // the last error code (0 or negative), then resets it to 0
-void restorecrtmode();     // back to text mode: text screen blanked, built-in font; no-op in text mode
+int getgraphmode();     // the mode in force, or -1 when not in graphics mode
+int graphresult();      // the last error code (0 or negative), then resets it to 0
+void restorecrtmode();  // back to text mode: text screen blanked, built-in font; no-op in text mode
 
 void setviewport(int left, int top, int right, int bottom, int clip);
-void clearviewport();      // fills the viewport with colour 0; current position to (0,0)
+void clearviewport();  // fills the viewport with colour 0; current position to (0,0)
 void getviewsettings(viewporttype* vp);
 
 void setcolor(int color);
-void setbkcolor(int color);            // entry 0 takes the current value of entry color (0: black)
+void setbkcolor(int color);  // entry 0 takes the current value of entry color (0: black)
 void setpalette(int colornum, int color);  // changes at once what pixels of colornum show
 void getpalette(palettetype* palette);
 

@@ -54,7 +54,10 @@ template <typename Emit>
 void Walk(int64_t major0, int64_t minor0, int minor_step, int64_t dmajor, int64_t dminor,
           int64_t first, int64_t last, Emit emit) {
   if (first > last) return;
-  if (dmajor == 0) { emit(major0, minor0, int64_t{0}); return; }
+  if (dmajor == 0) {
+    emit(major0, minor0, int64_t{0});
+    return;
+  }
   const int64_t two_major = 2 * dmajor, two_minor = 2 * dminor;
   // Exact start for any step: the products may pass 64 bits, the quotient and remainder do not.
   int64_t q = 0, rem = dmajor;
@@ -66,7 +69,10 @@ void Walk(int64_t major0, int64_t minor0, int minor_step, int64_t dmajor, int64_
   for (int64_t i = first; i <= last; ++i) {
     emit(major0 + i, minor0 + minor_step * q, i);
     rem += two_minor;
-    if (rem >= two_major) { rem -= two_major; ++q; }
+    if (rem >= two_major) {
+      rem -= two_major;
+      ++q;
+    }
   }
 }
 
@@ -109,7 +115,10 @@ bool LineInside(int x1, int y1, int x2, int y2, bool along_x, uint8_t colour, bo
     for (int i = 0; i <= dmajor; ++i, advance()) {
       if (!((pattern >> (15 - (i & 15))) & 1)) continue;
       pixels[at] = colour;
-      if (thick) { pixels[at - across] = colour; pixels[at + across] = colour; }
+      if (thick) {
+        pixels[at - across] = colour;
+        pixels[at + across] = colour;
+      }
       drew = true;
     }
     return drew;
@@ -138,7 +147,10 @@ void Line(int64_t x1, int64_t y1, int64_t x2, int64_t y2, uint8_t colour, int th
     const int64_t px = thick && !along_x ? 1 : 0, py = thick && along_x ? 1 : 0;
     const int64_t bx0 = lx - px, by0 = ly - py, bx1 = hx + px, by1 = hy + py;
     if (bx0 >= clip.x0 && bx1 <= clip.x1 && by0 >= clip.y0 && by1 <= clip.y1) {
-      if (along_x ? x1 > x2 : y1 > y2) { std::swap(x1, x2); std::swap(y1, y2); }
+      if (along_x ? x1 > x2 : y1 > y2) {
+        std::swap(x1, x2);
+        std::swap(y1, y2);
+      }
       if (LineInside(static_cast<int>(x1), static_cast<int>(y1), static_cast<int>(x2),
                      static_cast<int>(y2), along_x, colour, thick, pattern)) {
         platform::machine.fb.Changed(static_cast<int>(bx0), static_cast<int>(by0),
@@ -163,23 +175,35 @@ namespace {
   auto on = [&](int64_t step) { return solid || ((pattern >> (15 - (step & 15))) & 1); };
   Pen pen(clip, colour);
   if (adx >= ady) {
-    if (x1 > x2) { std::swap(x1, x2); std::swap(y1, y2); }
+    if (x1 > x2) {
+      std::swap(x1, x2);
+      std::swap(y1, y2);
+    }
     const int sy = y2 >= y1 ? 1 : -1;
     // Only the steps whose column lies in the clip rectangle can set a pixel.
     int64_t first = std::max<int64_t>(0, clip.x0 - x1), last = std::min<int64_t>(adx, clip.x1 - x1);
     Walk(x1, y1, sy, adx, ady, first, last, [&](int64_t x, int64_t y, int64_t step) {
       if (!on(step)) return;
       pen.Plot(x, y);
-      if (thick) { pen.Plot(x, y - 1); pen.Plot(x, y + 1); }
+      if (thick) {
+        pen.Plot(x, y - 1);
+        pen.Plot(x, y + 1);
+      }
     });
   } else {
-    if (y1 > y2) { std::swap(x1, x2); std::swap(y1, y2); }
+    if (y1 > y2) {
+      std::swap(x1, x2);
+      std::swap(y1, y2);
+    }
     const int sx = x2 >= x1 ? 1 : -1;
     int64_t first = std::max<int64_t>(0, clip.y0 - y1), last = std::min<int64_t>(ady, clip.y1 - y1);
     Walk(y1, x1, sx, ady, adx, first, last, [&](int64_t y, int64_t x, int64_t step) {
       if (!on(step)) return;
       pen.Plot(x, y);
-      if (thick) { pen.Plot(x - 1, y); pen.Plot(x + 1, y); }
+      if (thick) {
+        pen.Plot(x - 1, y);
+        pen.Plot(x + 1, y);
+      }
     });
   }
 }
@@ -188,8 +212,9 @@ namespace {
 
 void line(int x1, int y1, int x2, int y2) {
   const auto& s = platform::machine.gfx;
-  unsigned pattern = s.line_style == USERBIT_LINE ? s.line_pattern
-                     : (s.line_style >= 0 && s.line_style < 4) ? kStylePatterns[s.line_style] : 0xFFFF;
+  unsigned pattern = s.line_style == USERBIT_LINE              ? s.line_pattern
+                     : (s.line_style >= 0 && s.line_style < 4) ? kStylePatterns[s.line_style]
+                                                               : 0xFFFF;
   raster::Line(int64_t{x1} + s.vp_left, int64_t{y1} + s.vp_top, int64_t{x2} + s.vp_left,
                int64_t{y2} + s.vp_top, static_cast<uint8_t>(s.color), s.thickness, pattern,
                raster::CurrentClip());
@@ -197,7 +222,9 @@ void line(int x1, int y1, int x2, int y2) {
 
 namespace {
 
-struct Vec { double x, y; };
+struct Vec {
+  double x, y;
+};
 double Cross(Vec a, Vec b) { return a.x * b.y - a.y * b.x; }
 double Dot(Vec a, Vec b) { return a.x * b.x + a.y * b.y; }
 Vec Direction(double degrees) {
@@ -210,7 +237,9 @@ Vec Direction(double degrees) {
 class Sector {
  public:
   Sector(int64_t start, int64_t sweep)
-      : full_(sweep >= 360), wide_(sweep > 180), a_(Direction(static_cast<double>(start))),
+      : full_(sweep >= 360),
+        wide_(sweep > 180),
+        a_(Direction(static_cast<double>(start))),
         b_(Direction(static_cast<double>(start + sweep))),
         mid_(Direction(static_cast<double>(start) + static_cast<double>(sweep) / 2)) {}
 
@@ -247,17 +276,20 @@ int64_t RasterMinor(int64_t r, int64_t u) {
 
 // One octant's mirror: the point for step u and minor v is (cx + su*u, cy + sv*v) when the
 // step runs along screen x, (cx + sv*v, cy + su*u) when it runs along screen y.
-struct Octant { bool along_x; int su, sv; };
+struct Octant {
+  bool along_x;
+  int su, sv;
+};
 constexpr Octant kOctants[8] = {
-    {true, 1, -1}, {true, -1, -1}, {true, 1, 1}, {true, -1, 1},
+    {true, 1, -1}, {true, -1, -1}, {true, 1, 1},   {true, -1, 1},
     {false, 1, 1}, {false, -1, 1}, {false, 1, -1}, {false, -1, -1},
 };
 
 // Emits emit(px, py) for every pixel of one octant of the arc whose step coordinate can fall
 // inside `window` (a thick arc's stamp runs across the step, so it needs no margin along it).
 template <typename Emit>
-void ArcOctant(const Octant& o, int64_t cx, int64_t cy, int64_t r, const Sector& sector,
-               bool thick, const ClipRect& window, Emit emit) {
+void ArcOctant(const Octant& o, int64_t cx, int64_t cy, int64_t r, const Sector& sector, bool thick,
+               const ClipRect& window, Emit emit) {
   const int64_t c = o.along_x ? cx : cy;
   const int64_t lo_screen = o.along_x ? window.x0 : window.y0;
   const int64_t hi_screen = o.along_x ? window.x1 : window.y1;
@@ -276,8 +308,13 @@ void ArcOctant(const Octant& o, int64_t cx, int64_t cy, int64_t r, const Sector&
     if (!sector.Holds(static_cast<double>(px - cx), static_cast<double>(cy - py))) continue;
     emit(px, py);
     if (!thick) continue;
-    if (o.along_x) { emit(px, py - 1); emit(px, py + 1); }
-    else { emit(px - 1, py); emit(px + 1, py); }
+    if (o.along_x) {
+      emit(px, py - 1);
+      emit(px, py + 1);
+    } else {
+      emit(px - 1, py);
+      emit(px + 1, py);
+    }
   }
 }
 
@@ -288,7 +325,9 @@ constexpr int64_t kKeptRadius = 64;
 // The pixels of one arc about (0, 0), each once, with their box.
 struct ArcShape {
   uint64_t key = 0;  // 0: an empty slot
-  struct Offset { int16_t dx, dy; };
+  struct Offset {
+    int16_t dx, dy;
+  };
   std::vector<Offset> points;
   std::vector<int32_t> flat;  // dy * screen width + dx of each point
   int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
@@ -315,13 +354,16 @@ ArcShape MakeArcShape(uint64_t key, int64_t r, const Sector& sector, bool thick)
   };
   auto same = [](ArcShape::Offset a, ArcShape::Offset b) { return a.dx == b.dx && a.dy == b.dy; };
   std::sort(shape.points.begin(), shape.points.end(), order);
-  shape.points.erase(std::unique(shape.points.begin(), shape.points.end(), same), shape.points.end());
+  shape.points.erase(std::unique(shape.points.begin(), shape.points.end(), same),
+                     shape.points.end());
   if (shape.points.empty()) return shape;
   shape.x0 = shape.x1 = shape.points[0].dx;
   shape.y0 = shape.y1 = shape.points[0].dy;
   for (const auto& p : shape.points) {
-    shape.x0 = std::min<int>(shape.x0, p.dx); shape.x1 = std::max<int>(shape.x1, p.dx);
-    shape.y0 = std::min<int>(shape.y0, p.dy); shape.y1 = std::max<int>(shape.y1, p.dy);
+    shape.x0 = std::min<int>(shape.x0, p.dx);
+    shape.x1 = std::max<int>(shape.x1, p.dx);
+    shape.y0 = std::min<int>(shape.y0, p.dy);
+    shape.y1 = std::max<int>(shape.y1, p.dy);
     shape.flat.push_back(p.dy * platform::kScreenWidth + p.dx);
   }
   return shape;
@@ -363,7 +405,8 @@ constinit ArcShapes kept_arcs;
 
 // Draws a kept arc about (cx, cy): straight into the buffer, its box recorded once, when the
 // box is inside the clip; else pixel by pixel through a pen.
-void DrawArcShape(const ArcShape& shape, int64_t cx, int64_t cy, uint8_t colour, const ClipRect& clip) {
+void DrawArcShape(const ArcShape& shape, int64_t cx, int64_t cy, uint8_t colour,
+                  const ClipRect& clip) {
   if (shape.points.empty()) return;
   const int64_t x0 = cx + shape.x0, y0 = cy + shape.y0, x1 = cx + shape.x1, y1 = cy + shape.y1;
   if (x0 < clip.x0 || x1 > clip.x1 || y0 < clip.y0 || y1 > clip.y1) {
@@ -398,7 +441,8 @@ void arc(int x, int y, int stangle, int endangle, int radius) {
   // Arcs are always solid, whatever the line style. An end below the start runs on through 0.
   int64_t sweep = int64_t{endangle} - stangle;
   if (sweep < 0) sweep = sweep >= -360 ? sweep + 360 : (sweep % 360 + 360) % 360;
-  const int64_t start = stangle >= 0 && stangle < 360 ? stangle : (int64_t{stangle} % 360 + 360) % 360;
+  const int64_t start =
+      stangle >= 0 && stangle < 360 ? stangle : (int64_t{stangle} % 360 + 360) % 360;
   sweep = std::min<int64_t>(sweep, 360);
   if (r <= kKeptRadius) {
     DrawArcShape(kept_arcs.Find(r, start, sweep, thick), cx, cy, colour, clip);

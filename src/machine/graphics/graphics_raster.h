@@ -16,7 +16,9 @@ struct ClipRect {
   int x0, y0, x1, y1;
   bool Contains(int64_t x, int64_t y) const { return x >= x0 && x <= x1 && y >= y0 && y <= y1; }
 };
-inline ClipRect ScreenClip() { return {0, 0, platform::kScreenWidth - 1, platform::kScreenHeight - 1}; }
+inline ClipRect ScreenClip() {
+  return {0, 0, platform::kScreenWidth - 1, platform::kScreenHeight - 1};
+}
 
 inline ClipRect CurrentClip() {
   const auto& s = platform::machine.gfx;

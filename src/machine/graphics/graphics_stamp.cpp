@@ -21,7 +21,8 @@ using stamp_detail::StyleBlock;
 
 StampStyle StyleOf(const platform::GraphicsState& s) {
   StampStyle v;
-  std::memcpy(v.words, reinterpret_cast<const unsigned char*>(&s) + StyleBlock::kOffset, sizeof v.words);
+  std::memcpy(v.words, reinterpret_cast<const unsigned char*>(&s) + StyleBlock::kOffset,
+              sizeof v.words);
   for (size_t i = 0; i < StampStyle::kWords; ++i) v.words[i] &= StyleBlock::kMask.words[i];
   return v;
 }
@@ -44,10 +45,12 @@ StampStyle MakeMask() {
   platform::GraphicsState ones;
   ones.bkcolor = ones.fill_pattern = ones.fill_color = 0;
   ones.color = ones.line_style = ones.thickness = ones.font = ones.direction = -1;
-  ones.char_size = ones.mult_x = ones.div_x = ones.mult_y = ones.div_y = ones.horiz = ones.vert = -1;
+  ones.char_size = ones.mult_x = ones.div_x = ones.mult_y = ones.div_y = ones.horiz = ones.vert =
+      -1;
   ones.line_pattern = ~0u;
   StampStyle m;
-  std::memcpy(m.words, reinterpret_cast<const unsigned char*>(&ones) + StyleBlock::kOffset, sizeof m.words);
+  std::memcpy(m.words, reinterpret_cast<const unsigned char*>(&ones) + StyleBlock::kOffset,
+              sizeof m.words);
   return m;
 }
 
@@ -118,12 +121,17 @@ void Stamp::Record(Draw draw, void* context, const StampReach& reach) {
   // Only the style is replayed: a drawing that changed anything else cannot be stamped.
   platform::GraphicsState rest = m.gfx;
   SetStyle(rest, StyleOf(scratch.State()));
-  rest.vp_left = scratch.State().vp_left; rest.vp_top = scratch.State().vp_top;
-  rest.vp_right = scratch.State().vp_right; rest.vp_bottom = scratch.State().vp_bottom;
+  rest.vp_left = scratch.State().vp_left;
+  rest.vp_top = scratch.State().vp_top;
+  rest.vp_right = scratch.State().vp_right;
+  rest.vp_bottom = scratch.State().vp_bottom;
   rest.vp_clip = scratch.State().vp_clip;
   bool ok = scratch.Clean() && rest == scratch.State();
   if (ok && !d.Empty()) {
-    x0_ = d.x0 - ox; y0_ = d.y0 - oy; x1_ = d.x1 - ox; y1_ = d.y1 - oy;
+    x0_ = d.x0 - ox;
+    y0_ = d.y0 - oy;
+    x1_ = d.x1 - ox;
+    y1_ = d.y1 - oy;
     int colour = -1;
     for (int y = d.y0; y <= d.y1 && ok; ++y) ok = CollectRow(y, d.x0, d.x1, ox, oy, &colour);
     colour_ = static_cast<uint8_t>(colour < 0 ? 0 : colour);

@@ -76,10 +76,10 @@ class Stamp {
     // Inside the clip (every letter of a page) the words are blended without further tests;
     // the clip is the viewport, which setviewport keeps on the screen.
     const bool inside = m.gfx.vp_clip
-        ? ax + x0_ >= m.gfx.vp_left && ax + word_x1_ <= m.gfx.vp_right &&
-              ay + y0_ >= m.gfx.vp_top && ay + y1_ <= m.gfx.vp_bottom
-        : ax + x0_ >= 0 && ax + word_x1_ < platform::kScreenWidth && ay + y0_ >= 0 &&
-              ay + y1_ < platform::kScreenHeight;
+                            ? ax + x0_ >= m.gfx.vp_left && ax + word_x1_ <= m.gfx.vp_right &&
+                                  ay + y0_ >= m.gfx.vp_top && ay + y1_ <= m.gfx.vp_bottom
+                            : ax + x0_ >= 0 && ax + word_x1_ < platform::kScreenWidth &&
+                                  ay + y0_ >= 0 && ay + y1_ < platform::kScreenHeight;
     if (!inside || m.gfx.vp_left < 0 || m.gfx.vp_top < 0 ||
         m.gfx.vp_right >= platform::kScreenWidth || m.gfx.vp_bottom >= platform::kScreenHeight) {
       PutClipped(ax, ay);
@@ -94,15 +94,15 @@ class Stamp {
       v = (v & ~w.mask) | (fill & w.mask);
       std::memcpy(p, &v, 8);
     }
-    m.fb.Changed(static_cast<int>(ax + x0_), static_cast<int>(ay + y0_),
-                 static_cast<int>(ax + x1_), static_cast<int>(ay + y1_));
+    m.fb.Changed(static_cast<int>(ax + x0_), static_cast<int>(ay + y0_), static_cast<int>(ax + x1_),
+                 static_cast<int>(ay + y1_));
   }
 
  private:
   struct Word {
     int32_t offset;  // dy * screen width + dx of its first pixel
     int16_t dx, dy;
-    uint64_t mask;   // byte i 0xFF when pixel dx + i is painted
+    uint64_t mask;  // byte i 0xFF when pixel dx + i is painted
   };
   void PutClipped(int64_t ax, int64_t ay) const;
   void ApplyStyle() const;

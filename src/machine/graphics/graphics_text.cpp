@@ -48,7 +48,9 @@ StrokedFace FaceOf(int font) {
 
 const fonts::StrokedFont* StrokedFontOf(int font) { return FaceOf(font).font; }
 
-struct Scale { double x, y; };
+struct Scale {
+  double x, y;
+};
 
 // Pixels per font unit of the current stroked style.
 Scale StrokedScale() {
@@ -130,8 +132,10 @@ constexpr auto kRowMasks = MakeRowMasks();
 struct Painted {
   int x0 = INT32_MAX, y0 = INT32_MAX, x1 = INT32_MIN, y1 = INT32_MIN;
   void Add(int l, int t, int r, int b) {
-    x0 = std::min(x0, l); y0 = std::min(y0, t);
-    x1 = std::max(x1, r); y1 = std::max(y1, b);
+    x0 = std::min(x0, l);
+    y0 = std::min(y0, t);
+    x1 = std::max(x1, r);
+    y1 = std::max(y1, b);
   }
   bool Empty() const { return x1 < x0; }
 };
@@ -183,12 +187,15 @@ void BlendGlyph(const uint8_t* rows, int64_t x, int64_t y, int n, int64_t vx0, i
     const int64_t bottom = std::min<int64_t>(y + int64_t{row} * n + n - 1, vy1);
     if (!rows[row] || top > bottom) continue;
     const auto& mask = kRowMasks[rows[row]];
-    for (int col = 0; col < 8; ++col) std::memset(spread + col * n, mask[col], static_cast<size_t>(n));
-    for (int64_t sy = top; sy <= bottom; ++sy) BlendSpan(&pixels[sy][vx0], spread + c0, c1 - c0 + 1, fill);
+    for (int col = 0; col < 8; ++col)
+      std::memset(spread + col * n, mask[col], static_cast<size_t>(n));
+    for (int64_t sy = top; sy <= bottom; ++sy)
+      BlendSpan(&pixels[sy][vx0], spread + c0, c1 - c0 + 1, fill);
   }
 }
 
-void OutBitmap(int64_t x, int64_t y, const char* text, uint8_t colour, const raster::ClipRect& clip) {
+void OutBitmap(int64_t x, int64_t y, const char* text, uint8_t colour,
+               const raster::ClipRect& clip) {
   const int n = BitmapSize();
   const int64_t cell = 8 * n;
   if (y > clip.y1 || y + cell <= clip.y0) return;

@@ -23,11 +23,11 @@ constexpr int kStrokedFirst = 32;  // the fonts hold the printable ASCII charact
 constexpr int kStrokedCount = 95;
 
 struct StrokedFont {
-  const char* source;         // the Hershey file it was made from
-  int cap;                    // cap height above the baseline ('H'), font units
-  int baseline;               // the baseline's row in the source coordinates (y down)
-  int descender;              // lowest descender relative to the baseline: negative
-  const StrokedGlyph* glyphs; // kStrokedCount entries, for bytes 32-126
+  const char* source;          // the Hershey file it was made from
+  int cap;                     // cap height above the baseline ('H'), font units
+  int baseline;                // the baseline's row in the source coordinates (y down)
+  int descender;               // lowest descender relative to the baseline: negative
+  const StrokedGlyph* glyphs;  // kStrokedCount entries, for bytes 32-126
   const StrokeOp* ops;
 };
 

@@ -16,8 +16,8 @@ struct Name {
   CommandKind kind;
 };
 constexpr Name kNames[] = {
-    {"stop", CommandKind::Stop},   {"start", CommandKind::Start},
-    {"next", CommandKind::Next},   {"alert", CommandKind::Alert},
+    {"stop", CommandKind::Stop},          {"start", CommandKind::Start},
+    {"next", CommandKind::Next},          {"alert", CommandKind::Alert},
     {"alert-off", CommandKind::AlertOff}, {"reload", CommandKind::Reload},
 };
 
@@ -67,7 +67,8 @@ CommandMessage ParseCommand(const std::string& payload) {
   return out;
 }
 
-std::string ReplyJson(const std::string& id_json, const std::string& board_id, const std::string& reason) {
+std::string ReplyJson(const std::string& id_json, const std::string& board_id,
+                      const std::string& reason) {
   json reply = json::object();
   reply["id"] = json::parse(id_json, nullptr, false);
   if (reply["id"].is_discarded()) reply["id"] = nullptr;

@@ -37,6 +37,7 @@ CommandMessage ParseCommand(const std::string& payload);
 
 // The reply for kovane/ID/reply: {"id": ..., "board": ID, "ok": true} or with "ok": false and
 // "reason".
-std::string ReplyJson(const std::string& id_json, const std::string& board_id, const std::string& reason);
+std::string ReplyJson(const std::string& id_json, const std::string& board_id,
+                      const std::string& reason);
 
 }  // namespace fleet

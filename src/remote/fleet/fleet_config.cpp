@@ -33,8 +33,10 @@ std::optional<int> ParsePort(const std::string& text) {
 // A secret must not be readable by anyone but its owner: group and other bits all clear.
 bool OwnerOnly(const std::string& path, const char* what, std::string* error) {
   struct stat st {};
-  if (stat(path.c_str(), &st) != 0) return Fail(error, std::string("cannot read ") + what + " " + path);
-  if (!S_ISREG(st.st_mode)) return Fail(error, std::string(what) + " " + path + " is not a regular file");
+  if (stat(path.c_str(), &st) != 0)
+    return Fail(error, std::string("cannot read ") + what + " " + path);
+  if (!S_ISREG(st.st_mode))
+    return Fail(error, std::string(what) + " " + path + " is not a regular file");
   if ((st.st_mode & 077) != 0) {
     std::ostringstream message;
     message << what << " " << path << " has mode " << std::oct << (st.st_mode & 0777)
@@ -119,7 +121,8 @@ bool ValidBoardId(const std::string& id, std::string* error) {
     if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_')
       return Fail(error, "--board-id may hold only letters, digits, '-' and '_', not '" + id + "'");
   }
-  if (id == "all") return Fail(error, "--board-id 'all' is taken by the topic that commands every board");
+  if (id == "all")
+    return Fail(error, "--board-id 'all' is taken by the topic that commands every board");
   return true;
 }
 
@@ -140,7 +143,7 @@ std::optional<Credentials> LoadCredentials(const std::string& path, std::string*
     size_t space = line.find_first_of(" \t");
     std::string key = line.substr(0, space);
     std::string value = space == std::string::npos ? "" : Trim(line.substr(space));
-    std::string* slot = key == "username" ? &out.username
+    std::string* slot = key == "username"   ? &out.username
                         : key == "password" ? &out.password
                         : key == "certfile" ? &out.certfile
                         : key == "keyfile"  ? &out.keyfile

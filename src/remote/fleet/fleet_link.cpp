@@ -28,7 +28,9 @@ constexpr auto kSessionHeld = 60s;       // a session this long resets the recon
 constexpr auto kHandshakeTimeout = 15s;  // a broker that takes the connection but never answers
 constexpr const char* kSystemCaPath = "/etc/ssl/certs";
 
-int64_t SteadyMs() { return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count(); }
+int64_t SteadyMs() {
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
 
 void InitLibraryOnce() {
   static std::once_flag once;
@@ -93,14 +95,16 @@ bool FleetLink::Start(std::string* error) {
   Credentials& c = config_.credentials;
   if (config_.broker.tls) {
     const char* capath = c.cafile.empty() && c.capath.empty() ? kSystemCaPath : OrNull(c.capath);
-    int rc = mosquitto_tls_set(mosq_, OrNull(c.cafile), capath, OrNull(c.certfile), OrNull(c.keyfile), nullptr);
+    int rc = mosquitto_tls_set(mosq_, OrNull(c.cafile), capath, OrNull(c.certfile),
+                               OrNull(c.keyfile), nullptr);
     if (rc != MOSQ_ERR_SUCCESS) {
       *error = "cannot use the TLS files of the credentials file: " + Describe(rc);
       return false;
     }
   } else {
-    log_("warning: " + std::string(c.password.empty() ? "" : "the password and ") +
-         "the board's status cross the network in the clear (mqtt://); use mqtts:// outside a trusted network");
+    log_(
+        "warning: " + std::string(c.password.empty() ? "" : "the password and ") +
+        "the board's status cross the network in the clear (mqtt://); use mqtts:// outside a trusted network");
   }
   if (!c.username.empty()) {
     mosquitto_username_pw_set(mosq_, c.username.c_str(), OrNull(c.password));
@@ -108,7 +112,8 @@ bool FleetLink::Start(std::string* error) {
     std::fill(c.password.begin(), c.password.end(), '\0');
     c.password.clear();
   }
-  mosquitto_will_set(mosq_, online_topic_.c_str(), static_cast<int>(std::strlen(kVanished)), kVanished, kQos, true);
+  mosquitto_will_set(mosq_, online_topic_.c_str(), static_cast<int>(std::strlen(kVanished)),
+                     kVanished, kQos, true);
   network_ = std::thread(&FleetLink::NetworkLoop, this);
   status_ = std::thread(&FleetLink::StatusLoop, this);
   return true;
@@ -123,8 +128,8 @@ void FleetLink::Stop() {
   }
   stop_cv_.notify_all();
   if (connected_) {
-    mosquitto_publish(mosq_, nullptr, online_topic_.c_str(), static_cast<int>(std::strlen(kStopped)), kStopped,
-                      kQos, true);
+    mosquitto_publish(mosq_, nullptr, online_topic_.c_str(),
+                      static_cast<int>(std::strlen(kStopped)), kStopped, kQos, true);
   }
   // Queued behind the publication on the same stream; the broker sends no Last Will for it.
   mosquitto_disconnect(mosq_);
@@ -179,7 +184,9 @@ void FleetLink::NetworkLoop() {
   mosquitto_disconnect(mosq_);
 }
 
-void FleetLink::OnConnect(mosquitto*, void* self, int rc) { static_cast<FleetLink*>(self)->SessionAnswered(rc); }
+void FleetLink::OnConnect(mosquitto*, void* self, int rc) {
+  static_cast<FleetLink*>(self)->SessionAnswered(rc);
+}
 
 void FleetLink::OnMessage(mosquitto*, void* self, const mosquitto_message* message) {
   static_cast<FleetLink*>(self)->Message(*message);
@@ -195,15 +202,15 @@ void FleetLink::SessionAnswered(int rc) {
   connected_ = true;
   if (stopping_) {
     // Stop came while this session was being set up, so its goodbye went nowhere: say it now.
-    mosquitto_publish(mosq_, nullptr, online_topic_.c_str(), static_cast<int>(std::strlen(kStopped)), kStopped,
-                      kQos, true);
+    mosquitto_publish(mosq_, nullptr, online_topic_.c_str(),
+                      static_cast<int>(std::strlen(kStopped)), kStopped, kQos, true);
     mosquitto_disconnect(mosq_);
     return;
   }
-  log_("connected to the broker " + config_.broker.host + ":" + std::to_string(config_.broker.port) + " as " +
-       config_.board_id);
-  mosquitto_publish(mosq_, nullptr, online_topic_.c_str(), static_cast<int>(std::strlen(kOnline)), kOnline, kQos,
-                    true);
+  log_("connected to the broker " + config_.broker.host + ":" +
+       std::to_string(config_.broker.port) + " as " + config_.board_id);
+  mosquitto_publish(mosq_, nullptr, online_topic_.c_str(), static_cast<int>(std::strlen(kOnline)),
+                    kOnline, kQos, true);
   mosquitto_subscribe(mosq_, nullptr, cmd_topic_.c_str(), kQos);
   mosquitto_subscribe(mosq_, nullptr, kAllCommandsTopic, kQos);
   // The broker may have lost the retained record (restarted without persistence), or hold an
@@ -217,13 +224,15 @@ void FleetLink::Message(const mosquitto_message& message) {
     log_(std::string("ignored a retained message on ") + message.topic);
     return;
   }
-  std::string payload(static_cast<const char*>(message.payload), static_cast<size_t>(message.payloadlen));
+  std::string payload(static_cast<const char*>(message.payload),
+                      static_cast<size_t>(message.payloadlen));
   CommandMessage parsed = ParseCommand(payload);
   std::string reason = parsed.command ? sink_.Execute(*parsed.command) : parsed.error;
   log_(std::string("command from ") + message.topic + " id " + parsed.id + ": " +
        (reason.empty() ? "ok" : "refused: " + reason));
   std::string reply = ReplyJson(parsed.id, config_.board_id, reason);
-  mosquitto_publish(mosq_, nullptr, reply_topic_.c_str(), static_cast<int>(reply.size()), reply.data(), kQos, false);
+  mosquitto_publish(mosq_, nullptr, reply_topic_.c_str(), static_cast<int>(reply.size()),
+                    reply.data(), kQos, false);
 }
 
 void FleetLink::StatusLoop() {
@@ -256,8 +265,8 @@ void FleetLink::PublishStatus(bool force) {
   auto now = steady_clock::now();
   if (!connected_ || (!force && now < next_allowed_)) return;
   const std::string& body = latest.status_json;
-  int rc = mosquitto_publish(mosq_, nullptr, status_topic_.c_str(), static_cast<int>(body.size()), body.data(),
-                             kQos, true);
+  int rc = mosquitto_publish(mosq_, nullptr, status_topic_.c_str(), static_cast<int>(body.size()),
+                             body.data(), kQos, true);
   if (rc != MOSQ_ERR_SUCCESS) return;  // still pending: the next session sends it
   sent_key_ = key;
   pending_ = false;

@@ -34,7 +34,8 @@ class FleetLink {
   static void LogToStderr(const std::string& line);
 
   // `board` and `sink` must outlive the link.
-  FleetLink(FleetConfig config, remote::BoardLink& board, CommandSink& sink, Logger log = LogToStderr);
+  FleetLink(FleetConfig config, remote::BoardLink& board, CommandSink& sink,
+            Logger log = LogToStderr);
   ~FleetLink();  // Stop()
   FleetLink(const FleetLink&) = delete;
   FleetLink& operator=(const FleetLink&) = delete;

@@ -32,7 +32,7 @@ int Fail(const std::string& message) {
 // One line from the terminal with echo off; false at end of input.
 bool ReadHidden(const char* prompt, std::string* line) {
   std::fputs(prompt, stderr);
-  termios old {};
+  termios old{};
   tcgetattr(STDIN_FILENO, &old);
   termios quiet = old;
   quiet.c_lflag &= static_cast<tcflag_t>(~ECHO);
@@ -79,13 +79,15 @@ int main(int argc, char** argv) {
   const std::string path = argv[1], name = argv[2];
   const std::optional<remote::web::Role> role = remote::web::RoleOfName(argv[3]);
   if (!remote::web::ValidName(name))
-    return Fail("bad name '" + name + "': letters, digits, '.', '_' and '-', at most 64, no leading dot");
+    return Fail("bad name '" + name +
+                "': letters, digits, '.', '_' and '-', at most 64, no leading dot");
   if (!role) return Fail("the role must be viewer or operator");
   if (sodium_init() < 0) return Fail("libsodium cannot start");
   std::vector<User> users;
   std::string error;
   struct stat st {};
-  if (stat(path.c_str(), &st) == 0 && !remote::web::LoadUsersFile(path, &users, &error)) return Fail(error);
+  if (stat(path.c_str(), &st) == 0 && !remote::web::LoadUsersFile(path, &users, &error))
+    return Fail(error);
   std::string password;
   if (!ReadPassword(&password, &error)) return Fail(error);
   User user{name, *role, remote::web::HashPassword(password)};
@@ -96,6 +98,7 @@ int main(int argc, char** argv) {
     if (u.name == name) u = user, changed = true;
   if (!changed) users.push_back(user);
   if (!remote::web::SaveUsersFile(path, users, &error)) return Fail(error);
-  std::fprintf(stderr, "kovane-passwd: %s %s (%s)\n", changed ? "changed" : "added", name.c_str(), argv[3]);
+  std::fprintf(stderr, "kovane-passwd: %s %s (%s)\n", changed ? "changed" : "added", name.c_str(),
+               argv[3]);
   return 0;
 }

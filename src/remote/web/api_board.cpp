@@ -20,8 +20,8 @@ struct ActionKeys {
 
 const std::vector<ActionKeys>& ActionTable() {
   static const std::vector<ActionKeys> table = {
-      {"run/stop", "running", {"Esc"}},       {"run/stop", "paused", {"Space", "Esc"}},
-      {"run/start", "menu", {"C"}},           {"page/next", "running", {"Space", "Space"}},
+      {"run/stop", "running", {"Esc"}},   {"run/stop", "paused", {"Space", "Esc"}},
+      {"run/start", "menu", {"C"}},       {"page/next", "running", {"Space", "Space"}},
       {"page/next", "paused", {"Space"}},
   };
   return table;
@@ -56,7 +56,8 @@ Response WebConsole::Impl::Screen(const Request& request) {
   std::lock_guard<std::mutex> lock(png_mutex);
   if (png_picture != snapshot.picture || png_frame != snapshot.picture_frame) {
     std::string encoded;
-    if (!EncodePng(*snapshot.picture, &encoded)) return ErrorResponse(500, "the picture cannot be encoded");
+    if (!EncodePng(*snapshot.picture, &encoded))
+      return ErrorResponse(500, "the picture cannot be encoded");
     png = std::move(encoded);
     png_picture = snapshot.picture;
     png_frame = snapshot.picture_frame;
@@ -67,12 +68,14 @@ Response WebConsole::Impl::Screen(const Request& request) {
 
 Response WebConsole::Impl::Keys(const Request& request) {
   const std::optional<nlohmann::json> body = ParseJson(request.body);
-  if (!body || !body->is_object()) return ErrorResponse(400, "expected {\"keys\": [...], \"text\": \"...\"}");
+  if (!body || !body->is_object())
+    return ErrorResponse(400, "expected {\"keys\": [...], \"text\": \"...\"}");
   std::vector<std::string> names;
   std::string text;
   if (body->contains("keys")) {
     const nlohmann::json& keys = (*body)["keys"];
-    if (!keys.is_array() || keys.size() > kMaxKeys) return ErrorResponse(400, "keys must be a list of at most 256 names");
+    if (!keys.is_array() || keys.size() > kMaxKeys)
+      return ErrorResponse(400, "keys must be a list of at most 256 names");
     for (const nlohmann::json& key : keys) {
       if (!key.is_string()) return ErrorResponse(400, "keys must be names");
       names.push_back(key.get<std::string>());
@@ -91,14 +94,17 @@ Response WebConsole::Impl::Keys(const Request& request) {
 
 Response WebConsole::Impl::RunAction(const std::string& action) {
   const nlohmann::json status = StatusOf(link.Latest());
-  const std::string mode = status.contains("mode") && status["mode"].is_string() ? status["mode"].get<std::string>() : "";
+  const std::string mode = status.contains("mode") && status["mode"].is_string()
+                               ? status["mode"].get<std::string>()
+                               : "";
   for (const ActionKeys& entry : ActionTable()) {
     if (action != entry.action || mode != entry.mode) continue;
     const KeysOutcome keys = KeyCodes(entry.keys, "");
     link.PushKeys(keys.codes);
     return JsonResponse(200, {{"pressed", keys.codes.size()}, {"mode", mode}});
   }
-  return ErrorResponse(409, "not possible while the board is " + (mode.empty() ? std::string("starting") : mode));
+  return ErrorResponse(
+      409, "not possible while the board is " + (mode.empty() ? std::string("starting") : mode));
 }
 
 }  // namespace remote::web

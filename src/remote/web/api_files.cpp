@@ -47,7 +47,8 @@ Response GetText(const std::string& path) {
 
 Response PutBytes(const std::string& path, const std::string& bytes) {
   std::string error;
-  if (!WriteFileAtomic(path, bytes, 0644, &error, false)) return ErrorResponse(500, "cannot write the file");
+  if (!WriteFileAtomic(path, bytes, 0644, &error, false))
+    return ErrorResponse(500, "cannot write the file");
   return JsonResponse(200, {{"size", bytes.size()}});
 }
 
@@ -88,7 +89,8 @@ bool TimeRange(const std::string& text) {
   auto clock = [&](size_t at) {
     return text.size() >= at + 5 && std::isdigit(static_cast<unsigned char>(text[at])) &&
            std::isdigit(static_cast<unsigned char>(text[at + 1])) && text[at + 2] == ':' &&
-           std::isdigit(static_cast<unsigned char>(text[at + 3])) && std::isdigit(static_cast<unsigned char>(text[at + 4]));
+           std::isdigit(static_cast<unsigned char>(text[at + 3])) &&
+           std::isdigit(static_cast<unsigned char>(text[at + 4]));
   };
   return text.size() == 11 && clock(0) && text[5] == '-' && clock(6);
 }
@@ -112,10 +114,12 @@ std::string ScheduleError(const std::string& text) {
       if (at > from) words.push_back(line.substr(from, at - from));
     }
     if (words.empty() || words[0][0] == '#') continue;
-    const bool fine = (words.size() == 2 && words[0] == "default" && ValidName(words[1])) ||
-                      (words.size() == 3 && TimeRange(words[1]) && (words[2] == "-" || ValidName(words[2])));
+    const bool fine =
+        (words.size() == 2 && words[0] == "default" && ValidName(words[1])) ||
+        (words.size() == 3 && TimeRange(words[1]) && (words[2] == "-" || ValidName(words[2])));
     if (!fine)
-      return "line " + std::to_string(number) + ": expected DAYS HH:MM-HH:MM PROGRAMME or default PROGRAMME";
+      return "line " + std::to_string(number) +
+             ": expected DAYS HH:MM-HH:MM PROGRAMME or default PROGRAMME";
   }
   return {};
 }
@@ -126,16 +130,20 @@ Response WebConsole::Impl::Files() const {
   nlohmann::json files = nlohmann::json::array();
   for (const FileEntry& entry : ListFolder(config.board_folder)) {
     if (Reserved(entry.name)) continue;
-    files.push_back({{"name", entry.name}, {"kind", NameOfKind(KindOf(entry.name))}, {"size", entry.size},
+    files.push_back({{"name", entry.name},
+                     {"kind", NameOfKind(KindOf(entry.name))},
+                     {"size", entry.size},
                      {"mtime", entry.mtime}});
   }
   nlohmann::json out = {{"files", files}};
-  for (const auto& [key, path] : {std::pair{"schedule", config.schedule_file}, {"alert", config.alert_file},
+  for (const auto& [key, path] : {std::pair{"schedule", config.schedule_file},
+                                  {"alert", config.alert_file},
                                   {"journal", config.journal_file}}) {
     struct stat st {};
     if (path.empty()) continue;
-    out[key] = stat(path.c_str(), &st) == 0 ? nlohmann::json{{"size", st.st_size}, {"mtime", st.st_mtime}}
-                                            : nlohmann::json(nullptr);
+    out[key] = stat(path.c_str(), &st) == 0
+                   ? nlohmann::json{{"size", st.st_size}, {"mtime", st.st_mtime}}
+                   : nlohmann::json(nullptr);
   }
   return JsonResponse(200, out);
 }
@@ -152,7 +160,8 @@ Response WebConsole::Impl::News(const Request& request, const std::string& name)
 }
 
 Response WebConsole::Impl::Programme(const Request& request, const std::string& name) {
-  if (KindOf(name) != FileKind::Programme) return ErrorResponse(400, "a programme's name ends in .CT");
+  if (KindOf(name) != FileKind::Programme)
+    return ErrorResponse(400, "a programme's name ends in .CT");
   const std::string path = PathIn(config.board_folder, name);
   if (request.method == "GET") {
     std::string bytes;
@@ -161,12 +170,14 @@ Response WebConsole::Impl::Programme(const Request& request, const std::string& 
   }
   if (request.method != "PUT") return ErrorResponse(405, "GET or PUT");
   const std::optional<nlohmann::json> list = ParseJson(request.body);
-  if (!list || !list->is_array()) return ErrorResponse(400, "expected a JSON list of news file names");
+  if (!list || !list->is_array())
+    return ErrorResponse(400, "expected a JSON list of news file names");
   if (list->empty() || list->size() > kMaxProgramme)
     return ErrorResponse(422, "a programme holds 1 to 1000 news files");
   std::string bytes;
   for (const nlohmann::json& entry : *list) {
-    if (!entry.is_string() || !ValidName(entry.get<std::string>()) || Reserved(entry.get<std::string>()))
+    if (!entry.is_string() || !ValidName(entry.get<std::string>()) ||
+        Reserved(entry.get<std::string>()))
       return ErrorResponse(422, "bad news file name in the list");
     // Line ends as the board's own programme files have them: CR LF between the entries.
     if (!bytes.empty()) bytes += "\r\n";
@@ -176,7 +187,8 @@ Response WebConsole::Impl::Programme(const Request& request, const std::string& 
 }
 
 Response WebConsole::Impl::Schedule(const Request& request) {
-  if (config.schedule_file.empty()) return ErrorResponse(404, "the board runs without a schedule file");
+  if (config.schedule_file.empty())
+    return ErrorResponse(404, "the board runs without a schedule file");
   if (request.method == "GET") return GetText(config.schedule_file);
   if (request.method != "PUT") return ErrorResponse(405, "GET or PUT");
   const std::string error = ScheduleError(request.body);
@@ -208,7 +220,8 @@ Response WebConsole::Impl::Journal(const Request& request) const {
     since = *decoded;
   }
   nlohmann::json entries = nlohmann::json::array();
-  for (const std::string& line : ReadJournal(config.journal_file, kJournalKeep, since, kJournalLimit))
+  for (const std::string& line :
+       ReadJournal(config.journal_file, kJournalKeep, since, kJournalLimit))
     entries.push_back(nlohmann::json::parse(line, nullptr, false));
   return JsonResponse(200, entries);
 }
@@ -218,7 +231,8 @@ Response WebConsole::Impl::Preview(const Request& request, const Caller& caller)
   const conv::Outcome encoded = ToCodePage(request.body, true);
   if (!encoded.ok) return ErrorResponse(422, encoded.error);
   std::string picture, error;
-  if (!config.preview(encoded.output, &picture, &error)) return ErrorResponse(500, "no preview: " + error);
+  if (!config.preview(encoded.output, &picture, &error))
+    return ErrorResponse(500, "no preview: " + error);
   std::lock_guard<std::mutex> lock(preview_mutex);
   if (previews.size() >= kMaxPreviews) previews.clear();
   previews[caller.token] = std::move(picture);

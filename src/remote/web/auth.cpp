@@ -17,7 +17,8 @@ std::string CookieToken(const std::string& header) {
   while (at < header.size()) {
     while (at < header.size() && (header[at] == ' ' || header[at] == ';')) ++at;
     const size_t end = std::min(header.find(';', at), header.size());
-    if (header.compare(at, key.size(), key) == 0) return header.substr(at + key.size(), end - at - key.size());
+    if (header.compare(at, key.size(), key) == 0)
+      return header.substr(at + key.size(), end - at - key.size());
     at = end;
   }
   return {};
@@ -74,7 +75,9 @@ bool WebConsole::Impl::ReloadUsers(std::string* error) {
 }
 
 Response WebConsole::Impl::Login(const Request& request) {
-  if (open) return ErrorResponse(400, "this console has no users file: it is read-only and needs no log-in");
+  if (open)
+    return ErrorResponse(400,
+                         "this console has no users file: it is read-only and needs no log-in");
   const std::optional<nlohmann::json> body = ParseJson(request.body);
   if (!body || !body->is_object() || !body->contains("name") || !(*body)["name"].is_string() ||
       !body->contains("password") || !(*body)["password"].is_string())
@@ -84,7 +87,8 @@ Response WebConsole::Impl::Login(const Request& request) {
   int retry_after = 0;
   const auto now = LoginLimiter::Clock::now();
   if (!limiter.Allow(request.client, now, &retry_after)) {
-    Log("log-in refused for " + request.client + ": too many failures, next try in " + std::to_string(retry_after) + " s");
+    Log("log-in refused for " + request.client + ": too many failures, next try in " +
+        std::to_string(retry_after) + " s");
     Response r = ErrorResponse(429, "too many failed log-ins; try again later");
     r.headers.emplace_back("Retry-After", std::to_string(retry_after));
     return r;
@@ -97,12 +101,14 @@ Response WebConsole::Impl::Login(const Request& request) {
     for (const User& u : users)
       if (u.name == name) user = u;
   }
-  if (!verifying.try_acquire_for(std::chrono::seconds(5))) return ErrorResponse(503, "busy; try again");
+  if (!verifying.try_acquire_for(std::chrono::seconds(5)))
+    return ErrorResponse(503, "busy; try again");
   const bool good = VerifyPassword(user ? user->hash : dummy_hash, password) && user;
   verifying.release();
   if (!good) {
     limiter.Failed(request.client, now);
-    Log("log-in failed for " + (ValidName(name) ? "'" + name + "'" : std::string("a malformed name")) + " from " +
+    Log("log-in failed for " +
+        (ValidName(name) ? "'" + name + "'" : std::string("a malformed name")) + " from " +
         request.client);
     return ErrorResponse(401, "wrong name or password");
   }

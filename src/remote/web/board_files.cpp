@@ -69,8 +69,8 @@ FileResult ReadFile(const std::string& path, size_t cap, std::string* out) {
   return result;
 }
 
-bool WriteFileAtomic(const std::string& path, std::string_view data, mode_t mode, std::string* error,
-                     bool force_mode) {
+bool WriteFileAtomic(const std::string& path, std::string_view data, mode_t mode,
+                     std::string* error, bool force_mode) {
   const auto [folder, name] = SplitPath(path);
   std::string temp = folder + "/." + name + ".XXXXXX";
   const int fd = mkstemp(temp.data());
@@ -79,7 +79,8 @@ bool WriteFileAtomic(const std::string& path, std::string_view data, mode_t mode
     return false;
   }
   struct stat old {};
-  if (!force_mode && lstat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) mode = old.st_mode & 07777;
+  if (!force_mode && lstat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode))
+    mode = old.st_mode & 07777;
   bool ok = fchmod(fd, mode) == 0 && WriteAll(fd, data) && fsync(fd) == 0;
   int failure = ok ? 0 : errno;
   if (close(fd) != 0 && ok) ok = false, failure = errno;
@@ -109,11 +110,14 @@ std::vector<FileEntry> ListFolder(const std::string& folder) {
   while (const dirent* e = readdir(dir)) {
     if (!ValidName(e->d_name)) continue;
     struct stat st {};
-    if (fstatat(dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
-    entries.push_back({e->d_name, static_cast<uint64_t>(st.st_size), static_cast<int64_t>(st.st_mtime)});
+    if (fstatat(dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+      continue;
+    entries.push_back(
+        {e->d_name, static_cast<uint64_t>(st.st_size), static_cast<int64_t>(st.st_mtime)});
   }
   closedir(dir);
-  std::sort(entries.begin(), entries.end(), [](const FileEntry& a, const FileEntry& b) { return a.name < b.name; });
+  std::sort(entries.begin(), entries.end(),
+            [](const FileEntry& a, const FileEntry& b) { return a.name < b.name; });
   return entries;
 }
 

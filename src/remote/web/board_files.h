@@ -18,8 +18,8 @@ FileResult ReadFile(const std::string& path, size_t cap, std::string* out);
 
 // Replaces path with data. mode applies to a new file; an existing file keeps its mode unless
 // force_mode.
-bool WriteFileAtomic(const std::string& path, std::string_view data, mode_t mode, std::string* error,
-                     bool force_mode = true);
+bool WriteFileAtomic(const std::string& path, std::string_view data, mode_t mode,
+                     std::string* error, bool force_mode = true);
 
 FileResult RemoveFile(const std::string& path);
 

@@ -19,7 +19,9 @@ struct Route {
   bool public_path = false;  // needs no session (the page, the log-in)
 };
 
-bool ChangesState(const std::string& method) { return method == "POST" || method == "PUT" || method == "DELETE"; }
+bool ChangesState(const std::string& method) {
+  return method == "POST" || method == "PUT" || method == "DELETE";
+}
 
 // The path's parts after the leading slash, each percent-decoded; nothing when a part decodes to
 // something no part may hold (a slash, a backslash, NUL) or is malformed.
@@ -29,7 +31,8 @@ std::optional<std::vector<std::string>> SplitPath(const std::string& path) {
   while (start <= path.size()) {
     const size_t slash = path.find('/', start);
     const size_t end = slash == std::string::npos ? path.size() : slash;
-    std::optional<std::string> part = PercentDecode(std::string_view(path).substr(start, end - start));
+    std::optional<std::string> part =
+        PercentDecode(std::string_view(path).substr(start, end - start));
     if (!part || part->find_first_of("/\\") != std::string::npos) return std::nullopt;
     parts.push_back(std::move(*part));
     start = end + 1;
@@ -42,9 +45,7 @@ std::string RealFolder(const std::string& path) {
   return realpath(path.c_str(), resolved) ? std::string(resolved) : std::string();
 }
 
-Response StaticFile(const char* body, const char* type) {
-  return Response{200, type, body, {}};
-}
+Response StaticFile(const char* body, const char* type) { return Response{200, type, body, {}}; }
 
 bool ReadPem(const std::string& path, std::string* out, std::string* error) {
   if (ReadFile(path, 1 << 20, out) != FileResult::Ok) {
@@ -57,10 +58,15 @@ bool ReadPem(const std::string& path, std::string* out, std::string* error) {
 }  // namespace
 
 Response JsonResponse(int status, const nlohmann::json& body) {
-  return Response{status, "application/json", body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), {}};
+  return Response{status,
+                  "application/json",
+                  body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace),
+                  {}};
 }
 
-Response ErrorResponse(int status, const std::string& message) { return JsonResponse(status, {{"error", message}}); }
+Response ErrorResponse(int status, const std::string& message) {
+  return JsonResponse(status, {{"error", message}});
+}
 
 std::optional<nlohmann::json> ParseJson(const std::string& body) {
   nlohmann::json value = nlohmann::json::parse(body, nullptr, false);
@@ -98,27 +104,31 @@ Response WebConsole::Impl::Handle(const Request& request) {
     if (!SameOrigin(request)) return ErrorResponse(403, "foreign origin");
     return Login(request);
   }
-  const bool known = (p.size() == 1 && p[0] == "logout") ||
-                     (api && p.size() == 2 && (where == "session" || where == "status" || where == "screen.png" ||
-                                               where == "keys" || where == "files" || where == "schedule" ||
-                                               where == "alert" || where == "journal" || where == "preview" ||
-                                               where == "preview.png")) ||
-                     (api && p.size() == 3 &&
-                      ((where == "run" && (p[2] == "stop" || p[2] == "start")) || (where == "page" && p[2] == "next") ||
-                       where == "news" || where == "programmes"));
+  const bool known =
+      (p.size() == 1 && p[0] == "logout") ||
+      (api && p.size() == 2 &&
+       (where == "session" || where == "status" || where == "screen.png" || where == "keys" ||
+        where == "files" || where == "schedule" || where == "alert" || where == "journal" ||
+        where == "preview" || where == "preview.png")) ||
+      (api && p.size() == 3 &&
+       ((where == "run" && (p[2] == "stop" || p[2] == "start")) ||
+        (where == "page" && p[2] == "next") || where == "news" || where == "programmes"));
   if (!known) {
     // A name with a slash in it reads as more parts.
-    if (api && p.size() > 3 && (where == "news" || where == "programmes")) return ErrorResponse(400, "bad file name");
+    if (api && p.size() > 3 && (where == "news" || where == "programmes"))
+      return ErrorResponse(400, "bad file name");
     return ErrorResponse(404, "no such path");
   }
 
   Response refusal;
   const std::optional<Caller> caller = Identify(request, &refusal);
   if (!caller) return refusal;
-  const bool viewer_path = m == "GET" && (where == "session" || where == "status" || where == "screen.png" ||
-                                          where == "files" || where == "journal");
+  const bool viewer_path =
+      m == "GET" && (where == "session" || where == "status" || where == "screen.png" ||
+                     where == "files" || where == "journal");
   const Role needed = viewer_path || p[0] == "logout" ? Role::Viewer : Role::Operator;
-  if (needed == Role::Operator && caller->role != Role::Operator) return ErrorResponse(403, "operators only");
+  if (needed == Role::Operator && caller->role != Role::Operator)
+    return ErrorResponse(403, "operators only");
   if (ChangesState(m)) {
     if (!SameOrigin(request)) return ErrorResponse(403, "foreign origin");
     const std::string csrf = request.Header("x-csrf-token");
@@ -127,7 +137,8 @@ Response WebConsole::Impl::Handle(const Request& request) {
       return ErrorResponse(403, "missing or wrong CSRF token");
   }
 
-  if (p[0] == "logout") return m == "POST" ? Logout(request, *caller) : ErrorResponse(405, "POST only");
+  if (p[0] == "logout")
+    return m == "POST" ? Logout(request, *caller) : ErrorResponse(405, "POST only");
   if (where == "news" || where == "programmes") {
     if (!ValidName(p[2]) || Reserved(p[2])) return ErrorResponse(400, "bad file name");
     return where == "news" ? News(request, p[2]) : Programme(request, p[2]);
@@ -154,7 +165,8 @@ WebConsole::WebConsole(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 WebConsole::~WebConsole() { impl_->server.reset(); }
 uint16_t WebConsole::Port() const { return impl_->server->Port(); }
 
-std::unique_ptr<WebConsole> WebConsole::Start(ConsoleConfig config, BoardLink& link, std::string* error) {
+std::unique_ptr<WebConsole> WebConsole::Start(ConsoleConfig config, BoardLink& link,
+                                              std::string* error) {
   if (sodium_init() < 0) {
     *error = "libsodium cannot start";
     return nullptr;
@@ -181,11 +193,12 @@ std::unique_ptr<WebConsole> WebConsole::Start(ConsoleConfig config, BoardLink& l
   if (!impl->open && !impl->ReloadUsers(error)) return nullptr;
   impl->dummy_hash = HashPassword(RandomHex(16));
   // Files of the folder that a news or programme name must not reach.
-  for (const std::string* path : {&c.users_file, &c.cert_file, &c.key_file, &c.schedule_file, &c.alert_file,
-                                  &c.journal_file}) {
+  for (const std::string* path : {&c.users_file, &c.cert_file, &c.key_file, &c.schedule_file,
+                                  &c.alert_file, &c.journal_file}) {
     if (path->empty()) continue;
     const size_t slash = path->rfind('/');
-    const std::string dir = slash == std::string::npos ? "." : path->substr(0, slash + (slash == 0));
+    const std::string dir =
+        slash == std::string::npos ? "." : path->substr(0, slash + (slash == 0));
     const std::string base = slash == std::string::npos ? *path : path->substr(slash + 1);
     if (RealFolder(dir) != folder) continue;
     impl->reserved.insert(base);
@@ -196,15 +209,18 @@ std::unique_ptr<WebConsole> WebConsole::Start(ConsoleConfig config, BoardLink& l
   HttpOptions options;
   options.address = address.address;
   impl->tls = options.tls = !c.cert_file.empty();
-  if (options.tls && (!ReadPem(c.cert_file, &options.cert_pem, error) || !ReadPem(c.key_file, &options.key_pem, error)))
+  if (options.tls && (!ReadPem(c.cert_file, &options.cert_pem, error) ||
+                      !ReadPem(c.key_file, &options.key_pem, error)))
     return nullptr;
   if (impl->open) options.accept = [](const sockaddr* peer) { return IsLoopback(peer); };
   Impl* raw = impl.get();
-  impl->server = HttpServer::Start(options, [raw](const Request& r) { return raw->Handle(r); }, error);
+  impl->server = HttpServer::Start(
+      options, [raw](const Request& r) { return raw->Handle(r); }, error);
   if (!impl->server) return nullptr;
   if (!address.loopback && !options.tls)
-    impl->Log("warning: serving HTTP without TLS on " + c.listen +
-              ": passwords and sessions cross the network in the clear (give --web-cert and --web-key)");
+    impl->Log(
+        "warning: serving HTTP without TLS on " + c.listen +
+        ": passwords and sessions cross the network in the clear (give --web-cert and --web-key)");
   return std::unique_ptr<WebConsole>(new WebConsole(std::move(impl)));
 }
 

@@ -15,15 +15,17 @@
 namespace remote::web {
 
 struct ConsoleConfig {
-  std::string listen;      // "ADDR:PORT" ("127.0.0.1:8080", "[::1]:8080", "0.0.0.0:8443"); port 0 picks one
-  std::string users_file;  // empty: loopback only, read-only, no log-in
+  std::string
+      listen;  // "ADDR:PORT" ("127.0.0.1:8080", "[::1]:8080", "0.0.0.0:8443"); port 0 picks one
+  std::string users_file;           // empty: loopback only, read-only, no log-in
   std::string cert_file, key_file;  // PEM; both or neither; with them HTTPS only
   std::string board_folder;         // the folder of the programme, news and settings files
   std::string schedule_file, alert_file, journal_file;  // empty: not offered
   std::chrono::seconds session_idle{30 * 60};
   // Renders the first page of code-page news text as a PNG, as the board would show it; false
   // with a reason when it cannot. Unset: no preview.
-  std::function<bool(const std::string& codepage_text, std::string* png, std::string* error)> preview;
+  std::function<bool(const std::string& codepage_text, std::string* png, std::string* error)>
+      preview;
   // One line of the console's log (never a password or token). Unset: standard error.
   std::function<void(const std::string&)> log;
 };
@@ -31,7 +33,8 @@ struct ConsoleConfig {
 class WebConsole {
  public:
   // Checks the configuration (binding rules, users file, certificate) and starts serving.
-  static std::unique_ptr<WebConsole> Start(ConsoleConfig config, BoardLink& link, std::string* error);
+  static std::unique_ptr<WebConsole> Start(ConsoleConfig config, BoardLink& link,
+                                           std::string* error);
   ~WebConsole();
   uint16_t Port() const;
 

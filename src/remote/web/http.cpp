@@ -18,7 +18,8 @@ struct Pending {
 
 std::string Lower(const char* text) {
   std::string out(text ? text : "");
-  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
+  std::transform(out.begin(), out.end(), out.begin(),
+                 [](unsigned char c) { return std::tolower(c); });
   return out;
 }
 
@@ -38,7 +39,8 @@ MHD_Result CollectHeader(void* cls, MHD_ValueKind, const char* key, const char* 
 size_t KeepEscaped(void*, MHD_Connection*, char* text) { return std::strlen(text); }
 
 std::string PeerOf(MHD_Connection* connection) {
-  const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
+  const MHD_ConnectionInfo* info =
+      MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
   return info && info->client_addr ? NumericAddress(info->client_addr) : std::string();
 }
 
@@ -49,8 +51,10 @@ MHD_Result Send(MHD_Connection* connection, Response response) {
   if (!r) return MHD_NO;
   if (!response.content_type.empty())
     MHD_add_response_header(r, MHD_HTTP_HEADER_CONTENT_TYPE, response.content_type.c_str());
-  for (const auto& [name, value] : response.headers) MHD_add_response_header(r, name.c_str(), value.c_str());
-  const MHD_Result queued = MHD_queue_response(connection, static_cast<unsigned>(response.status), r);
+  for (const auto& [name, value] : response.headers)
+    MHD_add_response_header(r, name.c_str(), value.c_str());
+  const MHD_Result queued =
+      MHD_queue_response(connection, static_cast<unsigned>(response.status), r);
   MHD_destroy_response(r);
   return queued;
 }
@@ -66,14 +70,17 @@ Response TooLarge() {
 }  // namespace
 
 struct HttpServer::Callbacks {
-  static MHD_Result Access(void* cls, MHD_Connection* connection, const char* url, const char* method,
-                           const char*, const char* upload_data, size_t* upload_data_size, void** con_cls) {
+  static MHD_Result Access(void* cls, MHD_Connection* connection, const char* url,
+                           const char* method, const char*, const char* upload_data,
+                           size_t* upload_data_size, void** con_cls) {
     auto* self = static_cast<HttpServer*>(cls);
     auto* pending = static_cast<Pending*>(*con_cls);
     if (!pending) {
       *con_cls = pending = new Pending;
-      const char* length = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_LENGTH);
-      if (length && std::strtoull(length, nullptr, 10) > self->body_cap_) return Send(connection, TooLarge());
+      const char* length =
+          MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_LENGTH);
+      if (length && std::strtoull(length, nullptr, 10) > self->body_cap_)
+        return Send(connection, TooLarge());
       return MHD_YES;
     }
     if (*upload_data_size != 0) {
@@ -116,11 +123,14 @@ std::string Request::Header(const std::string& lower_name) const {
   return it == headers.end() ? std::string() : it->second;
 }
 
-HttpServer::HttpServer(Handler handler, size_t body_cap, std::function<bool(const sockaddr*)> accept)
+HttpServer::HttpServer(Handler handler, size_t body_cap,
+                       std::function<bool(const sockaddr*)> accept)
     : handler_(std::move(handler)), body_cap_(body_cap), accept_(std::move(accept)) {}
 
-std::unique_ptr<HttpServer> HttpServer::Start(const HttpOptions& options, Handler handler, std::string* error) {
-  std::unique_ptr<HttpServer> server(new HttpServer(std::move(handler), options.body_cap, options.accept));
+std::unique_ptr<HttpServer> HttpServer::Start(const HttpOptions& options, Handler handler,
+                                              std::string* error) {
+  std::unique_ptr<HttpServer> server(
+      new HttpServer(std::move(handler), options.body_cap, options.accept));
   unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_AUTO | MHD_USE_ERROR_LOG;
   if (options.address.ss_family == AF_INET6) flags |= MHD_USE_IPv6;
   if (options.tls) {
@@ -144,11 +154,13 @@ std::unique_ptr<HttpServer> HttpServer::Start(const HttpOptions& options, Handle
     items.push_back({MHD_OPTION_HTTPS_MEM_KEY, 0, const_cast<char*>(options.key_pem.c_str())});
   }
   items.push_back({MHD_OPTION_END, 0, nullptr});
-  const uint16_t port = ntohs(options.address.ss_family == AF_INET6
-                                  ? reinterpret_cast<const sockaddr_in6*>(&options.address)->sin6_port
-                                  : reinterpret_cast<const sockaddr_in*>(&options.address)->sin_port);
-  server->daemon_ = MHD_start_daemon(flags, port, &Callbacks::Accept, server.get(), &Callbacks::Access,
-                                     server.get(), MHD_OPTION_ARRAY, items.data(), MHD_OPTION_END);
+  const uint16_t port =
+      ntohs(options.address.ss_family == AF_INET6
+                ? reinterpret_cast<const sockaddr_in6*>(&options.address)->sin6_port
+                : reinterpret_cast<const sockaddr_in*>(&options.address)->sin_port);
+  server->daemon_ =
+      MHD_start_daemon(flags, port, &Callbacks::Accept, server.get(), &Callbacks::Access,
+                       server.get(), MHD_OPTION_ARRAY, items.data(), MHD_OPTION_END);
   if (!server->daemon_) {
     *error = "cannot listen on the address (in use, or not this machine's)";
     return nullptr;
@@ -174,7 +186,8 @@ void AddSecurityHeaders(Response* response) {
 
 std::string NumericAddress(const sockaddr* address) {
   char host[NI_MAXHOST] = "";
-  const socklen_t length = address->sa_family == AF_INET6 ? sizeof(sockaddr_in6) : sizeof(sockaddr_in);
+  const socklen_t length =
+      address->sa_family == AF_INET6 ? sizeof(sockaddr_in6) : sizeof(sockaddr_in);
   if (getnameinfo(address, length, host, sizeof host, nullptr, 0, NI_NUMERICHOST) != 0) return {};
   return host;
 }

@@ -19,11 +19,11 @@ namespace remote::web {
 
 struct Request {
   std::string method;
-  std::string path;                               // percent-encoded, without the query
-  std::map<std::string, std::string> query;       // names and values still percent-encoded
-  std::map<std::string, std::string> headers;     // names in lower case
+  std::string path;                            // percent-encoded, without the query
+  std::map<std::string, std::string> query;    // names and values still percent-encoded
+  std::map<std::string, std::string> headers;  // names in lower case
   std::string body;
-  std::string client;                             // the peer's numeric address
+  std::string client;  // the peer's numeric address
 
   // The header's value, empty when absent.
   std::string Header(const std::string& lower_name) const;
@@ -53,7 +53,8 @@ class HttpServer {
  public:
   using Handler = std::function<Response(const Request&)>;
   // Starts listening; nothing (with the reason) when the address cannot be bound.
-  static std::unique_ptr<HttpServer> Start(const HttpOptions& options, Handler handler, std::string* error);
+  static std::unique_ptr<HttpServer> Start(const HttpOptions& options, Handler handler,
+                                           std::string* error);
   ~HttpServer();  // stops the threads; requests under way are finished first
   HttpServer(const HttpServer&) = delete;
   HttpServer& operator=(const HttpServer&) = delete;

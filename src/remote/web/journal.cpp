@@ -53,14 +53,16 @@ bool JournalWriter::Append(const JournalEntry& entry, std::string* error) {
     return false;
   const int fd = open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   // One write call with O_APPEND: a reader sees whole lines, or a last line still missing.
-  const bool ok = fd >= 0 && write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  const bool ok =
+      fd >= 0 && write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
   if (!ok && error) *error = path_ + ": " + std::strerror(errno);
   if (fd >= 0) close(fd);
   return ok;
 }
 
 bool JournalWriter::Rotate(std::string* error) {
-  for (int n = keep_ - 1; n >= 1; --n) std::rename(Rotated(path_, n).c_str(), Rotated(path_, n + 1).c_str());
+  for (int n = keep_ - 1; n >= 1; --n)
+    std::rename(Rotated(path_, n).c_str(), Rotated(path_, n + 1).c_str());
   if (std::rename(path_.c_str(), Rotated(path_, 1).c_str()) != 0) {
     if (error) *error = path_ + ": " + std::strerror(errno);
     return false;
@@ -89,17 +91,20 @@ bool ValidJournalTime(std::string_view time) {
   if (time.size() != kShape.size()) return false;
   for (size_t i = 0; i < kShape.size(); ++i) {
     const char c = time[i];
-    if (kShape[i] == 'd' ? !(c >= '0' && c <= '9') : (c != kShape[i] && !(i == 10 && c == 'T'))) return false;
+    if (kShape[i] == 'd' ? !(c >= '0' && c <= '9') : (c != kShape[i] && !(i == 10 && c == 'T')))
+      return false;
   }
   return true;
 }
 
-std::vector<std::string> ReadJournal(const std::string& path, int keep, std::string_view since, size_t limit) {
+std::vector<std::string> ReadJournal(const std::string& path, int keep, std::string_view since,
+                                     size_t limit) {
   const std::string after = NormalTime(since);
   std::deque<std::string> lines;
   for (int n = keep; n >= 0; --n) {
     std::string text;
-    if (ReadFile(n == 0 ? path : Rotated(path, n), kMaxReadBytes, &text) != FileResult::Ok) continue;
+    if (ReadFile(n == 0 ? path : Rotated(path, n), kMaxReadBytes, &text) != FileResult::Ok)
+      continue;
     size_t start = 0;
     while (start < text.size()) {
       size_t end = text.find('\n', start);

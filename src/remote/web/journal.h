@@ -37,7 +37,8 @@ std::string FirstWords(std::string_view codepage_text, int count = 8);
 
 // The journal lines with a time after since (every line when since is empty), oldest first, at
 // most limit (the newest ones). Lines that are not JSON objects are skipped.
-std::vector<std::string> ReadJournal(const std::string& path, int keep, std::string_view since, size_t limit);
+std::vector<std::string> ReadJournal(const std::string& path, int keep, std::string_view since,
+                                     size_t limit);
 
 // True for "YYYY-MM-DD HH:MM:SS" (a 'T' may stand for the blank).
 bool ValidJournalTime(std::string_view time);

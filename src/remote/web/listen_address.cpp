@@ -28,7 +28,8 @@ bool ParseListen(std::string_view text, ListenAddress* out, std::string* error) 
   }
   std::string host(text.substr(0, colon));
   const std::string port(text.substr(colon + 1));
-  if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+  if (host.size() >= 2 && host.front() == '[' && host.back() == ']')
+    host = host.substr(1, host.size() - 2);
   for (char c : port)
     if (c < '0' || c > '9') host.clear();
   addrinfo hints{};

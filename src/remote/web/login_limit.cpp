@@ -6,8 +6,10 @@ namespace {
 // Addresses tracked at most; past it the records without recent failures go first.
 constexpr size_t kMaxAddresses = 10000;
 
-void DropOld(std::deque<LoginLimiter::Clock::time_point>* failures, LoginLimiter::Clock::time_point now) {
-  while (!failures->empty() && now - failures->front() >= LoginLimiter::kWindow) failures->pop_front();
+void DropOld(std::deque<LoginLimiter::Clock::time_point>* failures,
+             LoginLimiter::Clock::time_point now) {
+  while (!failures->empty() && now - failures->front() >= LoginLimiter::kWindow)
+    failures->pop_front();
 }
 
 }  // namespace
@@ -18,7 +20,8 @@ bool LoginLimiter::Allow(const std::string& address, Clock::time_point now, int*
   if (it == records_.end()) return true;
   Record& record = it->second;
   DropOld(&record.failures, now);
-  if (static_cast<int>(record.failures.size()) >= kFreeFailures && now - record.last_try < kSlowTry) {
+  if (static_cast<int>(record.failures.size()) >= kFreeFailures &&
+      now - record.last_try < kSlowTry) {
     const auto wait = std::chrono::ceil<std::chrono::seconds>(kSlowTry - (now - record.last_try));
     *retry_after = static_cast<int>(wait.count());
     return false;

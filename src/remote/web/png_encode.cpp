@@ -19,7 +19,8 @@ void NoFlush(png_structp) {}
 std::vector<png_byte> PackedImage(const Picture& picture, size_t stride) {
   std::vector<png_byte> packed(stride * static_cast<size_t>(picture.height), 0);
   for (int y = 0; y < picture.height; ++y) {
-    const uint8_t* row = &picture.indices[static_cast<size_t>(y) * static_cast<size_t>(picture.width)];
+    const uint8_t* row =
+        &picture.indices[static_cast<size_t>(y) * static_cast<size_t>(picture.width)];
     png_byte* dest = &packed[static_cast<size_t>(y) * stride];
     for (int x = 0; x < picture.width; ++x)
       dest[x / 2] |= static_cast<png_byte>((row[x] & 0x0F) << ((x % 2) ? 0 : 4));
@@ -54,7 +55,8 @@ bool WritePng(int width, int height, png_bytepp rows, const png_color* palette, 
 
 bool EncodePng(const Picture& picture, std::string* out) {
   if (picture.width <= 0 || picture.height <= 0 ||
-      picture.indices.size() != static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height))
+      picture.indices.size() !=
+          static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height))
     return false;
   const size_t stride = static_cast<size_t>((picture.width + 1) / 2);
   std::vector<png_byte> packed = PackedImage(picture, stride);

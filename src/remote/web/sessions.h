@@ -26,7 +26,8 @@ struct Session {
 class SessionStore {
  public:
   using Clock = std::chrono::steady_clock;
-  explicit SessionStore(std::chrono::seconds idle, std::function<Clock::time_point()> now = Clock::now);
+  explicit SessionStore(std::chrono::seconds idle,
+                        std::function<Clock::time_point()> now = Clock::now);
 
   // A new session; returns its token.
   std::string Create(const std::string& user, Role role);

@@ -82,7 +82,8 @@ bool ParseUsers(std::string_view text, std::vector<User>* users, std::string* er
 
 std::string FormatUsers(const std::vector<User>& users) {
   std::string text = "# kovane web console users: NAME:ROLE:HASH (written by kovane-passwd)\n";
-  for (const User& user : users) text += user.name + ":" + NameOfRole(user.role) + ":" + user.hash + "\n";
+  for (const User& user : users)
+    text += user.name + ":" + NameOfRole(user.role) + ":" + user.hash + "\n";
   return text;
 }
 
@@ -114,8 +115,9 @@ bool SaveUsersFile(const std::string& path, const std::vector<User>& users, std:
 
 std::string HashPassword(std::string_view password) {
   char hash[crypto_pwhash_STRBYTES];
-  if (crypto_pwhash_str_alg(hash, password.data(), password.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                            crypto_pwhash_MEMLIMIT_INTERACTIVE, crypto_pwhash_ALG_ARGON2ID13) != 0)
+  if (crypto_pwhash_str_alg(hash, password.data(), password.size(),
+                            crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE,
+                            crypto_pwhash_ALG_ARGON2ID13) != 0)
     return {};
   return hash;
 }

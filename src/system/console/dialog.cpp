@@ -39,7 +39,8 @@ void ShowCannotOpen(const char* name) {
   // full path from the command line) shows its end, where the file's own name is.
   constexpr size_t kRoom = 80 - 20 - 1;  // the row less the text before the name, less one
   const size_t length = std::strlen(name);
-  std::string shown = length <= kRoom ? std::string(name) : "..." + std::string(name + length - (kRoom - 3));
+  std::string shown =
+      length <= kRoom ? std::string(name) : "..." + std::string(name + length - (kRoom - 3));
   ClearRow(4);
   dos::cprintf(kCannotOpenNamed, shown.c_str());
   dos::sleep(3);

@@ -99,7 +99,9 @@ void RemoveStaleTemps(const std::string& directory, const std::string& base) {
   const std::string prefix = "." + base + ".";
   while (const dirent* entry = ::readdir(dir)) {
     const char* name = entry->d_name;
-    if (std::strncmp(name, prefix.c_str(), prefix.size()) != 0 || !IsTempSuffix(name + prefix.size())) continue;
+    if (std::strncmp(name, prefix.c_str(), prefix.size()) != 0 ||
+        !IsTempSuffix(name + prefix.size()))
+      continue;
     const int fd = ::openat(::dirfd(dir), name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) continue;
     struct stat st;

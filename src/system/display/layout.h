@@ -5,8 +5,8 @@
 namespace kovane {
 
 struct LineOrigin {
-  int16_t x, y;      // the first cell of the line, pixels
-  int16_t advance;   // the width of one cell, 8 * CharSize
+  int16_t x, y;     // the first cell of the line, pixels
+  int16_t advance;  // the width of one cell, 8 * CharSize
 };
 
 // Lays out and draws the next screen line from text[0..avail). text[avail] must exist and not

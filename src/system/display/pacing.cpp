@@ -51,8 +51,7 @@ Look LookAtOperator() {
   const uint8_t c = UpperAscii(static_cast<uint8_t>(dos::bioskey(0) & 0xFF));
   if (c == kSpace) {
     // The pause: every key but the next SPACE is dropped; that SPACE ends the wait.
-    while ((dos::bioskey(0) & 0xFF) != kSpace) {
-    }
+    while ((dos::bioskey(0) & 0xFF) != kSpace) {}
     return Look::Ended;
   }
   if (c == 0) {

@@ -64,7 +64,11 @@ constexpr int RowOfPlainByte(uint8_t b) {
     case 'o': return 7;
     case 'u': return 10;
     case 'y': return 12;
-    case 0x60: case 0x7B: case 0x7C: case 0x7D: case 0x7E: return 12;  // y with a tone
+    case 0x60:
+    case 0x7B:
+    case 0x7C:
+    case 0x7D:
+    case 0x7E: return 12;  // y with a tone
     case 'A': return 13;
     case 'E': return 16;
     case 'I': return 19;
@@ -90,7 +94,8 @@ struct RowIndex {
 };
 constexpr RowIndex BuildRowIndex() {
   RowIndex index{};
-  for (int b = 0; b < 256; ++b) index.row[b] = static_cast<int8_t>(SearchRow(static_cast<uint8_t>(b)));
+  for (int b = 0; b < 256; ++b)
+    index.row[b] = static_cast<int8_t>(SearchRow(static_cast<uint8_t>(b)));
   return index;
 }
 constexpr RowIndex kRowIndex = BuildRowIndex();
@@ -100,7 +105,14 @@ int RowOf(uint8_t b) { return kRowIndex.row[b]; }
 // Rows whose cap mark stands above the letter: the breves and circumflexes.
 bool CapStandsAbove(int row) {
   switch (row) {
-    case 1: case 2: case 5: case 9: case 14: case 15: case 18: case 22: return true;
+    case 1:
+    case 2:
+    case 5:
+    case 9:
+    case 14:
+    case 15:
+    case 18:
+    case 22: return true;
     default: return false;
   }
 }

@@ -23,7 +23,8 @@ struct StampKey {
 
 // The seven multiples lie side by side in the shared state: read as one run of bytes.
 constexpr size_t kMultiples = sizeof StampKey::multiples;
-static_assert(offsetof(State, C9CharSize) - offsetof(State, C2CharSize) == kMultiples - sizeof(int16_t));
+static_assert(offsetof(State, C9CharSize) - offsetof(State, C2CharSize) ==
+              kMultiples - sizeof(int16_t));
 const unsigned char* Multiples() {
   return reinterpret_cast<const unsigned char*>(&g) + offsetof(State, C2CharSize);
 }

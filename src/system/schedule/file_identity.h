@@ -8,7 +8,7 @@
 namespace schedule {
 
 struct FileIdentity {
-  bool exists = false;    // a regular file (after symbolic links) stands at the path
+  bool exists = false;  // a regular file (after symbolic links) stands at the path
   uint64_t device = 0, inode = 0, size = 0;
   int64_t mtime_ns = 0;
   bool operator==(const FileIdentity&) const = default;

@@ -26,19 +26,19 @@ namespace schedule {
 constexpr std::size_t kMaxProgrammeName = 15;
 
 struct Rule {
-  uint8_t days = 0;        // bit d: the window may start on weekday d (0 Sunday ... 6 Saturday)
-  int16_t start = 0;       // minutes after midnight, 0-1439
-  int16_t end = 0;         // minutes after midnight, 1-1440; not after start: crosses midnight
-  bool blank = false;      // `-`: the screen stays black
-  std::string programme;   // empty when blank
-  int line = 0;            // its line in the file
+  uint8_t days = 0;       // bit d: the window may start on weekday d (0 Sunday ... 6 Saturday)
+  int16_t start = 0;      // minutes after midnight, 0-1439
+  int16_t end = 0;        // minutes after midnight, 1-1440; not after start: crosses midnight
+  bool blank = false;     // `-`: the screen stays black
+  std::string programme;  // empty when blank
+  int line = 0;           // its line in the file
 };
 
 struct Schedule {
-  std::vector<Rule> rules;       // in the file's order, the first match wins
-  std::string default_programme; // empty: the command line's programme
-  bool default_blank = false;    // `default -`
-  int default_line = 0;          // 0: no default line
+  std::vector<Rule> rules;        // in the file's order, the first match wins
+  std::string default_programme;  // empty: the command line's programme
+  bool default_blank = false;     // `default -`
+  int default_line = 0;           // 0: no default line
 };
 
 struct Parsed {

@@ -13,12 +13,12 @@
 namespace kovane {
 
 struct RunState {
-  char cBlock[1026];     // up to 1025 bytes of news text and a NUL
-  int16_t iBlockLen;     // news bytes in the block
-  int16_t iBlockPos;     // bytes of the block already laid out
-  int32_t iShown;        // bytes of the news file laid out so far; wider than 16 bits so that
-                         // news files above 32,767 bytes are shown in full
-  int16_t fMore;         // last GetNews result, then 1 while the last block held bytes
+  char cBlock[1026];  // up to 1025 bytes of news text and a NUL
+  int16_t iBlockLen;  // news bytes in the block
+  int16_t iBlockPos;  // bytes of the block already laid out
+  int32_t iShown;     // bytes of the news file laid out so far; wider than 16 bits so that
+                      // news files above 32,767 bytes are shown in full
+  int16_t fMore;      // last GetNews result, then 1 while the last block held bytes
   // Where the last page wait ended on the clock (its last tick's end when it ran out), so that
   // the next page's ticks continue that grid and many pages do not drift by their drawing time.
   int64_t last_page_end_ms;
@@ -26,18 +26,18 @@ struct RunState {
   // Pages revealed so far: with the page's cursor it tells a pass of the programme that showed
   // something from one that showed nothing.
   uint32_t pages_revealed;
-  bool stopped;          // the last run ended with the operator's T or Esc
+  bool stopped;  // the last run ended with the operator's T or Esc
 };
 
 struct State {
   // Settings.
-  int16_t CharSize;      // magnification 1-8
-  int16_t iDelay;        // page time, tenths of a second
-  uint8_t BGColor;       // background colour number 0-15
-  uint8_t FGColor;       // text colour number 0-15
+  int16_t CharSize;             // magnification 1-8
+  int16_t iDelay;               // page time, tenths of a second
+  uint8_t BGColor;              // background colour number 0-15
+  uint8_t FGColor;              // text colour number 0-15
   bgi::palettetype CurPalette;  // the palette right after the title screen
-  uint8_t BGpalcol;      // hardware value of BGColor
-  uint8_t FGpalcol;      // hardware value of FGColor
+  uint8_t BGpalcol;             // hardware value of BGColor
+  uint8_t FGpalcol;             // hardware value of FGColor
 
   // Derived screen metrics (set at each graphics set-up).
   int16_t C2CharSize, C3CharSize, C4CharSize, C5CharSize, C6CharSize, C8CharSize, C9CharSize;
@@ -56,14 +56,14 @@ struct State {
   uint8_t fCmd, fNew;
 
   // Files and names.
-  char cProg[16];                 // programme file name, at most 15 characters
+  char cProg[16];  // programme file name, at most 15 characters
   // A programme name from the command line that cProg cannot hold, whole (cProg then holds
   // its part after the last separator, cut to 15); empty when cProg is the name. See
   // ProgrammeName().
   std::string cProgPath;
-  platform::TextStream* bsProg;   // open programme file
-  char cNews[80];                 // current news file name, at most 79 characters
-  FILE* bsNews;                   // open news file
+  platform::TextStream* bsProg;  // open programme file
+  char cNews[80];                // current news file name, at most 79 characters
+  FILE* bsNews;                  // open news file
 
   // Console font image: 256 glyphs of 16 rows.
   uint8_t FontTable[4096];

@@ -20,11 +20,12 @@ ParseOutcome Parse(std::vector<const char*> words, Options* options, std::string
 TEST(Options, EveryOptionIsTakenWithItsValue) {
   Options o;
   std::string error;
-  ASSERT_EQ(Parse({"--headless", "--script", "run.script", "prog.ct", "--clock=real", "--start",
-                   "2025-01-02 03:04:05", "set.dc", "--fullscreen", "--scale", "3", "--rotate=270",
-                   "--drive", "c=/srv/news", "--drive=D=/mnt", "--autorun", "--", "--odd-name", "third"},
-                  &o, &error),
-            ParseOutcome::Run)
+  ASSERT_EQ(
+      Parse({"--headless", "--script", "run.script", "prog.ct", "--clock=real", "--start",
+             "2025-01-02 03:04:05", "set.dc", "--fullscreen", "--scale", "3", "--rotate=270",
+             "--drive", "c=/srv/news", "--drive=D=/mnt", "--autorun", "--", "--odd-name", "third"},
+            &o, &error),
+      ParseOutcome::Run)
       << error;
   EXPECT_TRUE(o.headless);
   EXPECT_EQ(o.script, "run.script");
@@ -38,7 +39,7 @@ TEST(Options, EveryOptionIsTakenWithItsValue) {
   EXPECT_EQ(o.drives[0].second, "/srv/news");
   EXPECT_EQ(o.drives[1].first, 'D');
   EXPECT_EQ(o.positional, (std::vector<std::string>{"prog.ct", "set.dc", "--odd-name", "third"}));
-  struct tm t{};
+  struct tm t {};
   const time_t start = static_cast<time_t>(o.start_epoch_ms / 1000);
   localtime_r(&start, &t);
   EXPECT_EQ(t.tm_year, 125);
@@ -66,8 +67,8 @@ TEST(Options, HelpAndVersionWinOverTheRest) {
   EXPECT_EQ(Parse({"-h"}, &o, &error), ParseOutcome::Help);
   EXPECT_EQ(Parse({"--version"}, &o, &error), ParseOutcome::Version);
   const std::string usage = kovane::UsageText();
-  for (const char* option : {"--headless", "--script", "--clock", "--start", "--fullscreen", "--scale",
-                             "--rotate", "--drive", "--help", "--version"})
+  for (const char* option : {"--headless", "--script", "--clock", "--start", "--fullscreen",
+                             "--scale", "--rotate", "--drive", "--help", "--version"})
     EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 

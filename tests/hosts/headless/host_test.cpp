@@ -108,10 +108,10 @@ TEST_F(HostTest, APictureAfterAKeyShowsTheScreenOnceTheProgramHasReadTheKey) {
 
 TEST_F(HostTest, TextDumpIsTwentyFiveLinesOfUtf8WithTrailingBlanks) {
   auto& cells = platform::machine.text.cells;
-  cells[0][0].ch = 0xB8;   // ứ
-  cells[0][1].ch = 0x40;   // đ
-  cells[0][2].ch = 0;      // shown blank
-  cells[24][79].ch = 0x01; // a control shows its code-437 shape
+  cells[0][0].ch = 0xB8;    // ứ
+  cells[0][1].ch = 0x40;    // đ
+  cells[0][2].ch = 0;       // shown blank
+  cells[24][79].ch = 0x01;  // a control shows its code-437 shape
   const std::string dump = platform::headless::TextScreenUtf8(platform::machine.text);
   std::istringstream in(dump);
   std::string line;

@@ -16,19 +16,20 @@ using Kind = platform::headless::ScriptEvent::Kind;
 TEST(Script, CommandsBecomeEventsAtTheScriptTime) {
   Script script;
   ScriptError error;
-  ASSERT_TRUE(ParseScript("# title screen\n"
-                          "key Enter\n"
-                          "\n"
-                          "   \t\n"
-                          "wait 1.5\n"
-                          "type aĐ ư\r\n"
-                          "ctrl down\n"
-                          "wait .0005\n"
-                          "key F10\n"
-                          "ctrl up\n"
-                          "shot out/a b.png  \n"
-                          "text screen.txt\n",
-                          "s", &script, &error))
+  ASSERT_TRUE(
+      ParseScript("# title screen\n"
+                  "key Enter\n"
+                  "\n"
+                  "   \t\n"
+                  "wait 1.5\n"
+                  "type aĐ ư\r\n"
+                  "ctrl down\n"
+                  "wait .0005\n"
+                  "key F10\n"
+                  "ctrl up\n"
+                  "shot out/a b.png  \n"
+                  "text screen.txt\n",
+                  "s", &script, &error))
       << error.Message();
   struct Want {
     Kind kind;
@@ -38,11 +39,16 @@ TEST(Script, CommandsBecomeEventsAtTheScriptTime) {
     int line;
   };
   const Want want[] = {
-      {Kind::Key, 0, 0x1C0D, "", 2},          {Kind::Key, 1500, 0x1E61, "", 6},
-      {Kind::Key, 1500, 0x005E, "", 6},       {Kind::Key, 1500, 0x3920, "", 6},
-      {Kind::Key, 1500, 0x00B7, "", 6},       {Kind::CtrlDown, 1500, 0, "", 7},
-      {Kind::Key, 1501, 0x4400, "", 9},       {Kind::CtrlUp, 1501, 0, "", 10},
-      {Kind::Shot, 1501, 0, "out/a b.png", 11}, {Kind::Text, 1501, 0, "screen.txt", 12},
+      {Kind::Key, 0, 0x1C0D, "", 2},
+      {Kind::Key, 1500, 0x1E61, "", 6},
+      {Kind::Key, 1500, 0x005E, "", 6},
+      {Kind::Key, 1500, 0x3920, "", 6},
+      {Kind::Key, 1500, 0x00B7, "", 6},
+      {Kind::CtrlDown, 1500, 0, "", 7},
+      {Kind::Key, 1501, 0x4400, "", 9},
+      {Kind::CtrlUp, 1501, 0, "", 10},
+      {Kind::Shot, 1501, 0, "out/a b.png", 11},
+      {Kind::Text, 1501, 0, "screen.txt", 12},
   };
   ASSERT_EQ(script.events.size(), std::size(want));
   for (size_t i = 0; i < std::size(want); ++i) {
@@ -60,11 +66,11 @@ TEST(Script, KeysTakeNamesInAnyCaseAndSingleCharactersWithTheirScanCodes) {
     const char* line;
     uint16_t code;
   } cases[] = {
-      {"key esc", 0x011B},  {"key Backspace", 0x0E08}, {"key Tab", 0x0F09}, {"key Space", 0x3920},
-      {"key F1", 0x3B00},   {"key Home", 0x4700},      {"key End", 0x4F00}, {"key PgUp", 0x4900},
-      {"key PgDn", 0x5100}, {"key Ins", 0x5200},       {"key Del", 0x5300}, {"key Left", 0x4B00},
-      {"key Right", 0x4D00}, {"key Down", 0x5000},     {"key T", 0x1454},   {"key 7", 0x0837},
-      {"key ?", 0x353F},    {"key #", 0x0423},         {"key ơ", 0x00AC},
+      {"key esc", 0x011B},   {"key Backspace", 0x0E08}, {"key Tab", 0x0F09}, {"key Space", 0x3920},
+      {"key F1", 0x3B00},    {"key Home", 0x4700},      {"key End", 0x4F00}, {"key PgUp", 0x4900},
+      {"key PgDn", 0x5100},  {"key Ins", 0x5200},       {"key Del", 0x5300}, {"key Left", 0x4B00},
+      {"key Right", 0x4D00}, {"key Down", 0x5000},      {"key T", 0x1454},   {"key 7", 0x0837},
+      {"key ?", 0x353F},     {"key #", 0x0423},         {"key ơ", 0x00AC},
   };
   for (const auto& c : cases) {
     Script script;
@@ -106,7 +112,8 @@ TEST(Script, BadLinesAreRefusedWithFileLineAndReason) {
     EXPECT_FALSE(ParseScript(c.text, "dir/run.script", &script, &error)) << c.text;
     EXPECT_EQ(error.file, "dir/run.script");
     EXPECT_EQ(error.line, c.line) << c.text;
-    EXPECT_NE(error.reason.find(c.reason), std::string::npos) << c.text << " gave: " << error.reason;
+    EXPECT_NE(error.reason.find(c.reason), std::string::npos)
+        << c.text << " gave: " << error.reason;
     EXPECT_EQ(error.Message().rfind("dir/run.script:" + std::to_string(c.line) + ": ", 0), 0u);
   }
 }

@@ -56,10 +56,10 @@ TEST(WindowView, ScaleIsTheLargestWholeFactorThatFitsAndCapsARequest) {
       {0, {1920, 1080}, 0, 2},   // 1080 / 480
       {0, {1920, 1080}, 90, 1},  // portrait: 1080 / 640
       {0, {2560, 1600}, 0, 3},
-      {3, {1920, 1080}, 0, 2},   // a request larger than the screen is cut down
-      {1, {2560, 1600}, 0, 1},   // a smaller one is kept
-      {0, {600, 400}, 0, 1},     // never below 1, even when nothing fits
-      {0, {0, 0}, 0, 1},         // display bounds unknown
+      {3, {1920, 1080}, 0, 2},  // a request larger than the screen is cut down
+      {1, {2560, 1600}, 0, 1},  // a smaller one is kept
+      {0, {600, 400}, 0, 1},    // never below 1, even when nothing fits
+      {0, {0, 0}, 0, 1},        // display bounds unknown
   };
   for (const Case& c : cases) {
     EXPECT_EQ(FitScale(c.requested, c.area, c.degrees), c.scale)

@@ -21,8 +21,8 @@ class FindFileTest : public ConsoleTest {
     char pattern[] = "/tmp/kovane-find-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     dir_ = pattern;
-    for (const char* name : {"NEWS1.TXT", "news2.txt", "readme", "a.b.c", ".hidden.txt",
-                             "tin-dai-hom-nay.txt", "x"}) {
+    for (const char* name :
+         {"NEWS1.TXT", "news2.txt", "readme", "a.b.c", ".hidden.txt", "tin-dai-hom-nay.txt", "x"}) {
       std::FILE* f = std::fopen((dir_ + "/" + name).c_str(), "wb");
       ASSERT_NE(f, nullptr);
       std::fputs(name, f);

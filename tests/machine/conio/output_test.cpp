@@ -45,7 +45,8 @@ TEST_P(OutputTable, WindowShowsTheWrittenBytes) {
   dos::window(c.left, c.top, c.right, c.bottom);
   dos::cputs(c.text);
   for (size_t i = 0; i < c.rows.size(); ++i)
-    EXPECT_EQ(ScreenRow(c.top + static_cast<int>(i), c.left, c.right), c.rows[i]) << "row " << i + 1;
+    EXPECT_EQ(ScreenRow(c.top + static_cast<int>(i), c.left, c.right), c.rows[i])
+        << "row " << i + 1;
   EXPECT_EQ(dos::wherex(), c.x);
   EXPECT_EQ(dos::wherey(), c.y);
   EXPECT_EQ(host->bells(), c.bells);
@@ -54,15 +55,54 @@ TEST_P(OutputTable, WindowShowsTheWrittenBytes) {
 INSTANTIATE_TEST_SUITE_P(
     Console, OutputTable,
     ::testing::Values(
-        OutputCase{"wraps at the right edge of the window", 3, 2, 7, 4, "abcdefg", {"abcde", "fg   ", "     "}, 3, 2, 0},
+        OutputCase{"wraps at the right edge of the window",
+                   3,
+                   2,
+                   7,
+                   4,
+                   "abcdefg",
+                   {"abcde", "fg   ", "     "},
+                   3,
+                   2,
+                   0},
         OutputCase{"filling the last cell scrolls", 1, 1, 3, 2, "abcdef", {"def", "   "}, 1, 2, 0},
-        OutputCase{"scrolls once per line below the last", 1, 1, 3, 2, "abcdefghij", {"ghi", "j  "}, 2, 2, 0},
-        OutputCase{"CR goes to column 1, LF keeps the column", 1, 1, 5, 3, "ab\rc\nd", {"cb   ", " d   ", "     "}, 3, 2, 0},
+        OutputCase{"scrolls once per line below the last",
+                   1,
+                   1,
+                   3,
+                   2,
+                   "abcdefghij",
+                   {"ghi", "j  "},
+                   2,
+                   2,
+                   0},
+        OutputCase{"CR goes to column 1, LF keeps the column",
+                   1,
+                   1,
+                   5,
+                   3,
+                   "ab\rc\nd",
+                   {"cb   ", " d   ", "     "},
+                   3,
+                   2,
+                   0},
         OutputCase{"LF on the last row scrolls", 1, 1, 4, 2, "ab\n\ncd", {"  cd", "    "}, 1, 2, 0},
         OutputCase{"bell takes no cell", 1, 1, 4, 1, "a\ab\a", {"ab  "}, 3, 1, 2},
-        OutputCase{"backspace steps left and stops at the edge", 1, 1, 4, 1, "ab\bc\b\b\bd", {"dc  "}, 2, 1, 0},
-        OutputCase{"tab and other controls are cells", 1, 1, 5, 1, "a\tb\x01", {"a\tb\x01 "}, 5, 1, 0}),
-    [](const ::testing::TestParamInfo<OutputCase>& param) { return SentenceName(param.param.what); });
+        OutputCase{"backspace steps left and stops at the edge",
+                   1,
+                   1,
+                   4,
+                   1,
+                   "ab\bc\b\b\bd",
+                   {"dc  "},
+                   2,
+                   1,
+                   0},
+        OutputCase{
+            "tab and other controls are cells", 1, 1, 5, 1, "a\tb\x01", {"a\tb\x01 "}, 5, 1, 0}),
+    [](const ::testing::TestParamInfo<OutputCase>& param) {
+      return SentenceName(param.param.what);
+    });
 
 TEST_F(ConsoleTest, OutputOutsideTheWindowIsNeverTouched) {
   dos::window(10, 5, 12, 6);
@@ -117,13 +157,14 @@ TEST_F(ConsoleTest, DellineClreolAndClrscrWorkInsideTheWindow) {
 TEST_F(ConsoleTest, InvalidWindowsAndPositionsAreIgnored) {
   dos::window(1, 21, 80, 25);
   dos::gotoxy(5, 3);
-  for (auto [l, t, r, b] : {std::array{0, 1, 80, 25}, std::array{1, 1, 81, 25}, std::array{10, 1, 9, 25},
-                            std::array{1, 26, 80, 26}}) {
+  for (auto [l, t, r, b] : {std::array{0, 1, 80, 25}, std::array{1, 1, 81, 25},
+                            std::array{10, 1, 9, 25}, std::array{1, 26, 80, 26}}) {
     dos::window(l, t, r, b);
   }
   EXPECT_EQ(platform::machine.text.win_top, 21);
   EXPECT_EQ(dos::wherex(), 5);
-  for (auto [x, y] : {std::pair{0, 1}, std::pair{81, 1}, std::pair{1, 6}, std::pair{1, 0}}) dos::gotoxy(x, y);
+  for (auto [x, y] : {std::pair{0, 1}, std::pair{81, 1}, std::pair{1, 6}, std::pair{1, 0}})
+    dos::gotoxy(x, y);
   EXPECT_EQ(dos::wherex(), 5);
   EXPECT_EQ(dos::wherey(), 3);
   dos::window(1, 1, 80, 20);
@@ -176,8 +217,8 @@ TEST_F(ConsoleTest, EveryChangeBumpsTheSerial) {
   auto& text = platform::machine.text;
   uint32_t before = text.serial;
   for (auto change : {+[] { dos::cputs("a"); }, +[] { dos::gotoxy(3, 3); }, +[] { dos::clreol(); },
-                      +[] { dos::delline(); }, +[] { dos::clrscr(); }, +[] { dos::window(1, 2, 3, 4); },
-                      +[] { dos::loadbuiltinfont(); }}) {
+                      +[] { dos::delline(); }, +[] { dos::clrscr(); },
+                      +[] { dos::window(1, 2, 3, 4); }, +[] { dos::loadbuiltinfont(); }}) {
     change();
     EXPECT_NE(text.serial, before);
     before = text.serial;

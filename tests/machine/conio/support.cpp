@@ -22,7 +22,8 @@ void ConsoleTest::TearDown() { platform::SetHost(nullptr); }
 
 std::string ScreenRow(int row, int left, int right) {
   std::string s;
-  for (int x = left; x <= right; ++x) s.push_back(static_cast<char>(platform::machine.text.cells[row - 1][x - 1].ch));
+  for (int x = left; x <= right; ++x)
+    s.push_back(static_cast<char>(platform::machine.text.cells[row - 1][x - 1].ch));
   return s;
 }
 

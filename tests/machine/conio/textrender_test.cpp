@@ -26,7 +26,8 @@ class TextRenderTest : public ConsoleTest {
 };
 
 // Colour indices of one cell's pixel row as the glyph's bits: fg where set, bg elsewhere.
-void ExpectGlyphRow(const Picture& p, int column, int row, int line, uint8_t bits, uint8_t fg, uint8_t bg) {
+void ExpectGlyphRow(const Picture& p, int column, int row, int line, uint8_t bits, uint8_t fg,
+                    uint8_t bg) {
   for (int x = 0; x < 8; ++x)
     EXPECT_EQ(p[row * 16 + line][column * 8 + x], (bits & (0x80 >> x)) ? fg : bg)
         << "cell " << column << "," << row << " line " << line << " x " << x;
@@ -38,12 +39,14 @@ TEST_F(TextRenderTest, CellsShowTheBuiltInFontBeforeAnyIsLoaded) {
   dos::textattr(0x1E);
   dos::cputs("\x41");
   const Picture& p = Render({true, false});
-  for (int line = 0; line < 16; ++line) ExpectGlyphRow(p, 0, 2, line, fonts::kFont8x16['A'][line], 14, 1);
+  for (int line = 0; line < 16; ++line)
+    ExpectGlyphRow(p, 0, 2, line, fonts::kFont8x16['A'][line], 14, 1);
 }
 
 TEST_F(TextRenderTest, ALoadedFontIsWhatTheCellsShow) {
   uint8_t table[4096] = {};
-  for (int line = 0; line < 16; ++line) table['Q' * 16 + line] = static_cast<uint8_t>(0x81 >> (line % 4));
+  for (int line = 0; line < 16; ++line)
+    table['Q' * 16 + line] = static_cast<uint8_t>(0x81 >> (line % 4));
   dos::loaduserfont(table);
   dos::cputs("Q");
   const Picture& p = Render({true, false});

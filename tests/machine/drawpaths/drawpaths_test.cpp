@@ -25,11 +25,13 @@ std::vector<Primitive> Primitives() {
   std::vector<Primitive> all;
   for (int thickness : {bgi::NORM_WIDTH, bgi::THICK_WIDTH}) {
     const std::string w = thickness == bgi::THICK_WIDTH ? " thick" : " thin";
-    for (auto [dx, dy] : {std::pair{6, 2}, {2, 6}, {-5, 3}, {3, -5}, {7, 0}, {0, 7}, {4, 4}, {0, 0}}) {
-      all.push_back({"line " + std::to_string(dx) + "," + std::to_string(dy) + w, [=](int x, int y) {
-                       Style(thickness);
-                       bgi::line(x, y, x + dx, y + dy);
-                     }});
+    for (auto [dx, dy] :
+         {std::pair{6, 2}, {2, 6}, {-5, 3}, {3, -5}, {7, 0}, {0, 7}, {4, 4}, {0, 0}}) {
+      all.push_back(
+          {"line " + std::to_string(dx) + "," + std::to_string(dy) + w, [=](int x, int y) {
+             Style(thickness);
+             bgi::line(x, y, x + dx, y + dy);
+           }});
     }
     all.push_back({"dotted line" + w, [=](int x, int y) {
                      Style(thickness, bgi::DOTTED_LINE);
@@ -37,11 +39,12 @@ std::vector<Primitive> Primitives() {
                    }});
     for (auto [a, b] : {std::pair{190, 350}, {270, 180}, {0, 180}, {180, 0}, {0, 360}}) {
       for (int r : {1, 2, 5, 16}) {
-        all.push_back({"arc " + std::to_string(a) + "-" + std::to_string(b) + " r" + std::to_string(r) + w,
-                       [=](int x, int y) {
-                         Style(thickness);
-                         bgi::arc(x, y, a, b, r);
-                       }});
+        all.push_back(
+            {"arc " + std::to_string(a) + "-" + std::to_string(b) + " r" + std::to_string(r) + w,
+             [=](int x, int y) {
+               Style(thickness);
+               bgi::arc(x, y, a, b, r);
+             }});
       }
     }
   }

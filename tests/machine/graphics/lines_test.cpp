@@ -31,10 +31,12 @@ TEST_F(Surface, LineDoesNotMoveTheCurrentPosition) {
 }
 
 // Every octant, the axes and the diagonals, thin and thick.
-struct LineCase { int dx, dy; };
-const LineCase kLineCases[] = {{20, 7},  {7, 20},  {-7, 20}, {-20, 7}, {-20, -7}, {-7, -20},
-                               {7, -20}, {20, -7}, {15, 0},  {0, 15},  {-15, 0},  {0, -15},
-                               {12, 12}, {-12, 12}, {-12, -12}, {12, -12}, {1, 0}, {1, 1}};
+struct LineCase {
+  int dx, dy;
+};
+const LineCase kLineCases[] = {{20, 7},  {7, 20},   {-7, 20},   {-20, 7},  {-20, -7}, {-7, -20},
+                               {7, -20}, {20, -7},  {15, 0},    {0, 15},   {-15, 0},  {0, -15},
+                               {12, 12}, {-12, 12}, {-12, -12}, {12, -12}, {1, 0},    {1, 1}};
 
 TEST_F(Surface, LinesInEveryOctantCoverBothEndsWithOnePixelPerMajorStep) {
   const int x1 = 200, y1 = 200;
@@ -79,10 +81,16 @@ TEST_F(Surface, ThickHorizontalLineIsThreeFullRowsAndThickVerticalThreeFullColum
   bgi::setlinestyle(bgi::SOLID_LINE, 0, bgi::THICK_WIDTH);
   Box b = BoundsOf(LinePixels(10, 100, 30, 100));
   EXPECT_EQ(SetPixels().size(), 3u * 21u);
-  EXPECT_EQ(b.y0, 99); EXPECT_EQ(b.y1, 101); EXPECT_EQ(b.x0, 10); EXPECT_EQ(b.x1, 30);
+  EXPECT_EQ(b.y0, 99);
+  EXPECT_EQ(b.y1, 101);
+  EXPECT_EQ(b.x0, 10);
+  EXPECT_EQ(b.x1, 30);
   b = BoundsOf(LinePixels(50, 10, 50, 30));
   EXPECT_EQ(SetPixels().size(), 3u * 21u);
-  EXPECT_EQ(b.x0, 49); EXPECT_EQ(b.x1, 51); EXPECT_EQ(b.y0, 10); EXPECT_EQ(b.y1, 30);
+  EXPECT_EQ(b.x0, 49);
+  EXPECT_EQ(b.x1, 51);
+  EXPECT_EQ(b.y0, 10);
+  EXPECT_EQ(b.y1, 30);
 }
 
 TEST_F(Surface, ZeroLengthLineIsOnePixelThinAndAVerticalStrokeOfThreeThick) {
@@ -92,7 +100,11 @@ TEST_F(Surface, ZeroLengthLineIsOnePixelThinAndAVerticalStrokeOfThreeThick) {
 }
 
 TEST_F(Surface, PatternedLinesSetTheStepsWhosePatternBitIsOnFirstBitFirst) {
-  struct Case { int style; unsigned pattern; const char* steps; };
+  struct Case {
+    int style;
+    unsigned pattern;
+    const char* steps;
+  };
   const Case cases[] = {{bgi::DOTTED_LINE, 0, "1100110011001100"},
                         {bgi::USERBIT_LINE, 0x8001, "1000000000000001"},
                         {bgi::SOLID_LINE, 0x0F0F, "1111111111111111"}};  // solid ignores it
@@ -151,7 +163,9 @@ TEST_F(Surface, LinesFromTheExtremesOfTheCoordinatesDrawOnlyTheirVisiblePart) {
 
 // ---------------------------------------------------------------- arcs
 
-struct ArcCase { int start, end; };
+struct ArcCase {
+  int start, end;
+};
 // The arcs the marks draw: the breve, the tilde's two halves, the hook.
 const ArcCase kArcCases[] = {{190, 350}, {0, 180}, {180, 0}, {270, 180}};
 constexpr int kCx = 320, kCy = 240;
@@ -195,7 +209,8 @@ TEST_F(Surface, ArcsAreSymmetricCircularInTheirHalfPlanesAndReachTheirEnds) {
           EXPECT_TRUE(s.count(Mirror(c, p))) << dx << "," << dy;
         }
         for (int angle : {c.start, c.end}) {
-          const double ex = kCx + r * std::cos(angle * M_PI / 180), ey = kCy - r * std::sin(angle * M_PI / 180);
+          const double ex = kCx + r * std::cos(angle * M_PI / 180),
+                       ey = kCy - r * std::sin(angle * M_PI / 180);
           double nearest = 1e9;
           for (auto [x, y] : s) nearest = std::min(nearest, std::hypot(x - ex, y - ey));
           EXPECT_LE(nearest, 1.0) << "end at " << angle;
@@ -210,7 +225,8 @@ TEST_F(Surface, ArcWithEndBelowStartRunsOnThroughZero) {
   EXPECT_TRUE(lower.count({kCx, kCy + 10}));
   EXPECT_FALSE(lower.count({kCx, kCy - 10}));
   const PixelSet hook = ArcPixels(270, 180, 10);
-  for (Pixel p : {Pixel{kCx, kCy + 10}, Pixel{kCx + 10, kCy}, Pixel{kCx, kCy - 10}, Pixel{kCx - 10, kCy}})
+  for (Pixel p :
+       {Pixel{kCx, kCy + 10}, Pixel{kCx + 10, kCy}, Pixel{kCx, kCy - 10}, Pixel{kCx - 10, kCy}})
     EXPECT_TRUE(hook.count(p)) << p.first << "," << p.second;
   EXPECT_EQ(ArcPixels(0, 360, 10), ArcPixels(90, 90 + 360, 10));
 }
@@ -226,7 +242,10 @@ TEST_F(Surface, FullCircleIsTheUnionOfItsHalvesAndOfOneRingPixelWidth) {
   std::set<int> top_columns;
   size_t top = 0;
   for (auto [x, y] : full)
-    if (y < kCy && std::abs(x - kCx) <= kCy - y) { ++top; top_columns.insert(x); }
+    if (y < kCy && std::abs(x - kCx) <= kCy - y) {
+      ++top;
+      top_columns.insert(x);
+    }
   EXPECT_EQ(top, top_columns.size());
 }
 

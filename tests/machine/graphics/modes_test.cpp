@@ -80,7 +80,10 @@ TEST(GraphicsModes, InitgraphClearsTheSurfaceAndRestoresEveryDefault) {
   EXPECT_EQ(0, std::memcmp(&pal, &platform::kDefaultPalette, sizeof pal));
   bgi::viewporttype vp;
   bgi::getviewsettings(&vp);
-  EXPECT_EQ(vp.left, 0); EXPECT_EQ(vp.top, 0); EXPECT_EQ(vp.right, 639); EXPECT_EQ(vp.bottom, 479);
+  EXPECT_EQ(vp.left, 0);
+  EXPECT_EQ(vp.top, 0);
+  EXPECT_EQ(vp.right, 639);
+  EXPECT_EQ(vp.bottom, 479);
   EXPECT_NE(vp.clip, 0);
   const auto& s = platform::machine.gfx;
   EXPECT_EQ(s.color, 15);
@@ -124,7 +127,10 @@ TEST_F(Surface, RestorecrtmodeInTextModeChangesNothing) {
 }
 
 TEST_F(Surface, BadArgumentsSetGrErrorOnceAndLeaveTheStateAlone) {
-  struct Case { const char* what; void (*call)(); };
+  struct Case {
+    const char* what;
+    void (*call)();
+  };
   const Case cases[] = {
       {"viewport past the right edge", [] { bgi::setviewport(0, 0, 640, 479, 0); }},
       {"viewport upside down", [] { bgi::setviewport(0, 100, 639, 99, 0); }},
@@ -179,7 +185,10 @@ TEST_F(Surface, BarFillsInclusiveSwappedCornersRelativeToTheViewport) {
   const PixelSet s = SetPixels();
   EXPECT_EQ(s.size(), 21u * 11u);
   const Box b = BoundsOf(s);
-  EXPECT_EQ(b.x0, 110); EXPECT_EQ(b.x1, 130); EXPECT_EQ(b.y0, 60); EXPECT_EQ(b.y1, 70);
+  EXPECT_EQ(b.x0, 110);
+  EXPECT_EQ(b.x1, 130);
+  EXPECT_EQ(b.y0, 60);
+  EXPECT_EQ(b.y1, 70);
   EXPECT_EQ(platform::machine.fb.Get(110, 60), 6);
 }
 

@@ -44,8 +44,8 @@ TEST_F(Surface, ScreenshotReadsBackAsTheSurfaceThroughTheLivePalette) {
   ASSERT_EQ(h, 480);
   ASSERT_EQ(indices.size(), 640u * 480u);
   EXPECT_EQ(0, std::memcmp(indices.data(), platform::machine.fb.pixels, indices.size()));
-  EXPECT_EQ(rgb[5], 0x5500AAu);   // 33: red one third, blue two thirds
-  EXPECT_EQ(rgb[0], 0x0000AAu);   // the background took colour 1's value
+  EXPECT_EQ(rgb[5], 0x5500AAu);  // 33: red one third, blue two thirds
+  EXPECT_EQ(rgb[0], 0x0000AAu);  // the background took colour 1's value
   EXPECT_EQ(rgb[14], 0xFFFF55u);
   for (int i = 0; i < 16; ++i)
     EXPECT_EQ(rgb[i], platform::HardwareRgb(platform::machine.fb.palette.colors[i])) << i;
@@ -101,14 +101,19 @@ std::vector<uint8_t> Picture(int w, int h, uint32_t seed) {
   std::vector<uint8_t> p(static_cast<size_t>(w) * h);
   for (size_t i = 0; i < p.size(); ++i) {
     seed = seed * 1664525u + 1013904223u;
-    p[i] = (i / 37) % 3 == 0 ? static_cast<uint8_t>(seed >> 24) : static_cast<uint8_t>((i / 37) & 15);
+    p[i] =
+        (i / 37) % 3 == 0 ? static_cast<uint8_t>(seed >> 24) : static_cast<uint8_t>((i / 37) & 15);
   }
   return p;
 }
 
 std::string Decoded(const std::vector<uint8_t>& file, int* w, int* h) {
   const std::string path = TempPath("decoded.png");
-  { std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size())); }
+  {
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()),
+               static_cast<std::streamsize>(file.size()));
+  }
   std::string indices;
   uint32_t rgb[16];
   if (!platform::ReadIndexedPng(path, w, h, &indices, rgb)) indices = "unreadable";

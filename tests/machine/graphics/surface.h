@@ -23,12 +23,16 @@ inline PixelSet SetPixels() {
   return s;
 }
 
-struct Box { int x0 = 1 << 30, y0 = 1 << 30, x1 = -(1 << 30), y1 = -(1 << 30); };
+struct Box {
+  int x0 = 1 << 30, y0 = 1 << 30, x1 = -(1 << 30), y1 = -(1 << 30);
+};
 inline Box BoundsOf(const PixelSet& s) {
   Box b;
   for (auto [x, y] : s) {
-    b.x0 = std::min(b.x0, x); b.y0 = std::min(b.y0, y);
-    b.x1 = std::max(b.x1, x); b.y1 = std::max(b.y1, y);
+    b.x0 = std::min(b.x0, x);
+    b.y0 = std::min(b.y0, y);
+    b.x1 = std::max(b.x1, x);
+    b.y1 = std::max(b.y1, y);
   }
   return b;
 }

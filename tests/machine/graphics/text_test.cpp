@@ -38,7 +38,9 @@ TEST_F(Surface, BitmapFontDrawsOnlyTheGlyphPixelsAsBlocksAtEverySize) {
 }
 
 TEST_F(Surface, BitmapFontIsJustifiedByItsTextWidthAndHeight) {
-  struct Case { int h, v, x0, y0; };
+  struct Case {
+    int h, v, x0, y0;
+  };
   // "AB" at size 2 is 32 x 16; drawn at (100, 100).
   const Case cases[] = {{bgi::LEFT_TEXT, bgi::TOP_TEXT, 100, 100},
                         {bgi::CENTER_TEXT, bgi::TOP_TEXT, 84, 100},
@@ -59,13 +61,17 @@ TEST_F(Surface, BitmapTextIsClippedPixelByPixelAtTheScreenAndTheViewport) {
   bgi::settextstyle(bgi::DEFAULT_FONT, bgi::HORIZ_DIR, 4);
   bgi::outtextxy(630, 470, "MM");  // runs off the right and bottom edges
   bgi::outtextxy(-20, -20, "MM");
-  EXPECT_EQ(platform::machine.fb.Get(630, 470), fonts::kFont8x8[static_cast<unsigned char>('M')][0] & 0x80 ? 15 : 0);
+  EXPECT_EQ(platform::machine.fb.Get(630, 470),
+            fonts::kFont8x8[static_cast<unsigned char>('M')][0] & 0x80 ? 15 : 0);
   EXPECT_FALSE(SetPixels().empty());
   Clear();
   bgi::setviewport(100, 100, 120, 110, 1);
   bgi::outtextxy(0, 0, "MMMM");
   const Box b = BoundsOf(SetPixels());
-  EXPECT_GE(b.x0, 100); EXPECT_LE(b.x1, 120); EXPECT_GE(b.y0, 100); EXPECT_LE(b.y1, 110);
+  EXPECT_GE(b.x0, 100);
+  EXPECT_LE(b.x1, 120);
+  EXPECT_GE(b.y0, 100);
+  EXPECT_LE(b.y1, 110);
   EXPECT_EQ(b.x1, 120);  // a character cut in the middle keeps its visible part
 }
 

@@ -55,9 +55,11 @@ bool ParseOptions(int argc, char** argv, Options* o) {
 
 // Seven-segment digits, big enough to read in a screenshot.
 void DrawDigit(remote::Picture* p, int digit, int x0, int y0, uint8_t colour) {
-  static constexpr uint8_t kSegments[10] = {0x3F, 0x06, 0x5B, 0x4F, 0x66, 0x6D, 0x7D, 0x07, 0x7F, 0x6F};
-  static constexpr int kRects[7][4] = {{10, 0, 50, 10}, {50, 10, 60, 60}, {50, 70, 60, 120}, {10, 120, 50, 130},
-                                       {0, 70, 10, 120}, {0, 10, 10, 60},  {10, 60, 50, 70}};
+  static constexpr uint8_t kSegments[10] = {0x3F, 0x06, 0x5B, 0x4F, 0x66,
+                                            0x6D, 0x7D, 0x07, 0x7F, 0x6F};
+  static constexpr int kRects[7][4] = {{10, 0, 50, 10},    {50, 10, 60, 60}, {50, 70, 60, 120},
+                                       {10, 120, 50, 130}, {0, 70, 10, 120}, {0, 10, 10, 60},
+                                       {10, 60, 50, 70}};
   for (int s = 0; s < 7; ++s) {
     if (!(kSegments[digit] & (1 << s))) continue;
     for (int y = y0 + kRects[s][1]; y < y0 + kRects[s][3]; ++y)
@@ -74,13 +76,14 @@ std::shared_ptr<const remote::Picture> PageImage(int page, bool text_mode) {
   p->rgb = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
             0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
   const std::string digits = std::to_string(page % 1000);
-  for (size_t i = 0; i < digits.size(); ++i) DrawDigit(p.get(), digits[i] - '0', 200 + static_cast<int>(i) * 80, 150, 15);
+  for (size_t i = 0; i < digits.size(); ++i)
+    DrawDigit(p.get(), digits[i] - '0', 200 + static_cast<int>(i) * 80, 150, 15);
   return p;
 }
 
 std::string Now() {
   const std::time_t t = std::time(nullptr);
-  std::tm tm {};
+  std::tm tm{};
   localtime_r(&t, &tm);
   char text[32];
   std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &tm);
@@ -90,7 +93,10 @@ std::string Now() {
 class FakeBoard {
  public:
   FakeBoard(remote::BoardLink& link, int page_ms, std::string journal)
-      : link_(link), page_ms_(page_ms), journal_(journal.empty() ? "" : journal) , journaling_(!journal.empty()) {
+      : link_(link),
+        page_ms_(page_ms),
+        journal_(journal.empty() ? "" : journal),
+        journaling_(!journal.empty()) {
     link_.SetWakeHook([this] { Wake(); });
   }
 
@@ -145,8 +151,13 @@ class FakeBoard {
     s.frame = ++frame_;
     s.picture = PageImage(page_, mode_ == "menu");
     s.picture_frame = s.frame;
-    s.status_json = nlohmann::json{{"mode", mode_}, {"programme", "DEMO.CT"}, {"page", page_},
-                                   {"countdown", page_ms_ / 100}, {"typed", typed_}}.dump();
+    s.status_json = nlohmann::json{
+        {"mode", mode_},
+        {"programme", "DEMO.CT"},
+        {"page", page_},
+        {"countdown", page_ms_ / 100},
+        {"typed",
+         typed_}}.dump();
     link_.Publish(std::move(s));
   }
 
@@ -200,7 +211,8 @@ int main(int argc, char** argv) {
   sigemptyset(&signals);
   sigaddset(&signals, SIGINT);
   sigaddset(&signals, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &signals, nullptr);  // before any thread starts: sigwait below takes them
+  pthread_sigmask(SIG_BLOCK, &signals,
+                  nullptr);  // before any thread starts: sigwait below takes them
 
   remote::BoardLink& link = remote::Link();
   FakeBoard board(link, options.page_ms, options.console.journal_file);

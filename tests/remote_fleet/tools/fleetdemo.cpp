@@ -84,7 +84,9 @@ std::string StatusJson(const FakeBoard& board, int countdown) {
 }
 
 int Usage() {
-  std::fprintf(stderr, "usage: kovane-fleetdemo --mqtt URL --board-id ID [--mqtt-auth FILE] [--page-ms N]\n");
+  std::fprintf(
+      stderr,
+      "usage: kovane-fleetdemo --mqtt URL --board-id ID [--mqtt-auth FILE] [--page-ms N]\n");
   return 2;
 }
 

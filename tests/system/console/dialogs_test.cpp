@@ -43,8 +43,8 @@ TEST_F(DialogTest, PageTimeTakesTheNumberAsTheStandardConversionReadsIt) {
   const struct {
     const char* answer;
     int16_t delay;
-  } cases[] = {{"", 35}, {"0", 35}, {"12abc", 12}, {"-5", -5}, {"  +40", 40},
-               {"abc", 35}, {"70000", 4464}, {"99999999999999999999", -1}};
+  } cases[] = {{"", 35},      {"0", 35},   {"12abc", 12},   {"-5", -5},
+               {"  +40", 40}, {"abc", 35}, {"70000", 4464}, {"99999999999999999999", -1}};
   for (const auto& c : cases) {
     g.iDelay = 1;
     Settings('T');
@@ -124,8 +124,7 @@ TEST_F(DialogTest, ColourDialogShowsBackgroundSamplesThenTextColourSamples) {
   EXPECT_EQ(text[23], "");  // the numbers under the background samples are gone
   const platform::TextScreen& fg_cells = host.cells_at_input[6];
   EXPECT_EQ(fg_cells.cells[22][24].attr, 15);
-  for (int c = 1; c <= 15; ++c)
-    EXPECT_EQ(fg_cells.cells[22][24 + 3 * c].attr, c) << "colour " << c;
+  for (int c = 1; c <= 15; ++c) EXPECT_EQ(fg_cells.cells[22][24 + 3 * c].attr, c) << "colour " << c;
   EXPECT_EQ(fg_cells.cells[21][0].attr, 31);  // the title row keeps the menu's colours
 }
 

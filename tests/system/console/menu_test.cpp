@@ -42,8 +42,7 @@ const MenuCase kMenus[] = {
      "TMPGD",
      {"Tốc_Độ : Tăng giảm thời gian đọc mỗi trang", "Màu_Sắc : Đổi màu của nền và chữ",
       "Phóng_Đại : Đổi độ phóng đại của chữ (từ 1 đến 8)",
-      "Giữ : Giữ các đặc tính hiện thời trên dĩa",
-      "Đọc : Đọc lại các đặc tính đang giữ trên dĩa"}},
+      "Giữ : Giữ các đặc tính hiện thời trên dĩa", "Đọc : Đọc lại các đặc tính đang giữ trên dĩa"}},
 };
 
 class MenuTest : public ConsoleTest {};

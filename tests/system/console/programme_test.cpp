@@ -73,7 +73,8 @@ TEST_F(ProgrammeTest, ChoosingTheThirdEntryReadsPastTheTwoBefore) {
   Programme("a.txt\r\nb.txt\r\nc.txt\r\n");
   Keys({kSpace, 'x', kF1, kSpace, kEnter});  // other keys are passed over
   EXPECT_EQ(kovane::SelectNews(), 1);
-  EXPECT_EQ(ShownEntries(), (std::vector<std::string>{"a.txt", "b.txt", "b.txt", "b.txt", "c.txt"}));
+  EXPECT_EQ(ShownEntries(),
+            (std::vector<std::string>{"a.txt", "b.txt", "b.txt", "b.txt", "c.txt"}));
   EXPECT_EQ(NextRunEntry(), "c.txt");
   EXPECT_EQ(platform::machine.kbd.pending_scan, -1);
 }
@@ -87,7 +88,9 @@ TEST_F(ProgrammeTest, AnEmptyLineIsShownAsAnEmptyRowAndCanBePassed) {
 }
 
 TEST_F(ProgrammeTest, PassingTheLastEntryEndsTheBrowseAndClosesTheProgramme) {
-  for (const char* text : {"a.txt\nb.txt\n", "a.txt\r\nb.txt\r\n\x1a" "c.txt\n"}) {
+  for (const char* text : {"a.txt\nb.txt\n",
+                           "a.txt\r\nb.txt\r\n\x1a"
+                           "c.txt\n"}) {
     host.at_input.clear();
     Programme(text);
     Keys({kSpace, kSpace, 'q'});
@@ -113,7 +116,8 @@ TEST_F(ProgrammeTest, ALineOfAHundredCharactersIsTwoEntries) {
   Programme(line + "\na.txt\n");
   Keys({kSpace, kSpace, kEnter});
   kovane::SelectNews();
-  EXPECT_EQ(ShownEntries(), (std::vector<std::string>{line.substr(0, 79), line.substr(79), "a.txt"}));
+  EXPECT_EQ(ShownEntries(),
+            (std::vector<std::string>{line.substr(0, 79), line.substr(79), "a.txt"}));
 }
 
 TEST_F(ProgrammeTest, AProgrammeOfMoreThan255EntriesIsPositionedRight) {

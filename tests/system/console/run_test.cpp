@@ -39,8 +39,8 @@ class ConsoleRunTest : public ConsoleTest {
 };
 
 TEST_F(ConsoleRunTest, AStoppedRunResumesWithTheFollowingPage) {
-  Keys({'C', kEnter, kEsc});   // run, stopped at the first page
-  Keys({'C', kEnter, kEsc});   // resumed: the next page, b's
+  Keys({'C', kEnter, kEsc});  // run, stopped at the first page
+  Keys({'C', kEnter, kEsc});  // resumed: the next page, b's
   Keys({'N', kEnter});
   kovane::ExecCmd();
   EXPECT_EQ(host.news_shown, (std::vector<std::string>{"a.txt", "b.txt"}));
@@ -70,7 +70,7 @@ TEST_F(ConsoleRunTest, AfterOpeningAnotherProgrammeTheRunStartsWithItsFirstEntry
 
 TEST_F(ConsoleRunTest, ABrowseToTheEndClosesTheProgrammeAndTheRunCommandThenDoesNothing) {
   Keys({'B', kEnter, kSpace, kSpace, kSpace, kEnter});  // past c: the end message, a key
-  Keys({'C', kEnter});                                   // nothing: no programme is open
+  Keys({'C', kEnter});                                  // nothing: no programme is open
   Keys({'N', kEnter});
   kovane::ExecCmd();
   EXPECT_TRUE(host.news_shown.empty());

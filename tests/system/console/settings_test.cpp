@@ -44,7 +44,8 @@ class SettingsTest : public ConsoleTest {
     std::vector<std::string> names;
     DIR* d = ::opendir(dir.c_str());
     while (dirent* e = ::readdir(d))
-      if (e->d_name[0] != '.' || (e->d_name[1] != 0 && e->d_name[1] != '.')) names.push_back(e->d_name);
+      if (e->d_name[0] != '.' || (e->d_name[1] != 0 && e->d_name[1] != '.'))
+        names.push_back(e->d_name);
     ::closedir(d);
     std::sort(names.begin(), names.end());
     return names;
@@ -88,7 +89,8 @@ TEST_F(SettingsTest, SaveRemovesTheTemporaryFilesOfSavesThatWereCutShort) {
   // A killed save leaves ".NAME.XXXXXX"; the next save of that name removes such files, but
   // not one whose save still runs (it holds a lock on it), nor other names.
   const std::string path = WriteFile(dir, "s.dc", "0123456789");
-  for (const char* name : {".s.dc.Ab12Cd", ".s.dc.zzzzzz", ".s.dc.keep", ".s.dc.Ab12Cd7", ".t.dc.Ab12Cd", "s.dc.Ab12Cd"})
+  for (const char* name : {".s.dc.Ab12Cd", ".s.dc.zzzzzz", ".s.dc.keep", ".s.dc.Ab12Cd7",
+                           ".t.dc.Ab12Cd", "s.dc.Ab12Cd"})
     WriteFile(dir, name, "x");
   const std::string busy = WriteFile(dir, ".s.dc.Busy01", "x");
   const int held = ::open(busy.c_str(), O_RDONLY);
@@ -96,8 +98,8 @@ TEST_F(SettingsTest, SaveRemovesTheTemporaryFilesOfSavesThatWereCutShort) {
   Dialog('G', path);
   ::close(held);
   EXPECT_EQ(ReadFile(path), std::string("\x04\x00\x23\x00\x0F\x00", 6));
-  EXPECT_EQ(Entries(), (std::vector<std::string>{".s.dc.Ab12Cd7", ".s.dc.Busy01", ".s.dc.keep", ".t.dc.Ab12Cd",
-                                                 "s.dc", "s.dc.Ab12Cd"}));
+  EXPECT_EQ(Entries(), (std::vector<std::string>{".s.dc.Ab12Cd7", ".s.dc.Busy01", ".s.dc.keep",
+                                                 ".t.dc.Ab12Cd", "s.dc", "s.dc.Ab12Cd"}));
 }
 
 TEST_F(SettingsTest, SaveTakesNamesTheDosWay) {
@@ -180,7 +182,10 @@ TEST_F(SettingsTest, RecordsTheDisplayCannotUseAreRefusedWhole) {
 }
 
 TEST_F(SettingsTest, ALongerFileIsReadFromItsFirstSixBytesAndANegativePageTimeIsKept) {
-  std::string path = WriteFile(dir, "long.dc", std::string("\x08\x00\xFB\xFF\x00\x0F" "extra", 11));
+  std::string path = WriteFile(dir, "long.dc",
+                               std::string("\x08\x00\xFB\xFF\x00\x0F"
+                                           "extra",
+                                           11));
   EXPECT_EQ(kovane::GetDacTinh(path.data()), 1);
   EXPECT_EQ(g.CharSize, 8);
   EXPECT_EQ(g.iDelay, -5);
@@ -209,7 +214,8 @@ TEST_F(SettingsTest, AFileThatWillNotOpenIsReportedWithItsNameOnRowFourForThreeS
     const int64_t before = host.now_ms;
     EXPECT_EQ(kovane::GetDacTinh(name->data()), 0);
     ASSERT_EQ(host.at_pause.size(), 1u);
-    EXPECT_EQ(host.at_pause[0][3], name->empty() ? kCannotOpen : std::string(kCannotOpen) + " " + *name);
+    EXPECT_EQ(host.at_pause[0][3],
+              name->empty() ? kCannotOpen : std::string(kCannotOpen) + " " + *name);
     EXPECT_EQ(host.now_ms - before, 3000);
     EXPECT_EQ(host.bells, 1);
     EXPECT_EQ(Row(4), "");

@@ -100,7 +100,8 @@ TEST_F(StartupTest, TheTitleScreenWaitsInGraphicsAndLeavesTheConsoleFontLoaded) 
   EXPECT_EQ(host.cells_at_input[1].font[16 * 'A'], 0x81);
   EXPECT_EQ(host.at_input[1][21].substr(0, 5), "[T/C]");
   EXPECT_EQ(g.CharSize, 4);  // restored after the title's magnification 2
-  EXPECT_EQ(std::memcmp(machine.text.font, fonts::kFont8x16, 4096), 0);  // and the built-in font at the end
+  EXPECT_EQ(std::memcmp(machine.text.font, fonts::kFont8x16, 4096),
+            0);  // and the built-in font at the end
 
   ASSERT_TRUE(host.first_graphics);
   const platform::Framebuffer& fb = *host.first_graphics;

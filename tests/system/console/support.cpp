@@ -24,7 +24,9 @@ std::string Row(int r) {
   return out;
 }
 
-uint8_t AttrAt(int column, int row) { return platform::machine.text.cells[row - 1][column - 1].attr; }
+uint8_t AttrAt(int column, int row) {
+  return platform::machine.text.cells[row - 1][column - 1].attr;
+}
 
 Screen TakeScreen() {
   Screen screen;

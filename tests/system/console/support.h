@@ -42,12 +42,13 @@ class OpsHost final : public platform::Host {
   void Bell() override { ++bells; }
 
   std::deque<uint16_t> keys;
-  std::vector<Screen> at_input;  // the screen each time a key was waited for
+  std::vector<Screen> at_input;                      // the screen each time a key was waited for
   std::vector<platform::TextScreen> cells_at_input;  // the same, cells and attributes
-  std::vector<bool> graphics_at_input;  // whether graphics mode was in force then
+  std::vector<bool> graphics_at_input;               // whether graphics mode was in force then
   std::shared_ptr<platform::Framebuffer> first_graphics;
   bool keys_during_runs = true;  // false: a run never sees a key and goes to its end
-  std::vector<std::string> news_shown;  // cNews each time a run looked at the keyboard first  // the surface at the first wait in graphics
+  std::vector<std::string>
+      news_shown;  // cNews each time a run looked at the keyboard first  // the surface at the first wait in graphics
   std::vector<Screen> at_pause;  // the screen at each pause of a second or more
   int64_t now_ms = 0;
   int bells = 0;

@@ -49,8 +49,12 @@ TEST(TextStreamTest, LinesComeAsFgetsGivesThemWithTheEndOfFileIndicator) {
       // CR LF reads as LF; a CR anywhere is dropped.
       {"a\r\nb\rc\r\n", {{"a\n", false}, {"bc\n", false}, {"<null>", true}}},
       // Byte 26 ends the file: nothing behind it is read.
-      {"a\r\n\x1a" "b\n", {{"a\n", false}, {"<null>", true}}},
-      {"a\x1a" "b\n", {{"a", true}, {"<null>", true}}},
+      {"a\r\n\x1a"
+       "b\n",
+       {{"a\n", false}, {"<null>", true}}},
+      {"a\x1a"
+       "b\n",
+       {{"a", true}, {"<null>", true}}},
       {"", {{"<null>", true}}},
       {"\n\n", {{"\n", false}, {"\n", false}, {"<null>", true}}},
   };
@@ -58,7 +62,8 @@ TEST(TextStreamTest, LinesComeAsFgetsGivesThemWithTheEndOfFileIndicator) {
     const std::vector<Read> reads = ReadAll(c.bytes);
     ASSERT_EQ(reads.size(), c.reads.size()) << testing::PrintToString(c.bytes);
     for (size_t i = 0; i < reads.size(); ++i) {
-      EXPECT_EQ(reads[i].piece, c.reads[i].piece) << testing::PrintToString(c.bytes) << " read " << i;
+      EXPECT_EQ(reads[i].piece, c.reads[i].piece)
+          << testing::PrintToString(c.bytes) << " read " << i;
       EXPECT_EQ(reads[i].eof, c.reads[i].eof) << testing::PrintToString(c.bytes) << " read " << i;
     }
   }
@@ -79,7 +84,9 @@ TEST(TextStreamTest, ALongLineComesInPiecesOfSeventyNineBytes) {
 }
 
 TEST(TextStreamTest, RewindGoesBackToTheFirstLineAndClearsTheIndicator) {
-  const std::string path = WriteFile(TempDir(), "p.ct", "a\x1a" "b");
+  const std::string path = WriteFile(TempDir(), "p.ct",
+                                     "a\x1a"
+                                     "b");
   platform::TextStream* s = platform::OpenText(path.c_str());
   ASSERT_NE(s, nullptr);
   char buffer[80];
@@ -100,8 +107,7 @@ std::string FirstLineAfter(const std::function<void(const std::string& dir)>& ch
   platform::TextStream* s = platform::OpenText(path.c_str());
   EXPECT_NE(s, nullptr);
   char buffer[80];
-  while (platform::TextGets(buffer, sizeof buffer, s)) {
-  }
+  while (platform::TextGets(buffer, sizeof buffer, s)) {}
   change(dir);
   platform::TextRewind(s);
   const char* got = platform::TextGets(buffer, sizeof buffer, s);

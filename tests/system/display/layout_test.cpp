@@ -13,8 +13,8 @@
 namespace {
 
 using kovane::g;
-using kovane_test::RunText;
 using kovane_test::PageReader;
+using kovane_test::RunText;
 
 class LayoutTest : public ::testing::Test {
  protected:
@@ -67,13 +67,15 @@ INSTANTIATE_TEST_SUITE_P(
         FlowCase{"LfCrIsTwoLineEndsShownAsOneBlank", "ab\n\rcd", {"ab cd"}},
         FlowCase{"CrBeforeACrLfPairIsALoneLineEnd", "ab\r\r\ncd", {"ab cd"}},
         FlowCase{"BlanksAtTheFirstColumnAndRunsOfBlanksShowAsOne", "   abc    def", {"abc def"}},
-        FlowCase{"WordLongerThanTheLineFillsItAndGoesOn", std::string(25, 'x') + " y",
+        FlowCase{"WordLongerThanTheLineFillsItAndGoesOn",
+                 std::string(25, 'x') + " y",
                  {std::string(19, 'x'), "xxxxxx y"}},
         FlowCase{"LastWordOfTheTextStaysBesideTheWordBeforeIt", "abc def", {"abc def"}},
-        FlowCase{"TabIsAPlaceToCutAndTakesACell", "abcdefghijklmnop\tqrstu",
+        FlowCase{"TabIsAPlaceToCutAndTakesACell",
+                 "abcdefghijklmnop\tqrstu",
                  {"abcdefghijklmnop\t", "qrstu"}},
-        FlowCase{"LineEndAtTheCutBecomesASwallowedBlankOnTheNextLine", k19 + "\r\nabc",
-                 {k19, "abc"}}),
+        FlowCase{
+            "LineEndAtTheCutBecomesASwallowedBlankOnTheNextLine", k19 + "\r\nabc", {k19, "abc"}}),
     [](const auto& test_case) { return std::string(test_case.param.name); });
 
 TEST_F(LayoutTest, NineteenLettersAndABlankFillTheLineExactly) {
@@ -151,8 +153,8 @@ TEST_P(MagnificationTest, LongWordFillsEveryLineToTextWidthCells) {
   const int16_t width = GetParam().width;
   const auto pages = RunText(std::string(width * 2 + 3, 'w'));
   ASSERT_EQ(pages.size(), 1u);
-  EXPECT_EQ(pages[0], (std::vector<std::string>{std::string(width, 'w'), std::string(width, 'w'),
-                                                "www"}));
+  EXPECT_EQ(pages[0],
+            (std::vector<std::string>{std::string(width, 'w'), std::string(width, 'w'), "www"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(AllSizes, MagnificationTest,

@@ -145,8 +145,9 @@ TEST_P(HaltTest, CountdownGoesOnFromWhereItStoodAfterTheHalt) {
 // F1 reaches the keyboard during a tick's wait and is seen at the next tick (1.1 s), which
 // then stands still until its partner comes.
 INSTANTIATE_TEST_SUITE_P(Halts, HaltTest,
-                         ::testing::Values(Halt{1050, 2000, 3600 + 900}, Halt{1050, 5000, 3600 + 3900},
-                                           Halt{0, 0, 3600}, Halt{3450, 3460, 3600 + 0}));
+                         ::testing::Values(Halt{1050, 2000, 3600 + 900},
+                                           Halt{1050, 5000, 3600 + 3900}, Halt{0, 0, 3600},
+                                           Halt{3450, 3460, 3600 + 0}));
 
 TEST_F(PacingTest, NegativePageTimePresentsEachPageInAWaitOfItsOwn) {
   g.iDelay = -1;

@@ -215,7 +215,8 @@ TEST_F(RunTest, ProgrammeReplacedByRenameIsTakenWhenItStartsAgain) {
   OpenProgramme(News("a.txt", "one" + kEnd) + "\n");
   PageReader reader;
   kovane::StartRun();
-  const std::string fresh = kovane_test::WriteFile(dir, "fresh.ct", News("b.txt", "two" + kEnd) + "\n");
+  const std::string fresh =
+      kovane_test::WriteFile(dir, "fresh.ct", News("b.txt", "two" + kEnd) + "\n");
   ASSERT_EQ(std::rename(fresh.c_str(), (dir + "/prog.ct").c_str()), 0);
   kovane::StartRun();
   EXPECT_EQ(reader.pages, (Pages{{"one"}, {"two"}}));

@@ -184,9 +184,7 @@ void ExpectFlowOf(const std::string& text, const std::vector<std::vector<std::st
                   size_t width, size_t lines) {
   std::vector<std::string> shown;
   for (size_t p = 0; p < pages.size(); ++p) {
-    if (p + 1 < pages.size()) {
-      EXPECT_EQ(pages[p].size(), lines) << "page " << p + 1;
-    }
+    if (p + 1 < pages.size()) { EXPECT_EQ(pages[p].size(), lines) << "page " << p + 1; }
     for (const std::string& line : pages[p]) {
       EXPECT_LE(line.size(), width) << line;
       for (const std::string& w : Words(line)) shown.push_back(w);

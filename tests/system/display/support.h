@@ -41,11 +41,11 @@ struct PageReader {
   PageReader();   // installs itself as the cell and run observer
   ~PageReader();  // removes itself
 
-  std::vector<std::string> current;             // the lines being drawn
-  std::vector<std::vector<std::string>> pages;  // every page shown, in order
+  std::vector<std::string> current;              // the lines being drawn
+  std::vector<std::vector<std::string>> pages;   // every page shown, in order
   std::function<void(int page_number)> on_page;  // called after page n (1-based) is taken
 
-  void TakePage();   // moves `current` to `pages`
+  void TakePage();    // moves `current` to `pages`
   void StopAtWrap();  // asks the run to end where the programme would start again
 };
 

@@ -21,7 +21,8 @@ using platform::machine;
 
 std::string Bytes(size_t size, int seed) {
   std::string s(size, '\0');
-  for (size_t i = 0; i < size; ++i) s[i] = static_cast<char>((i * 7 + static_cast<size_t>(seed)) % 251 + 1);
+  for (size_t i = 0; i < size; ++i)
+    s[i] = static_cast<char>((i * 7 + static_cast<size_t>(seed)) % 251 + 1);
   return s;
 }
 
@@ -71,7 +72,8 @@ TEST_F(FontTest, AShortFileFillsTheBeginningAndALongerOneGivesItsFirst4096Bytes)
 TEST_F(FontTest, ADirectoryOfThatNameIsPassedOverForTheFileBesideTheProgram) {
   ASSERT_EQ(::mkdir((dir + "/VGAFONT.DAT").c_str(), 0755), 0);
   std::ifstream built(std::string(KOVANE_BINARY_DIR) + "/VGAFONT.DAT", std::ios::binary);
-  const std::string expected((std::istreambuf_iterator<char>(built)), std::istreambuf_iterator<char>());
+  const std::string expected((std::istreambuf_iterator<char>(built)),
+                             std::istreambuf_iterator<char>());
   ASSERT_EQ(expected.size(), 4096u);
   EXPECT_EQ(Load(), expected);
 }

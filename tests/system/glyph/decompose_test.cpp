@@ -67,9 +67,7 @@ TEST(GetCharCode, EveryByteAgreesWithItsUnicodeLetter) {
     EXPECT_EQ(desc.cCap, it->second.cap);
     EXPECT_EQ(desc.cTone, it->second.tone);
     const bool above = desc.cCap == 2 || (desc.cCap == 1 && (desc.cBase & ~0x20) == 'A');
-    if (desc.cTone != 6) {
-      EXPECT_EQ(desc.fCapAbove, above ? 1 : 0);
-    }
+    if (desc.cTone != 6) { EXPECT_EQ(desc.fCapAbove, above ? 1 : 0); }
   }
   // 127 marked bytes, 5 y tones, 12 plain vowels, 2 barred d.
   EXPECT_EQ(letters, 127 + 5 + 12 + 2);

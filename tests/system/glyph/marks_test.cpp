@@ -24,7 +24,8 @@ Stroke A(int x, int y, int st, int en, int r) { return {true, x, y, st, en, r}; 
 
 // Each mark routine by name, with the descriptor it is given.
 std::function<void()> Mark(const std::string& name) {
-  static CharDesc plain{}, above{0, 0, 0, 0, 1}, bar_d{0x64, 0x40, 0, 6, 0}, bar_D{0x44, 0x5E, 0, 6, 0};
+  static CharDesc plain{}, above{0, 0, 0, 0, 1}, bar_d{0x64, 0x40, 0, 6, 0},
+      bar_D{0x44, 0x5E, 0, 6, 0};
   if (name == "circumflex") return [] { DauMu(); };
   if (name == "breve") return [] { DauA(); };
   if (name == "horn lower") return [] { DauO(1); };
@@ -140,9 +141,9 @@ TEST(MarkStrokes, UpperCaseHornReachesEightPixelsAboveTheCellAtEveryMagnificatio
 }
 
 TEST(MarkStrokes, EveryMarkLeavesTheSolidStyleOfItsMagnification) {
-  const char* marks[] = {"circumflex", "breve",       "horn lower", "horn upper", "acute",
-                         "acute moved", "grave",      "grave moved", "hook",      "hook moved",
-                         "tilde",      "dot below",   "bar of d",   "bar of D"};
+  const char* marks[] = {"circumflex",  "breve",     "horn lower",  "horn upper", "acute",
+                         "acute moved", "grave",     "grave moved", "hook",       "hook moved",
+                         "tilde",       "dot below", "bar of d",    "bar of D"};
   for (int16_t size = 1; size <= 8; ++size) {
     for (const char* mark : marks) {
       SCOPED_TRACE(testing::Message() << mark << " at magnification " << size);

@@ -39,7 +39,7 @@ TEST(PutAccentedChar, RunsOfBlanksTakeOneCell) {
     int16_t byte, result;
     uint8_t suppress_after;
   };
-  const Step steps[] = {{'a', 1, 0}, {' ', 1, 1}, {' ', 0, 1}, {' ', 0, 1},
+  const Step steps[] = {{'a', 1, 0},  {' ', 1, 1}, {' ', 0, 1},          {' ', 0, 1},
                         {0x8C, 1, 0}, {' ', 1, 1}, {0x20 + 0x100, 0, 1}, {'\t', 1, 0}};
   for (const Step& s : steps) {
     SCOPED_TRACE(testing::Message() << "byte " << s.byte);
@@ -97,8 +97,8 @@ TEST(PutAccentedChar, DrawsTheBaseLetterThenCapMarkThenToneOrBar) {
   };
   for (int16_t size : {int16_t{1}, int16_t{3}}) {
     for (const Composition& c : cases) {
-      SCOPED_TRACE(testing::Message() << "byte 0x" << std::hex << c.code << " at magnification "
-                                      << size);
+      SCOPED_TRACE(testing::Message()
+                   << "byte 0x" << std::hex << c.code << " at magnification " << size);
       FreshScreen(size);
       CursorAt(4);
       const char text[2] = {c.base, 0};
@@ -106,9 +106,7 @@ TEST(PutAccentedChar, DrawsTheBaseLetterThenCapMarkThenToneOrBar) {
       const int base_only = CountNonZero(Snapshot());
       for (const auto& mark : c.marks) mark();
       const auto expected = Snapshot();
-      if (!c.marks.empty()) {
-        EXPECT_GT(CountNonZero(expected), base_only);
-      }
+      if (!c.marks.empty()) { EXPECT_GT(CountNonZero(expected), base_only); }
 
       FreshScreen(size);
       CursorAt(4);
@@ -132,8 +130,8 @@ TEST(PutAccentedChar, OnlyTheLowEightBitsCount) {
 TEST(PutAccentedChar, MarksReachingIntoTheNextCellSurviveTheNextGlyph) {
   for (int code : {0x8C /* a breve acute */, 0x88 /* a circumflex hook */}) {
     for (int16_t size : {int16_t{2}, int16_t{5}}) {
-      SCOPED_TRACE(testing::Message() << "byte 0x" << std::hex << code << " at magnification "
-                                      << size);
+      SCOPED_TRACE(testing::Message()
+                   << "byte 0x" << std::hex << code << " at magnification " << size);
       FreshScreen(size);
       CursorAt(4);
       PutAccentedChar(static_cast<int16_t>(code));

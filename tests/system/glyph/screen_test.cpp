@@ -135,12 +135,12 @@ TEST(InitSystem, SettingsOutsideTheirRangeAreCorrectedBeforeUse) {
     uint8_t want_bg, want_fg;
   };
   const Case cases[] = {
-      {0, 0, 15, 4, 0, 15},    {-3, 0, 15, 4, 0, 15},  {9, 0, 15, 4, 0, 15},
+      {0, 0, 15, 4, 0, 15},     {-3, 0, 15, 4, 0, 15}, {9, 0, 15, 4, 0, 15},
       {32767, 0, 15, 4, 0, 15}, {2, 16, 31, 2, 0, 15}, {8, 255, 20, 8, 15, 4},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "size " << c.size << ", colours " << int(c.bg) << "/"
-                                    << int(c.fg));
+    SCOPED_TRACE(testing::Message()
+                 << "size " << c.size << ", colours " << int(c.bg) << "/" << int(c.fg));
     FreshScreen(c.size, false, c.bg, c.fg);
     EXPECT_EQ(g.CharSize, c.want_size);
     EXPECT_EQ(g.BGColor, c.want_bg);

@@ -29,7 +29,8 @@ Pixels Background() {
   Pixels p(platform::kScreenWidth * platform::kScreenHeight);
   for (int y = 0; y < platform::kScreenHeight; ++y)
     for (int x = 0; x < platform::kScreenWidth; ++x)
-      p[static_cast<size_t>(y) * platform::kScreenWidth + x] = static_cast<uint8_t>((x * 7 + y * 3) & 15);
+      p[static_cast<size_t>(y) * platform::kScreenWidth + x] =
+          static_cast<uint8_t>((x * 7 + y * 3) & 15);
   return p;
 }
 
@@ -41,9 +42,9 @@ void Load(const Pixels& p) {
 // Whole in the middle; across each edge of the viewport; and far outside it.
 std::vector<Place> PlacesFor(const Viewport& v, int size) {
   const int w = v.right - v.left, h = v.bottom - v.top, cell = 8 * size;
-  return {{w / 2, h / 2},          {-cell / 2, h / 2}, {w - cell / 2, h / 3},
-          {w / 3, 0},              {w / 3, -cell / 2}, {w / 4, h - cell / 2},
-          {w - 3, h - 3},          {-5000, 40},        {w / 2, h + 3 * cell}};
+  return {{w / 2, h / 2}, {-cell / 2, h / 2}, {w - cell / 2, h / 3},
+          {w / 3, 0},     {w / 3, -cell / 2}, {w / 4, h - cell / 2},
+          {w - 3, h - 3}, {-5000, 40},        {w / 2, h + 3 * cell}};
 }
 
 void PutAt(uint8_t b, const Place& at) {
@@ -100,9 +101,7 @@ TEST(LetterStamps, EveryByteAtEverySizeMatchesTheDrawnLetter) {
         ASSERT_TRUE(ScreenIs(drawn));
         ASSERT_TRUE(platform::machine.gfx == drawn_state);
         ASSERT_NO_FATAL_FAILURE(ExpectRecorded(background));
-        if (!ScreenIs(background)) {
-          EXPECT_NE(platform::machine.fb.serial, serial);
-        }
+        if (!ScreenIs(background)) { EXPECT_NE(platform::machine.fb.serial, serial); }
       }
     }
   }
@@ -118,7 +117,8 @@ TEST(LetterStamps, AChangedLineStyleTakesAStampOfItsOwn) {
     PutAt(marked, {200, 200});
     return Snapshot();
   };
-  for (const auto& [thickness, pattern] : {std::pair{1, 0xAAAAu}, std::pair{3, 0xFFFFu}, std::pair{1, 0xF0F0u}}) {
+  for (const auto& [thickness, pattern] :
+       {std::pair{1, 0xAAAAu}, std::pair{3, 0xFFFFu}, std::pair{1, 0xF0F0u}}) {
     const Pixels drawn = draw(false, thickness, pattern);
     EXPECT_TRUE(draw(true, thickness, pattern) == drawn) << thickness << " " << pattern;
   }

@@ -42,26 +42,26 @@ TEST(Schedule, ProgrammeInForceAroundTheClock) {
     LocalTime t;
     const char* shown;
   } cases[] = {
-      {At(Mon, 6, 59), "NEWS.CT"},      // before any window: the default
-      {At(Mon, 7, 0), "MORNING.CT"},    // a window holds its first minute
+      {At(Mon, 6, 59), "NEWS.CT"},    // before any window: the default
+      {At(Mon, 7, 0), "MORNING.CT"},  // a window holds its first minute
       {At(Mon, 11, 59), "MORNING.CT"},
-      {At(Mon, 12, 0), "DAY.CT"},       // and not its last
+      {At(Mon, 12, 0), "DAY.CT"},  // and not its last
       {At(Fri, 17, 59), "DAY.CT"},
-      {At(Mon, 23, 0), "-"},            // a window crossing midnight, every day
+      {At(Mon, 23, 0), "-"},  // a window crossing midnight, every day
       {At(Tue, 0, 30), "-"},
       {At(Tue, 4, 59), "-"},
       {At(Tue, 5, 0), "NEWS.CT"},
-      {At(Fri, 22, 0), "LATE.CT"},      // Friday's late window starts on Friday ...
-      {At(Fri, 23, 30), "LATE.CT"},     // ... and, listed first, wins over the blank one
-      {At(Sat, 0, 0), "LATE.CT"},       // ... runs over midnight into Saturday ...
+      {At(Fri, 22, 0), "LATE.CT"},   // Friday's late window starts on Friday ...
+      {At(Fri, 23, 30), "LATE.CT"},  // ... and, listed first, wins over the blank one
+      {At(Sat, 0, 0), "LATE.CT"},    // ... runs over midnight into Saturday ...
       {At(Sat, 5, 59), "LATE.CT"},
-      {At(Sat, 6, 0), "NEWS.CT"},       // ... and ends there
+      {At(Sat, 6, 0), "NEWS.CT"},  // ... and ends there
       {At(Sat, 8, 0), "WEEKEND.CT"},
       {At(Sun, 19, 59), "WEEKEND.CT"},  // the week's end: Sunday, then Monday
       {At(Sun, 23, 59), "-"},
-      {At(Mon, 0, 0), "-"},             // Sunday's blank window runs into Monday
-      {At(Thu, 22, 30), "NEWS.CT"},     // Friday's late window does not start on Thursday
-      {At(Sat, 22, 30), "NEWS.CT"},     // nor on Saturday
+      {At(Mon, 0, 0), "-"},          // Sunday's blank window runs into Monday
+      {At(Thu, 22, 30), "NEWS.CT"},  // Friday's late window does not start on Thursday
+      {At(Sat, 22, 30), "NEWS.CT"},  // nor on Saturday
       {At(Sat, 23, 0), "-"},
   };
   for (const auto& c : cases)
@@ -92,9 +92,9 @@ TEST(Schedule, DaysRangesListsAndTheWeeksEnd) {
     const char* days;
     const char* on;  // the days matched, Sunday first
   } cases[] = {
-      {"*", "SMTWTFS"},          {"mon", "-M-----"},        {"SUN", "S------"},
-      {"cn", "S------"},         {"T7", "------S"},         {"Mon-Fri", "-MTWTF-"},
-      {"T2-T6", "-MTWTF-"},      {"Fri-Mon", "SM---FS"},    {"T7-CN", "S-----S"},
+      {"*", "SMTWTFS"},           {"mon", "-M-----"},         {"SUN", "S------"},
+      {"cn", "S------"},          {"T7", "------S"},          {"Mon-Fri", "-MTWTF-"},
+      {"T2-T6", "-MTWTF-"},       {"Fri-Mon", "SM---FS"},     {"T7-CN", "S-----S"},
       {"Mon,Wed,Fri", "-M-W-F-"}, {"Mon-Tue,Sat", "-MT---S"}, {"Sun-Sat", "SMTWTFS"},
       {"Wed-Wed", "---W---"},
   };
@@ -141,23 +141,35 @@ TEST(Schedule, BadLinesAreRefusedWithFileLineAndReason) {
   } cases[] = {
       {"Mon 08:00-09:00 A.CT\nMonday 08:00-09:00 B.CT\n",
        "board.sched:2: 'Monday' is no day (Mon Tue Wed Thu Fri Sat Sun, T2 T3 T4 T5 T6 T7 CN, or *)"},
-      {"T8 08:00-09:00 A.CT\n", "board.sched:1: 'T8' is no day (Mon Tue Wed Thu Fri Sat Sun, T2 T3 T4 T5 T6 T7 CN, or *)"},
-      {"Mon-Xyz 08:00-09:00 A.CT\n", "board.sched:1: 'Xyz' is no day (Mon Tue Wed Thu Fri Sat Sun, T2 T3 T4 T5 T6 T7 CN, or *)"},
-      {"Mon,,Tue 08:00-09:00 A.CT\n", "board.sched:1: an empty place in the list of days 'Mon,,Tue'"},
-      {"Mon 8:00-09:00 A.CT\n", "board.sched:1: '8:00-09:00' is no window HH:MM-HH:MM (00:00 to 24:00)"},
-      {"Mon 08:00-25:00 A.CT\n", "board.sched:1: '08:00-25:00' is no window HH:MM-HH:MM (00:00 to 24:00)"},
-      {"Mon 24:00-01:00 A.CT\n", "board.sched:1: '24:00-01:00' is no window HH:MM-HH:MM (00:00 to 24:00)"},
-      {"Mon 08:60-09:00 A.CT\n", "board.sched:1: '08:60-09:00' is no window HH:MM-HH:MM (00:00 to 24:00)"},
+      {"T8 08:00-09:00 A.CT\n",
+       "board.sched:1: 'T8' is no day (Mon Tue Wed Thu Fri Sat Sun, T2 T3 T4 T5 T6 T7 CN, or *)"},
+      {"Mon-Xyz 08:00-09:00 A.CT\n",
+       "board.sched:1: 'Xyz' is no day (Mon Tue Wed Thu Fri Sat Sun, T2 T3 T4 T5 T6 T7 CN, or *)"},
+      {"Mon,,Tue 08:00-09:00 A.CT\n",
+       "board.sched:1: an empty place in the list of days 'Mon,,Tue'"},
+      {"Mon 8:00-09:00 A.CT\n",
+       "board.sched:1: '8:00-09:00' is no window HH:MM-HH:MM (00:00 to 24:00)"},
+      {"Mon 08:00-25:00 A.CT\n",
+       "board.sched:1: '08:00-25:00' is no window HH:MM-HH:MM (00:00 to 24:00)"},
+      {"Mon 24:00-01:00 A.CT\n",
+       "board.sched:1: '24:00-01:00' is no window HH:MM-HH:MM (00:00 to 24:00)"},
+      {"Mon 08:60-09:00 A.CT\n",
+       "board.sched:1: '08:60-09:00' is no window HH:MM-HH:MM (00:00 to 24:00)"},
       {"Mon 08:00 A.CT\n", "board.sched:1: '08:00' is no window HH:MM-HH:MM (00:00 to 24:00)"},
-      {"Mon 08:00-08:00 A.CT\n", "board.sched:1: the window 08:00-08:00 is empty; a whole day is 00:00-24:00"},
-      {"Mon 00:00-00:00 A.CT\n", "board.sched:1: the window 00:00-00:00 is empty; a whole day is 00:00-24:00"},
+      {"Mon 08:00-08:00 A.CT\n",
+       "board.sched:1: the window 08:00-08:00 is empty; a whole day is 00:00-24:00"},
+      {"Mon 00:00-00:00 A.CT\n",
+       "board.sched:1: the window 00:00-00:00 is empty; a whole day is 00:00-24:00"},
       {"Mon\n", "board.sched:1: a window HH:MM-HH:MM is missing after the days"},
-      {"\n\nMon 08:00-09:00\n", "board.sched:3: a programme file (or - for a blank screen) is missing"},
-      {"Mon 08:00-09:00 # A.CT\n", "board.sched:1: a programme file (or - for a blank screen) is missing"},
+      {"\n\nMon 08:00-09:00\n",
+       "board.sched:3: a programme file (or - for a blank screen) is missing"},
+      {"Mon 08:00-09:00 # A.CT\n",
+       "board.sched:1: a programme file (or - for a blank screen) is missing"},
       {"Mon 08:00-09:00 ABCDEFGHIJKL.CTX\n",
        "board.sched:1: the programme name 'ABCDEFGHIJKL.CTX' is longer than 15 bytes"},
       {"default\n", "board.sched:1: a programme file (or - for a blank screen) is missing"},
-      {"default A.CT\ndefault B.CT\n", "board.sched:2: a second default line (the first is line 1)"},
+      {"default A.CT\ndefault B.CT\n",
+       "board.sched:2: a second default line (the first is line 1)"},
   };
   for (const auto& c : cases) {
     const schedule::Parsed p = schedule::ParseSchedule(c.text, "board.sched");

@@ -18,8 +18,9 @@ namespace fs = std::filesystem;
 class Watch : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("kovane-watch-" + std::to_string(::getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = fs::temp_directory_path() /
+           ("kovane-watch-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(dir_);
   }
   void TearDown() override { fs::remove_all(dir_); }
@@ -79,8 +80,9 @@ TEST_F(Watch, ABadOrVanishedScheduleKeepsTheRulesInForceAndSaysSoOnce) {
 
   Write(f, "Mon 08:00-10:00 B.CT\nMon 10:00 C.CT\n");
   EXPECT_FALSE(r.Poll(&message));
-  EXPECT_EQ(message, f.string() + ":2: '10:00' is no window HH:MM-HH:MM (00:00 to 24:00); "
-                                  "the rules in force stay");
+  EXPECT_EQ(message, f.string() +
+                         ":2: '10:00' is no window HH:MM-HH:MM (00:00 to 24:00); "
+                         "the rules in force stay");
   EXPECT_EQ(ProgrammeOnMonday(r), "A.CT");  // not half of the bad file either
   EXPECT_FALSE(r.Poll(&message));
   EXPECT_EQ(message, "");  // said once for this state of the file
