@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The cheap checks CI runs before the build: shellcheck on every shell script of the tree.
+# The cheap checks CI runs before the build: shellcheck on every shell script of the tree, and
+# the C++ sources formatted as .clang-format says.
 # Usage: scripts/lint.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,3 +14,4 @@ mapfile -t scripts < <(git ls-files | while IFS= read -r f; do
 done)
 shellcheck -S warning "${scripts[@]}"
 echo "lint: shellcheck clean (${#scripts[@]} scripts)"
+scripts/format.sh
