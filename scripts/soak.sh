@@ -35,14 +35,20 @@ seconds=$(( PAGES / 10 + 60 ))
 cd "$T"
 "$K" --headless --script script prog.ct soak.dc >/dev/null 2>"$T/err" &
 pid=$!
+# Descriptors are counted from one listing of their targets: a news file is open during a
+# page and closed between entries, so it is counted apart (at most one), and the others must
+# not grow. A descriptor closed while the listing is read has no target and is not counted.
+# Samples start once a news file has been seen open: before that the programme may not be
+# open yet.
 samples=()
 max_news=0
 while kill -0 $pid 2>/dev/null; do
   rss=$(awk '/^VmRSS/ {print $2}' /proc/$pid/status 2>/dev/null || true)
-  fds=$(ls /proc/$pid/fd 2>/dev/null | wc -l || true)
-  news=$(find /proc/$pid/fd -lname '*news[0-9].txt' 2>/dev/null | wc -l || true)
-  [ -n "$rss" ] && samples+=("$rss $fds")
+  targets=$(find /proc/$pid/fd -mindepth 1 -printf '%l\n' 2>/dev/null || true)
+  news=$(grep -c 'news[0-9]\.txt$' <<<"$targets" || true)
+  fds=$(grep -v 'news[0-9]\.txt$' <<<"$targets" | grep -c . || true)
   [ "${news:-0}" -gt "$max_news" ] && max_news=$news
+  [ -n "$rss" ] && [ "$max_news" -gt 0 ] && samples+=("$rss $fds")
   sleep 0.01
 done
 wait $pid || rc=$?
@@ -51,7 +57,7 @@ n=${#samples[@]}
 echo "soak: $PAGES pages requested, exit status $rc, $n samples"
 if [ "$n" -lt 4 ]; then echo "soak: the run ended too soon to sample"; cat "$T/err"; exit 1; fi
 read -ra first <<<"${samples[1]}"; read -ra last <<<"${samples[$((n - 1))]}"
-echo "soak: resident memory ${first[0]} kB early, ${last[0]} kB at the end; descriptors ${first[1]} then ${last[1]}; at most $max_news news file(s) open"
+echo "soak: resident memory ${first[0]} kB early, ${last[0]} kB at the end; descriptors other than news files ${first[1]} then ${last[1]}; at most $max_news news file(s) open"
 status=0
 # Under AddressSanitizer freed memory sits in quarantine and resident memory grows by design.
 if nm "$K" 2>/dev/null | grep __asan_init >/dev/null; then

@@ -77,11 +77,9 @@ start_app() {  # state
   local keys wid=
   (cd "$W/demo" && exec "$K" $(state_options "$1")) >"$W/app.log" 2>&1 &
   APP_PID=$!
-  for _ in $(seq 200); do
-    wid=$(xdotool search --all --onlyvisible --pid "$APP_PID" --name '^KOVANE$' 2>/dev/null | head -1) || true
-    [ -n "$wid" ] && break
-    sleep 0.05
-  done
+  # One connection that waits for the window: a new X connection every poll, made while the
+  # program opens its own, can get the program's connection reset by a loaded X server.
+  wid=$(timeout 10 xdotool search --sync --all --onlyvisible --pid "$APP_PID" --name '^KOVANE$' 2>/dev/null | head -1) || true
   [ -n "$wid" ] || { echo "FAIL: no window appeared ($1, DISPLAY $DISPLAY)"; cat "$W/app.log" "$W/xvfb.log"; exit 1; }
   keys=$(state_keys "$1")
   if [ -n "$keys" ]; then

@@ -35,7 +35,7 @@ reference() {  # reference START OUT.png
   date_of ref.png "$2"
 }
 
-# step FROM TO NAME: the board starts at wall time FROM; after 1 s the wall clock is set to TO.
+# step FROM TO NAME: the board starts at wall time FROM; once it has shot its first page, TO.
 step() {
   local from=$1 to=$2 name=$3
   reference "$from" "$name-before.ref.png"
@@ -60,7 +60,9 @@ EOS
     FAKETIME_DONT_FAKE_MONOTONIC=1 FAKETIME_DONT_RESET=1 \
     timeout 30 "$K" --headless --clock real --script "$name.s" prog.ct fast.dc >/dev/null 2>"$name.err" &
   local pid=$!
-  sleep 1.5
+  # The clock moves once the first page has been shot (a loaded machine may take longer than
+  # a second to get there), 2.5 s of the board's time before the later one.
+  for _ in $(seq 200); do [ -s "$name-before.png" ] || ! kill -0 $pid 2>/dev/null && break; sleep 0.05; done
   printf '@%s\n' "$to" >"$name.faketime"
   wait $pid; local rc=$?
   local took=$((SECONDS - start))

@@ -83,12 +83,9 @@ start_window() {  # scale rotate [more options]
   shift 2
   (cd "$B" && exec "$K" --scale "$scale" --rotate "$rotate" "$@") >"$W/window.log" 2>&1 &
   APP_PID=$!
-  WID=
-  for _ in $(seq 100); do
-    WID=$(xdotool search --all --onlyvisible --pid "$APP_PID" --name '^KOVANE$' 2>/dev/null | head -1) || true
-    [ -n "$WID" ] && break
-    sleep 0.1
-  done
+  # One connection that waits for the window: a new X connection every poll, made while the
+  # program opens its own, can get the program's connection reset by a loaded X server.
+  WID=$(timeout 10 xdotool search --sync --all --onlyvisible --pid "$APP_PID" --name '^KOVANE$' 2>/dev/null | head -1) || true
   [ -n "$WID" ] || { echo "FAIL: no window appeared"; cat "$W/window.log"; exit 1; }
   timeout 10 xdotool windowfocus --sync "$WID" || { echo "FAIL: the window never took the focus"; exit 1; }
 }
@@ -106,10 +103,16 @@ expect_state() {  # name expected.png
   fail "$1: window differs from the headless shot in $ae pixels (see $got, $2)"
 }
 
+# A change of size (Alt+Enter) comes once the program has taken the key and the X server has
+# resized the window: waits for it, at most 5 s.
 check_geometry() {  # expected WxH
   local g
-  g=$(xdotool getwindowgeometry "$WID" | awk '/Geometry/ {print $2}')
-  [ "$g" = "$1" ] || fail "window is $g, expected $1"
+  for _ in $(seq 25); do
+    g=$(xdotool getwindowgeometry "$WID" | awk '/Geometry/ {print $2}')
+    [ "$g" = "$1" ] && return 0
+    sleep 0.2
+  done
+  fail "window is $g, expected $1"
 }
 
 # Every state at scale 1.
@@ -157,11 +160,9 @@ check_geometry 1280x1024
 convert "$W/want-s2-r0-0.png" -background black -gravity center -extent 1280x1024 +repage "$W/want-full-0.png"
 expect_state "fullscreen-title" "$W/want-full-0.png"
 xdotool key alt+Return
-sleep 0.5
 check_geometry 1280x960
 expect_state "fullscreen-off-title" "$W/want-s2-r0-0.png"
 xdotool key alt+Return
-sleep 0.5
 check_geometry 1280x1024
 expect_state "fullscreen-again-title" "$W/want-full-0.png"
 kill -TERM "$APP_PID"; wait "$APP_PID" || true
