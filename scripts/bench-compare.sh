@@ -47,7 +47,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-cc -O2 -o "$W/sdl-floor" "$HERE/bench/sdl_floor.c" $(sdl2-config --cflags --libs)
+# sdl2-config prints its flags as one line of words.
+read -ra SDL_FLAGS <<<"$(sdl2-config --cflags --libs)"
+cc -O2 -o "$W/sdl-floor" "$HERE/bench/sdl_floor.c" "${SDL_FLAGS[@]}"
 cc -O2 -o "$W/first-picture" "$HERE/bench/first_picture.c" -lX11
 (cd "$DEMO" && "$B/kovane-render" --settings DEMO.DC --out "$W/pages" DEMO.CT >/dev/null)
 # The demo's page time, in tenths of a second, is the second 16-bit word of its settings.
@@ -60,7 +62,8 @@ start_x() {  # WxH
   exec 3>&-
   for _ in $(seq 200); do [ -s "$W/display" ] && break; sleep 0.05; done
   [ -s "$W/display" ] || { echo "bench-compare: Xvfb did not start"; cat "$W/xvfb.log"; exit 1; }
-  export DISPLAY=:$(tr -d '\n' <"$W/display")
+  DISPLAY=:$(tr -d '\n' <"$W/display")
+  export DISPLAY
   rm -f "$W/display"
 }
 stop_x() {
@@ -121,7 +124,7 @@ run_start() {  # NAME: exec to the first picture on a 640x480 screen
   echo "$1 $ms" >>"$W/start"
 }
 
-PROGRAMS=(${BENCH_PROGRAMS:-kovane feh floor})
+read -ra PROGRAMS <<<"${BENCH_PROGRAMS:-kovane feh floor}"
 echo "bench-compare: $ROUNDS rounds of ${SECS} s per run (demo page time $DELAY s)"
 for r in $(seq "$ROUNDS"); do
   for p in "${PROGRAMS[@]}"; do

@@ -33,7 +33,7 @@ stop_all() {
       while kill -0 "$XVFB_PID"; do sleep 0.02; done
     fi
   } 2>/dev/null
-  APP_PID= XVFB_PID=
+  APP_PID='' XVFB_PID=''
 }
 cleanup() {
   stop_all
@@ -54,7 +54,8 @@ start_x() {
   for _ in $(seq 200); do [ -s "$W/display" ] && [ -s "$W/xvfb.pid" ] && break; sleep 0.02; done
   [ -s "$W/display" ] || { echo "FAIL: Xvfb did not start"; cat "$W/xvfb.log"; exit 1; }
   XVFB_PID=$(cat "$W/xvfb.pid")
-  export DISPLAY=:$(tr -d '\n' <"$W/display")
+  DISPLAY=:$(tr -d '\n' <"$W/display")
+  export DISPLAY
 }
 
 # The states a board can be in when its display goes: kovane's options and xdotool keys.
@@ -74,8 +75,9 @@ state_keys() {
 }
 
 start_app() {  # state
-  local keys wid=
-  (cd "$W/demo" && exec "$K" $(state_options "$1")) >"$W/app.log" 2>&1 &
+  local keys opts wid=''
+  read -ra opts <<<"$(state_options "$1")"
+  (cd "$W/demo" && exec "$K" "${opts[@]}") >"$W/app.log" 2>&1 &
   APP_PID=$!
   # One connection that waits for the window: a new X connection every poll, made while the
   # program opens its own, can get the program's connection reset by a loaded X server.

@@ -10,7 +10,7 @@ set -uo pipefail
 B=$(cd "$1" && pwd)
 K=$B/kovane
 T=$(mktemp -d); trap 'rm -rf "$T"' EXIT
-cd "$T"
+cd "$T" || exit 1
 fail=0
 bad() { echo "FAIL: $*"; fail=1; }
 ok() { echo "ok    $*"; }

@@ -16,7 +16,7 @@ done
 W=$(mktemp -d)
 printf 'leak:libdbus-1.so\n' >"$W/lsan.supp"
 export LSAN_OPTIONS="suppressions=$W/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-XVFB_PID= APP_PID= SOCK_PID=
+XVFB_PID='' APP_PID='' SOCK_PID=''
 cleanup() {
   [ -n "$APP_PID" ] && { kill -CONT "$APP_PID"; kill -KILL "$APP_PID"; } 2>/dev/null
   [ -n "$SOCK_PID" ] && kill "$SOCK_PID" 2>/dev/null
@@ -33,7 +33,8 @@ XVFB_PID=$!
 exec 3>&-
 for _ in $(seq 100); do [ -s "$W/display" ] && break; sleep 0.05; done
 [ -s "$W/display" ] || { echo "FAIL: Xvfb did not start"; cat "$W/xvfb.log"; exit 1; }
-export DISPLAY=:$(tr -d '\n' <"$W/display")
+DISPLAY=:$(tr -d '\n' <"$W/display")
+export DISPLAY
 
 # The stand-in: a datagram socket that writes each message with its arrival time in ms.
 cat >"$W/sock.py" <<'EOF'
@@ -61,7 +62,7 @@ stop_run() {
   wait "$APP_PID" 2>/dev/null
   kill "$SOCK_PID" 2>/dev/null
   wait "$SOCK_PID" 2>/dev/null
-  APP_PID= SOCK_PID=
+  APP_PID='' SOCK_PID=''
 }
 count() { grep -c " $2\$" "$W/$1.log"; }  # name message
 since() { awk -v t="$2" -v m="$3" '$1 >= t && $2 == m' "$W/$1.log" | wc -l; }  # name ms message

@@ -7,7 +7,7 @@ set -uo pipefail
 B=$(cd "${1:?usage: settings_litter.sh BUILD_DIR}" && pwd)
 K=$B/kovane
 T=$(mktemp -d); trap 'rm -rf "$T"' EXIT
-cd "$T"
+cd "$T" || exit 1
 fail=0
 bad() { echo "FAIL: $*"; fail=1; }
 hex() { od -An -tx1 "$1" | tr -d ' \n'; }
@@ -37,7 +37,7 @@ echo "note: $left temporary files seen after the killed saves"
 printf 'key Space\nkey D\nkey Enter\nkey G\nkey Enter\ntype %s\nkey Enter\nkey Esc\nkey N\nkey Enter\n' "$T/s.dc" >once.s
 "$K" --headless --script once.s >/dev/null 2>once.err
 [ "$(hex s.dc)" = "$new" ] || bad "after a whole save the file holds $(hex s.dc)"
-[ "$(litter)" = 0 ] || bad "temporary files left after a whole save: $(ls -A | grep '^\.s\.dc\.')"
+[ "$(litter)" = 0 ] || bad "temporary files left after a whole save: $(find . -maxdepth 1 -name '.s.dc.*')"
 # A seeded one too, so that the removal is checked even when no kill fell inside a save.
 : >.s.dc.Zz9Yy8
 "$K" --headless --script once.s >/dev/null 2>>once.err

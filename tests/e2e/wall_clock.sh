@@ -15,7 +15,7 @@ bad() { echo "FAIL  $*"; fail=1; }
 LIB=$(ls /usr/lib/*/faketime/libfaketime.so.1 2>/dev/null | head -1)
 [ -n "$LIB" ] || { bad "libfaketime is missing (scripts/deps.sh installs faketime)"; exit 1; }
 command -v compare >/dev/null || { bad "ImageMagick is missing (scripts/deps.sh installs it)"; exit 1; }
-cd "$T"
+cd "$T" || exit 1
 
 # A news file of many short pages and a page time of 0.5 s, so that a page starts (and draws
 # the date) soon after the wall clock moves.

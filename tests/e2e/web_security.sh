@@ -104,7 +104,7 @@ curl -s -o /dev/null "${opw[@]}" -X PUT --data-binary $'Tin m\xe1\xbb\x9bi\nD\xc
 [ "$(curl -s "${opw[@]}" "$URL/api/news/MOI.TXT" | tr -d '\r')" = $'Tin mới\nDòng hai' ] || fail "news GET is not the UTF-8 text"
 curl -s -o /dev/null "${opw[@]}" -X PUT --data-binary '["MOI.TXT","KINHTE.TXT"]' "$URL/api/programmes/DEMO.CT"
 [ "$(cat "$WORK/board/DEMO.CT")" = $'MOI.TXT\r\nKINHTE.TXT' ] || fail "programme PUT: $(od -c "$WORK/board/DEMO.CT")"
-ls -A "$WORK/board" | grep -q '^\.' && fail "a temporary file stayed behind"
+find "$WORK/board" -mindepth 1 -maxdepth 1 -name '.*' | grep -q . && fail "a temporary file stayed behind"
 check 304 "unchanged screen" "${opw[@]}" -H "If-None-Match: $(curl -s -D - -o /dev/null "${opw[@]}" "$URL/api/screen.png" |
   sed -n 's/^ETag: *\([^\r]*\).*/\1/ip')" "$URL/api/screen.png" --max-time 0.5 || true
 check 200 "stop while running" "${opw[@]}" -X POST "$URL/api/run/stop"
