@@ -3,26 +3,16 @@
 
 #include "machine/fonts.h"
 #include "machine/host.h"
+#include "support/test_host.h"
 #include "surface.h"
 
 namespace graphics_test {
 namespace {
 
-// A host on a machine without a graphics adapter.
-class NoDisplayHost final : public platform::Host {
- public:
-  bool HasDisplay() override { return false; }
-  int64_t NowMs() override { return 0; }
-  int64_t WallMs() override { return 0; }
-  void WaitUntil(int64_t, bool) override {}
-  void WaitForInput() override {}
-  void Poll() override {}
-  void Bell() override {}
-};
-
 TEST(GraphicsModes, DetectionWithoutDisplayReportsNotDetectedAndInitgraphLeavesTextMode) {
   platform::machine = platform::Machine{};
-  NoDisplayHost host;
+  kovane_test::TestHost host;
+  host.has_display = false;  // a machine without a graphics adapter
   platform::SetHost(&host);
   int driver = bgi::DETECT, mode = 0;
   bgi::detectgraph(&driver, &mode);

@@ -34,35 +34,25 @@ Screen TakeScreen() {
   return screen;
 }
 
-void OpsHost::WaitUntil(int64_t deadline_ms, bool) {
-  if (deadline_ms - now_ms >= 1000) at_pause.push_back(TakeScreen());
-  if (deadline_ms > now_ms) now_ms = deadline_ms;
-}
-
-void OpsHost::WaitForInput() {
-  if (keys.empty()) {
-    ADD_FAILURE() << "the console waited for a key the test did not queue";
-    std::fflush(nullptr);
-    std::_Exit(3);
-  }
-  at_input.push_back(TakeScreen());
-  cells_at_input.push_back(platform::machine.text);
-  const bool graphics = platform::machine.mode == platform::DisplayMode::Graphics;
-  graphics_at_input.push_back(graphics);
-  if (graphics && !first_graphics)
-    first_graphics = std::make_shared<platform::Framebuffer>(platform::machine.fb);
-  platform::machine.kbd.queue.push_back(keys.front());
-  keys.pop_front();
-}
-
-void OpsHost::Poll() {
-  auto& m = platform::machine;
-  if (!keys_during_runs || m.mode != platform::DisplayMode::Graphics || !m.kbd.queue.empty() ||
-      keys.empty())
-    return;
-  news_shown.push_back(kovane::g.cNews);
-  m.kbd.queue.push_back(keys.front());
-  keys.pop_front();
+OpsHost::OpsHost() {
+  on_wait = [this](int64_t deadline_ms) {
+    if (deadline_ms - now_ms >= 1000) at_pause.push_back(TakeScreen());
+  };
+  on_input_wait = [this] {
+    at_input.push_back(TakeScreen());
+    cells_at_input.push_back(platform::machine.text);
+    const bool graphics = platform::machine.mode == platform::DisplayMode::Graphics;
+    graphics_at_input.push_back(graphics);
+    if (graphics && !first_graphics)
+      first_graphics = std::make_shared<platform::Framebuffer>(platform::machine.fb);
+  };
+  hand_key_at_poll = [this] {
+    const auto& m = platform::machine;
+    if (!keys_during_runs || m.mode != platform::DisplayMode::Graphics || !m.kbd.queue.empty())
+      return false;
+    news_shown.push_back(kovane::g.cNews);
+    return true;
+  };
 }
 
 void ConsoleTest::SetUp() {

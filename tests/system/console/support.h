@@ -4,13 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "machine/graphics/framebuffer.h"
 #include "machine/host.h"
+#include "support/test_host.h"
 #include "machine/conio/textscreen.h"
 
 namespace ops_test {
@@ -26,32 +26,24 @@ constexpr uint16_t kF10 = 0x4400;  // 0, then scan code 0x44, which is 'D'
 using Screen = std::vector<std::string>;
 Screen TakeScreen();
 
-// Keys wait in the host until the program blocks for input; then the screen is copied and
-// one key goes to the machine. Waits of a second or more (the message pauses) copy the screen
-// too. Running out of keys fails the test and ends the binary, as the program would hang.
-class OpsHost final : public platform::Host {
+// The shared test host with the console's recorders: keys wait in the host until the program
+// blocks for input; then the screen is copied and one key goes to the machine. Waits of a
+// second or more (the message pauses) copy the screen too. While graphics mode is in force (a
+// run's page wait looks at the keyboard) the next key is handed over as soon as the program
+// looks, so that a run can be stopped. Running out of keys fails the test and ends the binary,
+// as the program would hang.
+class OpsHost final : public kovane_test::TestHost {
  public:
-  bool HasDisplay() override { return true; }
-  int64_t NowMs() override { return now_ms; }
-  int64_t WallMs() override { return 0; }
-  void WaitUntil(int64_t deadline_ms, bool wake_on_input) override;
-  void WaitForInput() override;
-  // While graphics mode is in force (a run's page wait looks at the keyboard) the next key is
-  // handed over as soon as the program looks, so that a run can be stopped.
-  void Poll() override;
-  void Bell() override { ++bells; }
+  OpsHost();
 
-  std::deque<uint16_t> keys;
   std::vector<Screen> at_input;                      // the screen each time a key was waited for
   std::vector<platform::TextScreen> cells_at_input;  // the same, cells and attributes
   std::vector<bool> graphics_at_input;               // whether graphics mode was in force then
-  std::shared_ptr<platform::Framebuffer> first_graphics;
-  bool keys_during_runs = true;  // false: a run never sees a key and goes to its end
-  std::vector<std::string>
-      news_shown;  // cNews each time a run looked at the keyboard first  // the surface at the first wait in graphics
-  std::vector<Screen> at_pause;  // the screen at each pause of a second or more
-  int64_t now_ms = 0;
-  int bells = 0;
+  std::shared_ptr<platform::Framebuffer>
+      first_graphics;                   // the surface at the first wait in graphics
+  bool keys_during_runs = true;         // false: a run never sees a key and goes to its end
+  std::vector<std::string> news_shown;  // cNews each time a run looked at the keyboard first
+  std::vector<Screen> at_pause;         // the screen at each pause of a second or more
 };
 
 // Resets the shared state and the machine and installs a fresh host; the settings get the

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -18,50 +17,6 @@
 #include "machine/dosfs/textstream.h"
 
 namespace kovane_test {
-
-void TestHost::DeliverKeysDue() {
-  while (!keys_at.empty() && keys_at.front().first <= now_ms) {
-    platform::machine.kbd.queue.push_back(keys_at.front().second);
-    keys_at.erase(keys_at.begin());
-  }
-}
-
-void TestHost::WaitUntil(int64_t deadline_ms, bool wake_on_input) {
-  ++waits;
-  const bool ctrl_held = (platform::machine.kbd.shift & platform::kShiftCtrl) != 0;
-  if (ctrl_held && release_ctrl_at_ms >= 0 && release_ctrl_at_ms <= deadline_ms) {
-    now_ms = std::max(now_ms, release_ctrl_at_ms);
-    platform::machine.kbd.shift &= static_cast<uint8_t>(~platform::kShiftCtrl);
-    if (wake_on_input) return;
-  }
-  if (wake_on_input && !keys_at.empty() && keys_at.front().first <= deadline_ms)
-    deadline_ms = std::max(now_ms, keys_at.front().first);
-  now_ms = std::max(now_ms, deadline_ms);
-  DeliverKeysDue();
-}
-
-void TestHost::WaitForInput() {
-  if (!keys_at.empty()) {
-    now_ms = std::max(now_ms, keys_at.front().first);
-    DeliverKeysDue();
-    return;
-  }
-  if (release_ctrl_at_ms >= 0 && (platform::machine.kbd.shift & platform::kShiftCtrl)) {
-    now_ms = std::max(now_ms, release_ctrl_at_ms);
-    platform::machine.kbd.shift &= static_cast<uint8_t>(~platform::kShiftCtrl);
-    return;
-  }
-  ADD_FAILURE() << "the system waited for a key the test did not queue";
-  std::fflush(nullptr);
-  std::_Exit(3);
-}
-
-void TestHost::Poll() {
-  now_ms += poll_cost_ms;
-  DeliverKeysDue();
-  if (release_ctrl_at_ms >= 0 && now_ms >= release_ctrl_at_ms)
-    platform::machine.kbd.shift &= static_cast<uint8_t>(~platform::kShiftCtrl);
-}
 
 namespace {
 

@@ -1,5 +1,5 @@
-// Shared fixtures of the display tests: a scripted test host, a reader of pages as text, and
-// temporary news and programme files.
+// Shared fixtures of the display tests, besides the shared test host: a reader of pages as
+// text, and temporary news and programme files.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -7,33 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "machine/host.h"
+#include "support/test_host.h"
 
 namespace kovane_test {
-
-// A virtual clock with a settable start time and a Ctrl key that is let go at a set time.
-class TestHost final : public platform::Host {
- public:
-  bool HasDisplay() override { return true; }
-  int64_t NowMs() override { return now_ms; }
-  int64_t WallMs() override { return epoch_ms + now_ms; }
-  void WaitUntil(int64_t deadline_ms, bool wake_on_input) override;
-  void WaitForInput() override;
-  void Poll() override;
-  void Bell() override {}
-
-  int64_t now_ms = 0;
-  int64_t epoch_ms = 0;
-  int64_t release_ctrl_at_ms = -1;  // -1: Ctrl is never let go by the host
-  int64_t poll_cost_ms = 0;         // time that passes at each look at the keyboard
-  // Keys that reach the keyboard when the clock passes their time, in time order. A wait for
-  // a key jumps to the next of them.
-  std::vector<std::pair<int64_t, uint16_t>> keys_at;
-  int waits = 0;  // calls of WaitUntil: where a window host presents and takes its events
-
- private:
-  void DeliverKeysDue();
-};
 
 // The page as its cells were drawn, one string per text line (blank where nothing was drawn,
 // trailing blanks dropped), collected while a run or a layout goes on.

@@ -12,6 +12,7 @@
 #include "glyph_support.h"
 #include "machine/host.h"
 #include "hosts/picture/png.h"
+#include "support/test_host.h"
 
 namespace kovane {
 namespace {
@@ -190,24 +191,13 @@ TEST(InitSystem, TextStaysHiddenUntilRevealed) {
   }
 }
 
-// A host with no display, as on a machine without VGA.
-class NoDisplayHost final : public platform::Host {
- public:
-  bool HasDisplay() override { return false; }
-  int64_t NowMs() override { return 0; }
-  int64_t WallMs() override { return 0; }
-  void WaitUntil(int64_t, bool) override {}
-  void WaitForInput() override { platform::Exit(3); }
-  void Poll() override {}
-  void Bell() override {}
-};
-
 TEST(InitSystemDeathTest, WithoutDisplayItPrintsTheMessageAndExitsWithZero) {
   const std::string out = ::testing::TempDir() + "glyph-nograph.txt";
   EXPECT_EXIT(
       {
         if (!std::freopen(out.c_str(), "wb", stdout)) std::_Exit(9);
-        static NoDisplayHost host;
+        static kovane_test::TestHost host;
+        host.has_display = false;  // as on a machine without VGA
         platform::SetHost(&host);
         g = State{};
         g.CharSize = 4;
