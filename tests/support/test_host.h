@@ -28,6 +28,10 @@ class TestHost : public platform::Host {
   // Charges poll_cost_ms, delivers the timed keys now due, lets Ctrl go when its time has come,
   // and hands over the next queued key at once when hand_key_at_poll says so.
   void Poll() override;
+  // Takes nothing, as a scripted host on its virtual clock: nothing can come due between waits,
+  // and whether the system calls this at all depends on real time (how fast the machine works),
+  // so anything done here would make the tests' outcome depend on the machine's load.
+  void PollBusy() override {}
   void Bell() override { ++bells; }
 
   bool has_display = true;  // false: a machine without a graphics adapter
