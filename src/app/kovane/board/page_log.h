@@ -6,8 +6,8 @@
 namespace kovane::board {
 
 struct PageSeen {
-  int page = 0;          // the page of the news file, from 1; 0 before the first page
-  std::string news;      // the news file's name (code page)
+  int page = 0;           // the page of the news file, from 1; 0 before the first page
+  std::string news;       // the news file's name (code page)
   std::string programme;  // the programme's name (code page)
 };
 

@@ -104,13 +104,18 @@ bool RenderPreview(const std::string& codepage_text, const std::string& settings
   const nlohmann::json settings =
       status.is_object() && status.contains("settings") ? status["settings"] : nlohmann::json{};
   const std::string renderer = RendererPath();
-  const std::vector<std::string> words = {
-      renderer,   "--size",  SettingArg(settings, "size", 4),
-      "--fg",     SettingArg(settings, "fg", 15),
-      "--bg",     SettingArg(settings, "bg", 0),
-      "--delay",  "0",
-      "--out",    (temp.path / "out").string(),
-      (temp.path / "PAGE.CT").string()};
+  const std::vector<std::string> words = {renderer,
+                                          "--size",
+                                          SettingArg(settings, "size", 4),
+                                          "--fg",
+                                          SettingArg(settings, "fg", 15),
+                                          "--bg",
+                                          SettingArg(settings, "bg", 0),
+                                          "--delay",
+                                          "0",
+                                          "--out",
+                                          (temp.path / "out").string(),
+                                          (temp.path / "PAGE.CT").string()};
   std::vector<char*> argv;
   for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
   argv.push_back(nullptr);
@@ -134,9 +139,9 @@ bool RenderPreview(const std::string& codepage_text, const std::string& settings
   if (status_code == 0 && !png->empty()) return true;
   std::string why = ReadFile(temp.path / "errors");
   if (const size_t end = why.find('\n'); end != std::string::npos) why.resize(end);
-  *error = status_code < 0        ? "the page renderer took too long"
-           : !why.empty()         ? why
-                                  : "the text shows no page";
+  *error = status_code < 0 ? "the page renderer took too long"
+           : !why.empty()  ? why
+                           : "the text shows no page";
   return false;
 }
 

@@ -91,7 +91,9 @@ bool StartRemote(const Options& options, std::string* error) {
   config.preview = [](const std::string& text, std::string* png, std::string* why) {
     return RenderPreview(text, remote::Link().Latest().status_json, png, why);
   };
-  config.log = [](const std::string& line) { std::fprintf(stderr, "kovane: web: %s\n", line.c_str()); };
+  config.log = [](const std::string& line) {
+    std::fprintf(stderr, "kovane: web: %s\n", line.c_str());
+  };
 
   // The link before the console, the console in a static here: at the process's end the
   // console's threads stop first, then the link and the host they call go.
