@@ -60,8 +60,10 @@ void OnPageShown(void*) {
   last_shown = shown;
   if (!journal) return;
   std::string error;
-  if (!journal->Append({BoardTime(), last.programme, last.news, last.page, PageText(from, shown)},
-                       &error)) {
+  const remote::web::JournalEntry entry{
+      BoardTime(), last.programme,        last.news,
+      last.page,   PageText(from, shown), platform::CurrentHost().NowMs()};
+  if (!journal->Append(entry, &error)) {
     static bool told = false;  // once: the board goes on, and a full disk would flood the log
     if (!told) std::fprintf(stderr, "kovane: the journal: %s\n", error.c_str());
     told = true;
