@@ -1,6 +1,6 @@
 # ---------------------------------------------------------------- remote services
 # The web console: a library of its own that needs only the board link, the news converter and
-# Debian's libmicrohttpd, libsodium and nlohmann-json; kovane-passwd; the fake board for tests.
+# Debian's libmicrohttpd, libsodium and nlohmann-json; kovane-passwd.
 pkg_check_modules(MICROHTTPD REQUIRED IMPORTED_TARGET libmicrohttpd)
 pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
 find_package(nlohmann_json 3 REQUIRED)
@@ -23,12 +23,7 @@ add_executable(kovane-passwd src/remote/passwd/main.cpp)
 target_link_libraries(kovane-passwd PRIVATE kovane_remote)
 install(TARGETS kovane-passwd RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
-if(KOVANE_TESTS)
-  # A fake board publishing snapshots, for the HTTP and browser tests of the console.
-  add_executable(kovane-webdemo tests/remote/fakeboard/main.cpp)
-  target_link_libraries(kovane-webdemo PRIVATE kovane_remote)
-  if(TARGET test_remote)
-    target_link_libraries(test_remote PRIVATE kovane_remote)
-    add_dependencies(test_remote kovane-webdemo kovane-passwd)
-  endif()
+if(KOVANE_TESTS AND TARGET test_remote)
+  target_link_libraries(test_remote PRIVATE kovane_remote)
+  add_dependencies(test_remote kovane-passwd)
 endif()

@@ -31,7 +31,8 @@ std::string ExecutableDirectory() {
 }  // namespace
 
 std::unique_ptr<Host> LoadWindowHost(const WindowOptions& options, std::string* why) {
-  static const HostServices services{&machine, &StopRequested, &Exit, &ExitDisplayLost};
+  static const HostServices services{&machine, &StopRequested, &Exit, &ExitDisplayLost,
+                                     &RemoteTurn};
   const std::string bin = ExecutableDirectory();
   const std::string candidates[] = {bin + "/" + kModule, bin + "/../lib/kovane/" + kModule,
                                     std::string(KOVANE_LIBDIR) + "/" + kModule};

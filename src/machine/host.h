@@ -56,7 +56,21 @@ class Host {
   // The status the process ends with, given the one the system ends it with: a host that could
   // not deliver output it was asked for (a screenshot of the headless script) makes it fail.
   virtual int FinalStatus(int status) { return status; }
+
+  // Any thread: makes a wait in progress end its sleep and give the remote services their turn
+  // (RemoteTurn below) at once, so that their keys are not held until the next deadline.
+  virtual void Wake() {}
 };
+
+// The remote services (web console, fleet link) at the host's waits. The program sets the turn
+// before the first wait; every host calls RemoteTurn on the main thread in each of its waits,
+// after it presented. The turn publishes the screen when it changed and appends the keys the
+// services pushed to the machine's keyboard queue, as the host's own keys; it returns how many
+// it appended. Unset: nothing, 0.
+using RemoteTurnFn = int (*)();
+void SetRemoteTurn(RemoteTurnFn turn);
+int RemoteTurn();
+bool RemoteTurnSet();
 
 // The system's wall clock as WallMs() gives it, for the hosts on the real clock.
 inline int64_t SystemWallMs() {
@@ -110,6 +124,7 @@ struct HostServices {
   bool (*stop_requested)();
   void (*exit)(int status);  // never returns
   void (*display_lost)();    // ExitDisplayLost below; never returns
+  int (*remote_turn)();      // RemoteTurn above
 };
 
 // The module's entry point, looked up by kWindowHostEntry: opens the window and returns its

@@ -41,12 +41,16 @@ class NullHost final : public Host {
 NullHost null_host;
 Host* current = &null_host;
 void (*quit_hook)() = nullptr;
+RemoteTurnFn remote_turn = nullptr;
 
 }  // namespace
 
 Host& CurrentHost() { return *current; }
 void SetHost(Host* host) { current = host ? host : &null_host; }
 void SetQuitHook(void (*hook)()) { quit_hook = hook; }
+void SetRemoteTurn(RemoteTurnFn turn) { remote_turn = turn; }
+int RemoteTurn() { return remote_turn ? remote_turn() : 0; }
+bool RemoteTurnSet() { return remote_turn != nullptr; }
 
 void PollWhileBusy() {
   static auto last = std::chrono::steady_clock::now();

@@ -33,7 +33,19 @@ Snapshot BoardLink::WaitNewer(uint64_t frame, std::chrono::milliseconds timeout)
   return latest_;
 }
 
-void BoardLink::NoteInterest() { interest_ms_.store(SteadyMs(), std::memory_order_relaxed); }
+void BoardLink::NoteInterest() {
+  const bool was_wanted = PicturesWanted();
+  interest_ms_.store(SteadyMs(), std::memory_order_relaxed);
+  // A board idle in a wait with no deadline (a menu) builds the picture at its next turn: wake
+  // it, once per spell of interest.
+  if (was_wanted) return;
+  std::function<void()> wake;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    wake = wake_;
+  }
+  if (wake) wake();
+}
 
 bool BoardLink::PicturesWanted() const {
   return SteadyMs() - interest_ms_.load(std::memory_order_relaxed) < kInterestWindowMs;

@@ -43,7 +43,8 @@ class BoardLink {
   Snapshot WaitNewer(uint64_t frame, std::chrono::milliseconds timeout) const;
 
   // Services say they want pictures; the board skips building one while nobody asked in the
-  // last few seconds, so a console nobody looks at costs nothing.
+  // last few seconds, so a console nobody looks at costs nothing. The first note after a quiet
+  // spell wakes the board (the wake hook), so that it builds one at once.
   void NoteInterest();
   bool PicturesWanted() const;
 

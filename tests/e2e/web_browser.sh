@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The web console in Debian's chromium (playwright-core from tests/web's lockfile) against the
-# fake board on a free loopback port. Usage: tests/web_browser.sh BUILD_DIR
+# real board: kovane headless on the real clock, on a copy of the demo, on a free loopback port.
+# Usage: tests/e2e/web_browser.sh BUILD_DIR [SCREENSHOT.png]
 set -uo pipefail
 BUILD=$(cd "$1" && pwd)
 SRC=$(cd "$(dirname "$0")/../.." && pwd)
+SHOT=${2:+$(realpath -m "$2")}
 WORK=$(mktemp -d)
 PID=
 cleanup() { [ -n "$PID" ] && kill "$PID" 2>/dev/null; wait 2>/dev/null; rm -rf "$WORK"; }
@@ -15,9 +17,18 @@ fi
 mkdir "$WORK/board"
 cp "$SRC"/demo/*.TXT "$SRC"/demo/DEMO.CT "$WORK/board/"
 printf 'operator-pw\n' | "$BUILD/kovane-passwd" "$WORK/users" op operator 2>/dev/null
-"$BUILD/kovane-webdemo" --folder "$WORK/board" --users "$WORK/users" --journal "$WORK/journal.jsonl" \
-  --page-ms 700 --port-file "$WORK/port" >"$WORK/log" 2>&1 &
+# No settings file: the start-up settings' page time of 3.5 s.
+(cd "$WORK/board" && exec "$BUILD/kovane" --headless --clock real --autorun --web 127.0.0.1:0 \
+  --web-users "$WORK/users" --journal "$WORK/journal.jsonl" DEMO.CT) >"$WORK/log" 2>&1 &
 PID=$!
-for _ in $(seq 50); do [ -s "$WORK/port" ] && break; sleep 0.1; done
-[ -s "$WORK/port" ] || { echo "the fake board did not start"; cat "$WORK/log"; exit 1; }
-timeout 120 node "$SRC/tests/web/console.test.mjs" "http://127.0.0.1:$(cat "$WORK/port")"
+PORT=
+for _ in $(seq 50); do
+  PORT=$(sed -n 's/^kovane: web console on .* (port \([0-9]*\))$/\1/p' "$WORK/log")
+  [ -n "$PORT" ] && break
+  sleep 0.1
+done
+[ -n "$PORT" ] || { echo "the board did not start"; cat "$WORK/log"; exit 1; }
+timeout 180 node "$SRC/tests/web/console.test.mjs" "http://127.0.0.1:$PORT" ${SHOT:+"$SHOT"}
+status=$?
+grep -q '"news":"MOI.TXT"' "$WORK/journal.jsonl" || { echo "FAIL: the journal has no page of MOI.TXT"; status=1; }
+exit $status

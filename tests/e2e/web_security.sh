@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The web console's access rules over HTTP, against the fake board on a free loopback port:
-# each refused request must leave the board's folder as it was.
+# The web console's access rules over HTTP, against the real board (kovane headless on the real
+# clock, on a copy of the demo) on a free loopback port: each refused request must leave the
+# board's folder as it was.
 # Usage: tests/web_security.sh BUILD_DIR
 set -uo pipefail
 BUILD=$(cd "$1" && pwd)
@@ -19,13 +20,19 @@ printf 'viewer-pw\n' | "$BUILD/kovane-passwd" "$WORK/users" vi viewer 2>/dev/nul
 [ "$(stat -c %a "$WORK/users")" = 600 ] || fail "users file mode is $(stat -c %a "$WORK/users")"
 grep -q 'operator-pw\|viewer-pw' "$WORK/users" && fail "a password stands in the users file"
 
+# Starts the board in its folder with the console on a port of its choosing; the port is read
+# from the line the board writes when the console is up.
 start_board() {
-  rm -f "$WORK/port"
-  "$BUILD/kovane-webdemo" --folder "$WORK/board" --port-file "$WORK/port" "$@" >"$WORK/log" 2>&1 &
+  (cd "$WORK/board" && exec "$BUILD/kovane" --headless --clock real --autorun --web 127.0.0.1:0 \
+    "$@" DEMO.CT DEMO.DC) >"$WORK/log" 2>&1 &
   PID=$!
-  for _ in $(seq 50); do [ -s "$WORK/port" ] && break; sleep 0.1; done
-  PORT=$(cat "$WORK/port" 2>/dev/null)
-  [ -n "$PORT" ] || { fail "the fake board did not start: $(cat "$WORK/log")"; exit 1; }
+  PORT=
+  for _ in $(seq 50); do
+    PORT=$(sed -n 's/^kovane: web console on .* (port \([0-9]*\))$/\1/p' "$WORK/log")
+    [ -n "$PORT" ] && break
+    sleep 0.1
+  done
+  [ -n "$PORT" ] || { fail "the board did not start: $(cat "$WORK/log")"; exit 1; }
   URL=http://127.0.0.1:$PORT
 }
 stop_board() { kill "$PID"; wait "$PID" 2>/dev/null; PID=; }
@@ -46,12 +53,17 @@ check() {
   [ "$before" = "$(snapshot)" ] || fail "$what: the board's folder changed"
 }
 
-start_board --users "$WORK/users" --journal "$WORK/journal.jsonl" --session-idle 3 --page-ms 60000
+# The demo's page time is 6 s: the board stays on its first page while the cases run.
+start_board --web-users "$WORK/users" --journal "$WORK/journal.jsonl" --web-idle 3
 OP=$(login op operator-pw)
 VI=$(login vi viewer-pw)
 [ ${#OP} = 64 ] || fail "operator log-in gave no CSRF token"
 [ ${#VI} = 64 ] || fail "viewer log-in gave no CSRF token"
 opw=(-b "$WORK/jar-op" -H "Origin: $URL" -H "X-CSRF-Token: $OP")
+# The board's mode comes from the board: stopped, it waits in its main menu; started, it runs.
+mode() { curl -s "${opw[@]}" "$URL/api/status" | sed -n 's/.*"mode":"\([a-z]*\)".*/\1/p'; }
+wait_mode() { for _ in $(seq 30); do [ "$(mode)" = "$1" ] && return 0; sleep 0.1; done; fail "the board is $(mode), not $1"; }
+wait_mode running
 grep -q 'HttpOnly; SameSite=Strict' "$WORK/jar-op" 2>/dev/null || \
   curl -s -D - -o /dev/null -H "Origin: $URL" -d '{"name":"op","password":"operator-pw"}' "$URL/login" |
   grep -qi '^Set-Cookie: kovane_session=[0-9a-f]\{64\}; Path=/; HttpOnly; SameSite=Strict' ||
@@ -108,9 +120,11 @@ find "$WORK/board" -mindepth 1 -maxdepth 1 -name '.*' | grep -q . && fail "a tem
 check 304 "unchanged screen" "${opw[@]}" -H "If-None-Match: $(curl -s -D - -o /dev/null "${opw[@]}" "$URL/api/screen.png" |
   sed -n 's/^ETag: *\([^\r]*\).*/\1/ip')" "$URL/api/screen.png" --max-time 0.5 || true
 check 200 "stop while running" "${opw[@]}" -X POST "$URL/api/run/stop"
-sleep 0.3
+wait_mode menu
 check 409 "next page at the menu" "${opw[@]}" -X POST "$URL/api/page/next"
+check 409 "stop at the menu" "${opw[@]}" -X POST "$URL/api/run/stop"
 check 200 "start at the menu" "${opw[@]}" -X POST "$URL/api/run/start"
+wait_mode running
 curl -s -b "$WORK/jar-vi" "$URL/api/journal" | grep -q '"words"' || fail "the journal has no entries"
 for h in "Content-Security-Policy: default-src 'self'" 'X-Content-Type-Options: nosniff' \
          'Referrer-Policy: no-referrer' 'Cache-Control: no-store'; do
@@ -138,12 +152,13 @@ check 200 "open console: status" "$URL/api/status"
 check 403 "open console: write" -H "Origin: $URL" -X PUT --data-binary x "$URL/api/news/NEW.TXT"
 check 403 "open console: a foreign Host" -H "Host: evil.example" "$URL/api/status"
 stop_board
-if "$BUILD/kovane-webdemo" --folder "$WORK/board" --listen 0.0.0.0:0 >"$WORK/log" 2>&1; then
+if (cd "$WORK/board" && timeout 10 "$BUILD/kovane" --headless --clock real --web 0.0.0.0:0 DEMO.CT) >"$WORK/log" 2>&1; then
   fail "bound to every address without a users file"
 fi
 grep -q 'needs a users file' "$WORK/log" || fail "no reason given: $(cat "$WORK/log")"
 chmod 644 "$WORK/users"
-if "$BUILD/kovane-webdemo" --folder "$WORK/board" --users "$WORK/users" >"$WORK/log" 2>&1; then
+if (cd "$WORK/board" && timeout 10 "$BUILD/kovane" --headless --clock real --web 127.0.0.1:0 \
+  --web-users "$WORK/users" DEMO.CT) >"$WORK/log" 2>&1; then
   fail "started with a users file others may read"
 fi
 

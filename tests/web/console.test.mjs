@@ -1,53 +1,97 @@
-// The web console in a real browser: Debian's chromium under playwright-core, against the fake
-// board. Usage: node console.test.mjs URL   (the board serves operator "op", password "operator-pw")
+// The web console in a real browser: Debian's chromium under playwright-core, against the real
+// board (kovane headless on the real clock, the demo programme DEMO.CT, operator "op" with the
+// password "operator-pw"). Usage: node console.test.mjs URL [SCREENSHOT.png]
 import { chromium } from 'playwright-core';
 import { execFileSync } from 'node:child_process';
 
-const url = process.argv[2];
+const [url, screenshot] = process.argv.slice(2);
 const executablePath = execFileSync('sh', ['-c', 'command -v chromium || command -v chromium-browser']).toString().trim();
 const args = process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [];
 const browser = await chromium.launch({ executablePath, args, headless: true });
 let failed = 0;
 const check = (ok, what) => { if (!ok) { console.log('FAIL: ' + what); failed++; } };
 // The page's policy forbids eval, which waitForFunction needs: poll with evaluate instead.
-async function waitFor(page, fn, arg, what) {
-  for (let i = 0; i < 50; i++) {
+async function waitFor(page, fn, arg, what, seconds = 15) {
+  for (let i = 0; i < seconds * 10; i++) {
     if (await page.evaluate(fn, arg)) return;
     await page.waitForTimeout(100);
   }
   throw new Error('timed out: ' + what);
 }
+// The board's status record as the page's own session reads it.
+const status = (page) => page.evaluate(async () => (await fetch('/api/status')).json());
+async function waitForStatus(page, test, what) {
+  for (let i = 0; i < 150; i++) {
+    const s = await status(page);
+    if (test(s)) return s;
+    await page.waitForTimeout(100);
+  }
+  throw new Error('timed out: ' + what + ': ' + JSON.stringify(await status(page)));
+}
+const press = (page, keys, text = '') => page.evaluate(async ([k, t]) => {
+  document.getElementById('keys').value = k;
+  document.getElementById('keys-text').value = t;
+  document.querySelector('#keys-form button').click();
+}, [keys, text]);
 
 try {
-  const page = await browser.newPage();
+  const page = await browser.newPage({ viewport: { width: 1100, height: 900 } });
   await page.goto(url);
   await page.fill('#login-name', 'op');
   await page.fill('#login-password', 'operator-pw');
   await page.click('#login button[type=submit]');
   await page.waitForSelector('#console:not([hidden])', { timeout: 5000 });
-  // The picture follows the board's pages.
-  const first = await page.getAttribute('#screen', 'src');
-  await waitFor(page, (src) => document.getElementById('screen').src.indexOf(src) < 0, first, "(src) => document.getElementById('screen");
-  check(true, 'picture changes');
+
+  // The picture follows the board's pages: a new page, a new picture, other pixels.
+  const before = await waitForStatus(page, (s) => s.mode === 'running' && s.picture_frame > 0, 'the board runs');
+  const firstSrc = await page.getAttribute('#screen', 'src');
+  const firstPng = await page.evaluate(async () => [...new Uint8Array(await (await fetch('/api/screen.png')).arrayBuffer())].join());
+  await waitForStatus(page, (s) => s.pages_shown > before.pages_shown, 'the next page');
+  await waitFor(page, (src) => !document.getElementById('screen').src.endsWith(src), firstSrc, 'the picture follows');
+  const nextPng = await page.evaluate(async () => [...new Uint8Array(await (await fetch('/api/screen.png')).arrayBuffer())].join());
+  check(nextPng !== firstPng, 'the picture of the next page differs from the first');
+
+  // Stop: the board goes to its main menu; start: it runs again.
   await page.click('#stop');
-  await waitFor(page, () => document.getElementById('status').textContent.includes('menu'), null, "() => document.getElementById('status').");
+  await waitForStatus(page, (s) => s.mode === 'menu' && s.screen === 'text', 'stopped at the menu');
   await page.click('#start');
-  await waitFor(page, () => document.getElementById('status').textContent.includes('running'), null, "() => document.getElementById('status').");
-  // A news file in UTF-8, saved and put into the programme.
+  await waitForStatus(page, (s) => s.mode === 'running', 'running again');
+
+  // A news file in UTF-8, previewed, saved and made the programme.
   await page.fill('#news-name', 'MOI.TXT');
-  await page.fill('#news-text', 'Tin mới\nDòng hai\n');
+  await page.fill('#news-text', 'Tin mới hôm nay\nDòng hai của bản tin\n');
+  await page.click('#news-preview');
+  await page.waitForSelector('#preview:not([hidden])', { timeout: 15000 });
+  await waitFor(page, () => document.getElementById('preview').naturalWidth === 640, null, 'the preview shows');
   await page.click('#news-save');
-  await waitFor(page, () => document.getElementById('message').textContent !== '', null, "() => document.getElementById('message')");
-  await page.click('#files h2');
-  await page.evaluate(() => document.getElementById('journal-load').click());
-  await page.waitForFunction(() => [...document.querySelectorAll('#prog-add-name option')].some((o) => o.value === 'MOI.TXT'),
-                             null, { timeout: 5000 });
+  await waitFor(page, () => document.getElementById('message').textContent !== '', null, 'saved');
+  await waitFor(page, () => [...document.querySelectorAll('#prog-add-name option')].some((o) => o.value === 'MOI.TXT'),
+                null, 'the new file is offered');
+  await page.evaluate(() => document.querySelectorAll('#prog-list li').forEach((li) => li.remove()));
   await page.selectOption('#prog-add-name', 'MOI.TXT');
   await page.click('#prog-add');
   await page.click('#prog-save');
-  await page.waitForTimeout(300);
+  await waitFor(page, () => document.getElementById('message').textContent !== '', null, 'programme saved');
   const saved = await page.evaluate(async () => (await fetch('/api/programmes/DEMO.CT')).json());
-  check(saved.includes('MOI.TXT'), 'programme holds the new news file: ' + JSON.stringify(saved));
+  check(JSON.stringify(saved) === '["MOI.TXT"]', 'the programme holds the new news file: ' + JSON.stringify(saved));
+  // As at the board: stop, open the programme again from the programme menu, run it.
+  await page.click('#stop');
+  await waitForStatus(page, (s) => s.mode === 'menu', 'stopped for the programme');
+  await press(page, 'T Enter M Enter', 'DEMO.CT');
+  await page.waitForTimeout(300);
+  await press(page, 'Enter Esc');
+  await waitForStatus(page, (s) => s.mode === 'menu', 'back at the main menu');
+  await page.click('#start');
+  const shown = await waitForStatus(page, (s) => s.mode === 'running' && s.news === 'MOI.TXT', 'the new file on the board');
+  check(shown.page === 1, 'the new file shows its first page: ' + JSON.stringify(shown));
+  await waitFor(page, (frame) => document.getElementById('screen').src.endsWith('f=' + frame) ||
+                Number(document.getElementById('screen').src.split('f=')[1]) >= frame, shown.frame, 'the picture of the new file');
+  if (screenshot) {
+    await page.evaluate(() => window.scrollTo(0, 0));
+    await page.waitForTimeout(600);
+    await page.screenshot({ path: screenshot, fullPage: false });
+  }
+
   await page.click('#lang');
   check((await page.textContent('#stop')) === 'Stop', 'English a click away');
   await page.click('#logout');

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/kovane/board/remote.h"
 #include "system/console/dispatch.h"
 #include "app/kovane/options.h"
 #include "system/startup/startup.h"
@@ -84,6 +85,10 @@ int main(int argc, char** argv) {
   host = options.headless ? MakeHeadless(options) : MakeWindow(options);
   if (!host) return 2;  // a bad script, already reported
   platform::SetHost(host.get());
+  if (!kovane::board::StartRemote(options, &error)) {
+    std::fprintf(stderr, "kovane: %s\n", error.c_str());
+    return 2;
+  }
   if (options.autorun) {
     QueueAutorunKeys();
     kovane::SetAutorun(true);

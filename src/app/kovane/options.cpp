@@ -91,7 +91,8 @@ class ArgReader {
       return ParseOutcome::Run;
     }
     const bool known = name == "--script" || name == "--clock" || name == "--start" ||
-                       name == "--scale" || name == "--rotate" || name == "--drive";
+                       name == "--scale" || name == "--rotate" || name == "--drive" ||
+                       name == "--journal" || name.starts_with("--web");
     if (!known) return Error("unknown option " + name);
     std::string value;
     if (!words_.Value(word, &value)) return Error("option " + name + " needs a value");
@@ -124,13 +125,33 @@ class ArgReader {
       if (!ParseInt(value, &r) || (r != 0 && r != 90 && r != 180 && r != 270))
         return Fail("--rotate takes 0, 90, 180 or 270, not '" + value + "'");
       o_->rotate = r;
-    } else {  // --drive
+    } else if (name != "--drive") {
+      return FileOption(name, value);
+    } else {
       if (value.size() < 3 || !std::isalpha(static_cast<unsigned char>(value[0])) ||
           value[1] != '=')
         return Fail("--drive takes LETTER=DIRECTORY, such as C=/srv/news, not '" + value + "'");
       o_->drives.emplace_back(static_cast<char>(std::toupper(static_cast<unsigned char>(value[0]))),
                               value.substr(2));
     }
+    return true;
+  }
+
+  bool FileOption(const std::string& name, const std::string& value) {
+    if (name == "--web-idle") {
+      if (!ParseInt(value, &o_->web_idle_s) || o_->web_idle_s < 1)
+        return Fail("--web-idle takes a number of seconds from 1, not '" + value + "'");
+      return true;
+    }
+    std::string* field = name == "--journal"     ? &o_->journal
+                         : name == "--web"       ? &o_->web
+                         : name == "--web-users" ? &o_->web_users
+                         : name == "--web-cert"  ? &o_->web_cert
+                         : name == "--web-key"   ? &o_->web_key
+                                                 : nullptr;
+    if (!field) return Fail("unknown option " + name);
+    if (value.empty()) return Fail(name + " needs a value");
+    *field = value;
     return true;
   }
 
@@ -143,7 +164,20 @@ class ArgReader {
 
 ParseOutcome ParseOptions(int argc, const char* const* argv, Options* options, std::string* error) {
   *options = Options{};
-  return ArgReader(argc, argv, options, error).Run();
+  const ParseOutcome outcome = ArgReader(argc, argv, options, error).Run();
+  if (outcome != ParseOutcome::Run) return outcome;
+  const bool web_detail = !options->web_users.empty() || !options->web_cert.empty() ||
+                          !options->web_key.empty() || options->web_idle_s > 0;
+  if (options->web.empty() && web_detail) {
+    *error = "--web-users, --web-cert, --web-key and --web-idle apply with --web only";
+    return ParseOutcome::Error;
+  }
+  // The console's keys come at any time: a virtual clock would not wait for them.
+  if (!options->web.empty() && options->headless && options->clock != ClockChoice::Real) {
+    *error = "--web with --headless needs --clock real";
+    return ParseOutcome::Error;
+  }
+  return outcome;
 }
 
 bool ParseStartTime(const std::string& text, int64_t* epoch_ms) {
@@ -193,6 +227,14 @@ std::string UsageText() {
          "  --rotate 0|90|180|270  turn the picture for a screen mounted on its side\n"
          "  --drive C=DIR          take DOS drive letter C in file names as directory DIR\n"
          "                         (may be given more than once)\n"
+         "  --journal FILE         proof of play: one JSON line per page shown, appended to\n"
+         "                         FILE (rotated at 1 MB, the last 4 kept as FILE.1 ...)\n"
+         "  --web ADDR:PORT        the web console (127.0.0.1:8080; port 0 picks a free one);\n"
+         "                         without --web-users only loopback, read-only\n"
+         "  --web-users FILE       its users and roles (kovane-passwd FILE NAME ROLE; mode 0600)\n"
+         "  --web-cert FILE, --web-key FILE\n"
+         "                         serve HTTPS only, with this PEM certificate and key\n"
+         "  --web-idle SECONDS     a session ends after this long unused (default 1800)\n"
          "  --autorun              start the run at once, as if the operator had passed the\n"
          "                         title screen and chosen Run (for unattended boards); the\n"
          "                         programme repeats, and is tried again every 10 s when it\n"

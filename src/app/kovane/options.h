@@ -43,7 +43,11 @@ struct Options {
   int rotate = 0;
   bool autorun = false;  // --autorun: the title key, then C and Enter, typed for us
   std::vector<std::pair<char, std::string>> drives;  // --drive C=DIR, in order
-  std::vector<std::string> positional;               // programme, settings, ...
+  std::string journal;                               // --journal FILE; empty: none
+  std::string web;                                   // --web ADDR:PORT; empty: no console
+  std::string web_users, web_cert, web_key;          // --web-users, --web-cert, --web-key
+  int web_idle_s = 0;  // --web-idle SECONDS: a session's idle expiry; 0: the console's own
+  std::vector<std::string> positional;  // programme, settings, ...
 };
 
 enum class ParseOutcome : uint8_t { Run, Help, Version, Error };

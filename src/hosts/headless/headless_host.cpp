@@ -2,7 +2,13 @@
 #include "hosts/headless/headless_host.h"
 #include "hosts/stop_signals.h"
 
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <ctime>
 
@@ -18,11 +24,25 @@ int64_t SteadyNs() {
       .count();
 }
 
+// A wait for keys that only the remote services can bring has no deadline; its sleeps are
+// taken in pieces of this length.
+constexpr int64_t kLongestSleepMs = 60000;
+
 }  // namespace
 
 HeadlessHost::HeadlessHost(Script script, HeadlessOptions options)
     : script_(std::move(script)), options_(std::move(options)), real_origin_ns_(SteadyNs()) {
   epoch_ms_ = options_.start_epoch_ms >= 0 ? options_.start_epoch_ms : SystemWallMs();
+  if (options_.clock == ClockKind::Real) wake_fd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+}
+
+HeadlessHost::~HeadlessHost() {
+  if (wake_fd_ >= 0) close(wake_fd_);
+}
+
+void HeadlessHost::Wake() {
+  const uint64_t one = 1;
+  if (wake_fd_ >= 0) (void)!write(wake_fd_, &one, sizeof one);
 }
 
 std::unique_ptr<HeadlessHost> HeadlessHost::FromText(std::string_view text, const std::string& name,
@@ -53,12 +73,21 @@ void HeadlessHost::AdvanceTo(int64_t ms) {
     if (ms > virtual_ms_) virtual_ms_ = ms;
     return;
   }
-  for (int64_t now = NowMs(); now < ms; now = NowMs()) {
-    const int64_t wait = ms - now;
-    const timespec span{static_cast<time_t>(wait / 1000), static_cast<long>(wait % 1000) * 1000000};
-    nanosleep(&span, nullptr);  // a signal cuts it short: look at the stop request at once
-    CheckStop();
+  // One sleep: the caller looks again when it ends early, for a signal (the stop request) or a
+  // wake from the remote services.
+  const int64_t wait = std::min<int64_t>(ms - NowMs(), kLongestSleepMs);
+  if (wait <= 0) return;
+  const timespec span{static_cast<time_t>(wait / 1000), static_cast<long>(wait % 1000) * 1000000};
+  pollfd wake{wake_fd_, POLLIN, 0};
+  if (ppoll(&wake, wake_fd_ >= 0 ? 1 : 0, &span, nullptr) > 0) {
+    uint64_t count = 0;
+    (void)!read(wake_fd_, &count, sizeof count);
   }
+  CheckStop();
+}
+
+void HeadlessHost::TakeRemote() {
+  if (RemoteTurn() > 0) delivered_input_ = true;
 }
 
 void HeadlessHost::TakePicture(const ScriptEvent& event) {
@@ -132,6 +161,7 @@ void HeadlessHost::WaitUntil(int64_t deadline_ms, bool wake_on_input) {
   delivered_input_ = held_back_ = false;
   for (;;) {
     Deliver(true);
+    TakeRemote();
     if (delivered_input_ && wake_on_input) return;
     if (NowMs() >= deadline_ms) return;
     int64_t target = deadline_ms;
@@ -147,9 +177,10 @@ void HeadlessHost::WaitForInput() {
   delivered_input_ = held_back_ = false;
   for (;;) {
     Deliver(true);
+    TakeRemote();
     if (delivered_input_) return;
-    if (!InputAhead()) EndOfScript();
-    AdvanceTo(script_.events[next_].at_ms);
+    if (!InputAhead() && !RemoteInput()) EndOfScript();
+    AdvanceTo(next_ < script_.events.size() ? script_.events[next_].at_ms : INT64_MAX);
   }
 }
 

@@ -36,6 +36,7 @@ struct HeadlessOptions {
 class HeadlessHost final : public Host {
  public:
   explicit HeadlessHost(Script script, HeadlessOptions options = {});
+  ~HeadlessHost() override;
   // From script text, as a test or tool builds one; nullptr with *error when it is bad.
   static std::unique_ptr<HeadlessHost> FromText(std::string_view text, const std::string& name,
                                                 HeadlessOptions options, ScriptError* error);
@@ -48,6 +49,7 @@ class HeadlessHost final : public Host {
   void Poll() override;
   void PollBusy() override;
   void Bell() override { ++bells_; }
+  void Wake() override;
   // 4 once a shot or text dump of the script could not be written: a scripted test that lost
   // its picture must not pass for one that ran.
   int FinalStatus(int status) override { return pictures_lost_ ? kPictureLostStatus : status; }
@@ -69,6 +71,9 @@ class HeadlessHost final : public Host {
   [[noreturn]] void EndOfScript();
   bool RunsPastScript() const;
   void CheckStop();
+  void TakeRemote();
+  // The remote services can still send keys: the script's end does not end the program.
+  bool RemoteInput() const { return options_.clock == ClockKind::Real && RemoteTurnSet(); }
 
   Script script_;
   HeadlessOptions options_;
@@ -82,6 +87,7 @@ class HeadlessHost final : public Host {
   bool delivered_input_ = false;
   bool held_back_ = false;  // a picture waits for the next call
   int polls_without_wait_ = 0;
+  int wake_fd_ = -1;  // an eventfd that Wake writes and the real clock's sleep watches
 };
 
 }  // namespace platform::headless

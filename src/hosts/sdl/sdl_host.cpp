@@ -71,6 +71,11 @@ class SdlHost final : public Host {
   }
   void Bell() override { bell_.Ring(NowMs()); }
   void Shutdown() override;
+  void Wake() override {
+    SDL_Event wake{};
+    wake.type = SDL_USEREVENT;  // SDL_PushEvent is safe from any thread; Handle ignores it
+    SDL_PushEvent(&wake);
+  }
 
  private:
   int64_t NowUs() const {
@@ -123,6 +128,7 @@ void SdlHost::Wait(int64_t deadline_ms, bool wake_on_input) {
     presenter_.Present(machine_, {.blink_visible = !text || (now / kBlinkPhaseMs) % 2 == 0,
                                   .cursor_visible = !text || (now / kCursorPhaseMs) % 2 == 0});
     notifier_.Presented(now);
+    inputs_ += static_cast<uint64_t>(services_.remote_turn());
     if (wake_on_input && inputs_ != inputs_at_start) return;
     if (now >= deadline_ms) return;
     if (SleepUntil(std::min(deadline_ms, NextWakeMs(now)))) TakeEvents();  // and any that followed

@@ -11,7 +11,7 @@ constexpr size_t kMaxText = 4096;
 
 // The keys of an action by the board's mode (the status record's "mode"): what an operator at
 // the board would press. Space during a page's wait pauses it and the next Space ends it; Esc
-// leaves the run for the main menu, whose C starts it. No entry: not possible in that mode.
+// leaves the run for the main menu, where C chooses Run and Enter confirms it. No entry: not possible in that mode.
 struct ActionKeys {
   const char* action;
   const char* mode;
@@ -20,8 +20,8 @@ struct ActionKeys {
 
 const std::vector<ActionKeys>& ActionTable() {
   static const std::vector<ActionKeys> table = {
-      {"run/stop", "running", {"Esc"}},   {"run/stop", "paused", {"Space", "Esc"}},
-      {"run/start", "menu", {"C"}},       {"page/next", "running", {"Space", "Space"}},
+      {"run/stop", "running", {"Esc"}},      {"run/stop", "paused", {"Space", "Esc"}},
+      {"run/start", "menu", {"C", "Enter"}}, {"page/next", "running", {"Space", "Space"}},
       {"page/next", "paused", {"Space"}},
   };
   return table;

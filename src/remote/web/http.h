@@ -41,7 +41,8 @@ struct HttpOptions {
   bool tls = false;
   std::string cert_pem, key_pem;
   unsigned threads = 4;
-  unsigned connection_limit = 64;
+  // Room for the 200 viewers of the load benchmark (scripts/bench-web.sh) and a few operators.
+  unsigned connection_limit = 256;
   unsigned per_address_limit = 16;
   unsigned timeout_seconds = 10;  // an idle connection is closed after this
   size_t body_cap = 1 << 20;      // larger bodies are answered 413

@@ -41,11 +41,12 @@ JournalWriter::JournalWriter(std::string path, uint64_t max_bytes, int keep)
     : path_(std::move(path)), max_bytes_(max_bytes), keep_(keep < 1 ? 1 : keep) {}
 
 bool JournalWriter::Append(const JournalEntry& entry, std::string* error) {
-  const nlohmann::json line = {{"time", entry.time},
-                               {"programme", Utf8OfCodePage(entry.programme)},
-                               {"news", Utf8OfCodePage(entry.news)},
-                               {"page", entry.page},
-                               {"words", FirstWords(entry.text)}};
+  nlohmann::json line = {{"time", entry.time},
+                         {"programme", Utf8OfCodePage(entry.programme)},
+                         {"news", Utf8OfCodePage(entry.news)},
+                         {"page", entry.page},
+                         {"words", FirstWords(entry.text)}};
+  if (entry.clock_ms >= 0) line["clock_ms"] = entry.clock_ms;
   const std::string text = line.dump() + "\n";
   struct stat st {};
   if (stat(path_.c_str(), &st) == 0 && st.st_size > 0 &&

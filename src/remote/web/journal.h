@@ -15,6 +15,7 @@ struct JournalEntry {
   std::string news;       // the news file's name (code page)
   int page = 0;           // the page of the news file, from 1
   std::string text;       // the page's text (code page); the journal keeps its first words
+  int64_t clock_ms = -1;  // the board's clock (milliseconds since it started); -1: not written
 };
 
 class JournalWriter {

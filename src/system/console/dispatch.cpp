@@ -85,7 +85,9 @@ bool AutorunOn() { return autorun; }
 void ExecCmd() {
   MenuTable menu = TC;
   for (;;) {
+    g.waiting = menu == TC ? Waiting::MainMenu : Waiting::Other;
     const uint8_t choice = GetMenu(menu, autorun && retry_pending ? &retry : nullptr);
+    g.waiting = Waiting::Other;
     if (choice == kMenuRetry) {
       Run();
       menu = TC;

@@ -30,6 +30,7 @@ void DrawCountdown(int16_t n) {
   std::snprintf(text, sizeof text, "%3i", static_cast<int>(n));
   bgi::bar(434, 18, 486, 34);
   bgi::outtextxy(434, 20, text);
+  g.countdown = n;
 }
 
 bool CtrlHeld() { return (dos::bioskey(2) & platform::kShiftCtrl) != 0; }
@@ -51,7 +52,9 @@ Look LookAtOperator() {
   const uint8_t c = UpperAscii(static_cast<uint8_t>(dos::bioskey(0) & 0xFF));
   if (c == kSpace) {
     // The pause: every key but the next SPACE is dropped; that SPACE ends the wait.
+    g.waiting = Waiting::Paused;
     while ((dos::bioskey(0) & 0xFF) != kSpace) {}
+    g.waiting = Waiting::Page;
     return Look::Ended;
   }
   if (c == 0) {
@@ -110,6 +113,7 @@ void NextPage() {
   ShowTime();
   bgi::settextstyle(bgi::DEFAULT_FONT, bgi::HORIZ_DIR, 2);
   int64_t start = PageStart();
+  g.waiting = Waiting::Page;
   int64_t end = -1;  // the last tick's end when the countdown runs out; -1 when a key ended it
   if (g.iDelay < 0) {
     // No tick at all. The keyboard is still looked at once, so that such a run can be stopped,
@@ -134,6 +138,7 @@ void NextPage() {
     if (n == 0) end = TickEnd(start, tick);
   }
   RecordPageEnd(end >= 0 ? end : Now());
+  g.waiting = Waiting::Other;
   bgi::settextstyle(bgi::DEFAULT_FONT, bgi::HORIZ_DIR, g.CharSize);
   bgi::setviewport(0, 36, 639, 479, 0);
   bgi::clearviewport();

@@ -29,6 +29,11 @@ struct RunState {
   bool stopped;  // the last run ended with the operator's T or Esc
 };
 
+// What the main thread waits for, as the remote services' status tells it: the page wait, its
+// pause (Space), the main menu's wait for a command; Other for everything else (start-up, the
+// other menus, the dialogs).
+enum class Waiting : uint8_t { Other, Page, Paused, MainMenu };
+
 struct State {
   // Settings.
   int16_t CharSize;             // magnification 1-8
@@ -54,6 +59,8 @@ struct State {
 
   // Run control.
   uint8_t fCmd, fNew;
+  Waiting waiting;
+  int16_t countdown;  // the page wait's countdown as last drawn
 
   // Files and names.
   char cProg[16];  // programme file name, at most 15 characters

@@ -48,6 +48,24 @@ TEST(Options, EveryOptionIsTakenWithItsValue) {
   EXPECT_EQ(t.tm_sec, 5);
 }
 
+TEST(Options, TheWebConsoleAndTheJournalTakeTheirFiles) {
+  Options o;
+  std::string error;
+  ASSERT_EQ(Parse({"--headless", "--clock", "real", "--web", "127.0.0.1:8080", "--web-users=u",
+                   "--web-cert", "c.pem", "--web-key", "k.pem", "--web-idle", "90", "--journal",
+                   "j.jsonl", "prog.ct"},
+                  &o, &error),
+            ParseOutcome::Run)
+      << error;
+  EXPECT_EQ(o.web, "127.0.0.1:8080");
+  EXPECT_EQ(o.web_users, "u");
+  EXPECT_EQ(o.web_cert, "c.pem");
+  EXPECT_EQ(o.web_key, "k.pem");
+  EXPECT_EQ(o.web_idle_s, 90);
+  EXPECT_EQ(o.journal, "j.jsonl");
+  EXPECT_EQ(o.positional, std::vector<std::string>{"prog.ct"});
+}
+
 TEST(Options, DefaultsLeaveTheWindowAtTheLargestScaleAndTheClockUnchosen) {
   Options o;
   std::string error;
@@ -68,7 +86,8 @@ TEST(Options, HelpAndVersionWinOverTheRest) {
   EXPECT_EQ(Parse({"--version"}, &o, &error), ParseOutcome::Version);
   const std::string usage = kovane::UsageText();
   for (const char* option : {"--headless", "--script", "--clock", "--start", "--fullscreen",
-                             "--scale", "--rotate", "--drive", "--help", "--version"})
+                             "--scale", "--rotate", "--drive", "--journal", "--web", "--web-users",
+                             "--web-cert", "--web-key", "--help", "--version"})
     EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 
@@ -93,6 +112,11 @@ TEST(Options, BadOptionsAreRefusedWithAReason) {
       {{"--drive", "C"}, "--drive takes"},
       {{"--drive", "1=/x"}, "--drive takes"},
       {{"--headless=yes"}, "takes no value"},
+      {{"--webby", "x"}, "unknown option --webby"},
+      {{"--web-users", "u"}, "apply with --web only"},
+      {{"--web-idle", "0", "--web", ":1"}, "--web-idle takes"},
+      {{"--web", "127.0.0.1:1", "--headless"}, "needs --clock real"},
+      {{"--journal="}, "--journal needs a value"},
   };
   for (const auto& c : cases) {
     Options o;

@@ -5,12 +5,14 @@ const TEXTS = {
         start: 'Chạy', next: 'Trang sau', news: 'Bản tin', file: 'Tệp', load: 'Đọc', preview: 'Xem trước',
         save: 'Lưu', delete: 'Xoá', programme: 'Chương trình', add: 'Thêm', schedule: 'Lịch', files: 'Các tệp',
         kind: 'Loại', size: 'Cỡ', time: 'Giờ', journal: 'Nhật ký phát', page: 'Trang', words: 'Mở đầu',
-        saved: 'Đã lưu', wrong: 'Sai tên hay mật khẩu', up: 'Lên', remove: 'Bỏ', other: 'English' },
+        saved: 'Đã lưu', wrong: 'Sai tên hay mật khẩu', up: 'Lên', remove: 'Bỏ', other: 'English',
+        keys: 'Phím', typed: 'Chữ', press: 'Nhấn' },
   en: { login: 'Log in', logout: 'Log out', name: 'Name', password: 'Password', stop: 'Stop', start: 'Start',
         next: 'Next page', news: 'News', file: 'File', load: 'Load', preview: 'Preview', save: 'Save',
         delete: 'Delete', programme: 'Programme', add: 'Add', schedule: 'Schedule', files: 'Files',
         kind: 'Kind', size: 'Size', time: 'Time', journal: 'Proof of play', page: 'Page', words: 'First words',
-        saved: 'Saved', wrong: 'Wrong name or password', up: 'Up', remove: 'Remove', other: 'Tiếng Việt' },
+        saved: 'Saved', wrong: 'Wrong name or password', up: 'Up', remove: 'Remove', other: 'Tiếng Việt',
+        keys: 'Keys', typed: 'Text', press: 'Press' },
 };
 let lang = localStorage.getItem('kovane-lang') || 'vi';
 let csrf = '';
@@ -88,6 +90,15 @@ async function poll() {
 async function action(path) {
   const response = await api('POST', path);
   say(response.ok ? '' : await errorOf(response));
+}
+
+// The keys as at the board's keyboard: names (Esc, Enter, F1, a letter) and then the text typed.
+async function pressKeys(event) {
+  event.preventDefault();
+  const keys = $('keys').value.split(/\s+/).filter((k) => k !== '');
+  const response = await api('POST', '/api/keys', { keys, text: $('keys-text').value });
+  say(response.ok ? '' : await errorOf(response));
+  if (response.ok) { $('keys').value = ''; $('keys-text').value = ''; }
 }
 
 async function loadFiles() {
@@ -216,6 +227,7 @@ async function start() {
   $('stop').onclick = () => action('/api/run/stop');
   $('start').onclick = () => action('/api/run/start');
   $('next').onclick = () => action('/api/page/next');
+  $('keys-form').onsubmit = pressKeys;
   $('news-load').onclick = loadNews;
   $('news-save').onclick = saveNews;
   $('news-delete').onclick = deleteNews;

@@ -1,0 +1,20 @@
+// The pages the run reveals, as the program's own watcher of the run sees them: which page of
+// its news file each one is, and the journal (proof of play) when one is asked for.
+#pragma once
+#include <string>
+
+namespace kovane::board {
+
+struct PageSeen {
+  int page = 0;           // the page of the news file, from 1; 0 before the first page
+  std::string news;       // the news file's name (code page)
+  std::string programme;  // the programme's name (code page)
+};
+
+// Registers the run observer. journal_file empty: no journal, the pages are still counted.
+void WatchPages(const std::string& journal_file);
+
+// The last page revealed.
+const PageSeen& LastPage();
+
+}  // namespace kovane::board

@@ -1,0 +1,148 @@
+// The preview: kovane-render, beside this program, run on a temporary folder holding the text
+// and a programme naming it. A fixed argument vector and no shell: nothing of the text or of
+// the web's request reaches a command line.
+#include "app/kovane/board/preview.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <vector>
+
+extern char** environ;
+
+namespace kovane::board {
+namespace {
+
+// The first page lies well inside this much text; the rest is not rendered.
+constexpr size_t kMostTextBytes = 64 * 1024;
+constexpr int kRenderTimeoutMs = 10000;
+
+std::string RendererPath() {
+  char path[PATH_MAX];
+  const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
+  if (n <= 0) return "kovane-render";
+  return std::filesystem::path(std::string(path, static_cast<size_t>(n))).parent_path() /
+         "kovane-render";
+}
+
+bool WriteFile(const std::filesystem::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(out.flush());
+}
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+// Waits for the child, killing it when it takes longer than the timeout. The exit status, or
+// -1 when it was killed or did not end normally.
+int WaitChild(pid_t pid) {
+  const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  if (pidfd >= 0) {
+    pollfd ended{pidfd, POLLIN, 0};
+    if (::poll(&ended, 1, kRenderTimeoutMs) == 0) ::kill(pid, SIGKILL);
+    ::close(pidfd);
+  }
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+struct TempFolder {
+  std::filesystem::path path;
+  TempFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "kovane-preview-XXXXXX");
+    if (::mkdtemp(pattern.data())) path = pattern;
+  }
+  ~TempFolder() {
+    std::error_code ignored;
+    if (!path.empty()) std::filesystem::remove_all(path, ignored);
+  }
+};
+
+std::string SettingArg(const nlohmann::json& settings, const char* key, int fallback) {
+  const auto it = settings.find(key);
+  return std::to_string(it != settings.end() && it->is_number_integer() ? it->get<int>()
+                                                                        : fallback);
+}
+
+}  // namespace
+
+bool RenderPreview(const std::string& codepage_text, const std::string& settings_json,
+                   std::string* png, std::string* error) {
+  static std::mutex one_at_a_time;  // a child of 64 MB at most, not one per request
+  std::lock_guard<std::mutex> lock(one_at_a_time);
+  TempFolder temp;
+  const std::filesystem::path news = temp.path / "PAGE.TXT";
+  if (temp.path.empty()) {
+    *error = "no temporary folder for the preview";
+    return false;
+  }
+  if (!WriteFile(news, codepage_text.substr(0, kMostTextBytes)) ||
+      !WriteFile(temp.path / "PAGE.CT", "PAGE.TXT\r\n")) {
+    *error = "cannot write the preview's files";
+    return false;
+  }
+  const nlohmann::json status = nlohmann::json::parse(settings_json, nullptr, false);
+  const nlohmann::json settings =
+      status.is_object() && status.contains("settings") ? status["settings"] : nlohmann::json{};
+  const std::string renderer = RendererPath();
+  const std::vector<std::string> words = {renderer,
+                                          "--size",
+                                          SettingArg(settings, "size", 4),
+                                          "--fg",
+                                          SettingArg(settings, "fg", 15),
+                                          "--bg",
+                                          SettingArg(settings, "bg", 0),
+                                          "--delay",
+                                          "0",
+                                          "--out",
+                                          (temp.path / "out").string(),
+                                          (temp.path / "PAGE.CT").string()};
+  std::vector<char*> argv;
+  for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t files;
+  posix_spawn_file_actions_init(&files);
+  // In the folder, so that the programme's entry and the board's name for it are PAGE.TXT.
+  posix_spawn_file_actions_addchdir_np(&files, temp.path.c_str());
+  posix_spawn_file_actions_addopen(&files, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&files, STDERR_FILENO, (temp.path / "errors").c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  pid_t pid = -1;
+  const int spawned = posix_spawn(&pid, renderer.c_str(), &files, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&files);
+  if (spawned != 0) {
+    *error = "cannot start " + renderer + ": " + std::strerror(spawned);
+    return false;
+  }
+  const int status_code = WaitChild(pid);
+  *png = ReadFile(temp.path / "out" / "page-0001.png");
+  if (status_code == 0 && !png->empty()) return true;
+  std::string why = ReadFile(temp.path / "errors");
+  if (const size_t end = why.find('\n'); end != std::string::npos) why.resize(end);
+  *error = status_code < 0 ? "the page renderer took too long"
+           : !why.empty()  ? why
+                           : "the text shows no page";
+  return false;
+}
+
+}  // namespace kovane::board

@@ -1,0 +1,112 @@
+// The board link's turn at the host's waits, and the web console's start.
+#include "app/kovane/board/remote.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "app/kovane/board/page_log.h"
+#include "app/kovane/board/preview.h"
+#include "app/kovane/board/status.h"
+#include "machine/host.h"
+#include "machine/machine.h"
+#include "remote/board_link.h"
+#include "remote/web/console.h"
+
+namespace kovane::board {
+namespace {
+
+// Keys from the services beyond this many waiting in the queue are dropped: a flood from the
+// web cannot grow the board's memory.
+constexpr size_t kMostQueuedKeys = 8192;
+
+struct Published {
+  bool any = false;
+  platform::DisplayMode mode = platform::DisplayMode::Text;
+  uint32_t fb_serial = 0, text_serial = 0;
+  std::string status;
+  remote::Snapshot snapshot;
+};
+Published published;
+
+bool ScreenChanged() {
+  const platform::Machine& m = platform::machine;
+  return !published.any || m.mode != published.mode || m.fb.serial != published.fb_serial ||
+         m.text.serial != published.text_serial;
+}
+
+// The main thread, in every wait of the host: the services' keys into the keyboard queue, and
+// a new snapshot when the screen or the status changed, or when a picture is wanted that the
+// last snapshot lacks. Never blocks on the services: the link's lock is held for a copy only.
+int Turn() {
+  remote::BoardLink& link = remote::Link();
+  int added = 0;
+  auto& queue = platform::machine.kbd.queue;
+  for (const uint16_t key : link.TakeKeys()) {
+    if (queue.size() >= kMostQueuedKeys) break;
+    queue.push_back(key);
+    ++added;
+  }
+  const bool changed = ScreenChanged();
+  std::string status = StatusJson();
+  remote::Snapshot& s = published.snapshot;
+  const bool wanted = link.PicturesWanted() && (changed || s.picture_frame < s.frame);
+  if (!changed && !wanted && status == published.status) return added;
+  if (changed) {
+    const platform::Machine& m = platform::machine;
+    published.any = true;
+    published.mode = m.mode;
+    published.fb_serial = m.fb.serial;
+    published.text_serial = m.text.serial;
+    ++s.frame;
+  }
+  if (wanted) {
+    s.picture = ScreenPicture();
+    s.picture_frame = s.frame;
+  }
+  s.status_json = std::move(status);
+  published.status = s.status_json;
+  link.Publish(s);
+  return added;
+}
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+}  // namespace
+
+bool StartRemote(const Options& options, std::string* error) {
+  WatchPages(options.journal);
+  if (options.web.empty()) return true;
+  remote::web::ConsoleConfig config;
+  config.listen = options.web;
+  config.users_file = options.web_users;
+  config.cert_file = options.web_cert;
+  config.key_file = options.web_key;
+  config.board_folder = FolderOf(options.positional.empty() ? "" : options.positional[0]);
+  config.journal_file = options.journal;
+  if (options.web_idle_s > 0) config.session_idle = std::chrono::seconds(options.web_idle_s);
+  config.preview = [](const std::string& text, std::string* png, std::string* why) {
+    return RenderPreview(text, remote::Link().Latest().status_json, png, why);
+  };
+  config.log = [](const std::string& line) {
+    std::fprintf(stderr, "kovane: web: %s\n", line.c_str());
+  };
+
+  // The link before the console, the console in a static here: at the process's end the
+  // console's threads stop first, then the link and the host they call go.
+  remote::BoardLink& link = remote::Link();
+  platform::Host* host = &platform::CurrentHost();
+  link.SetWakeHook([host] { host->Wake(); });
+  static std::unique_ptr<remote::web::WebConsole> console;
+  console = remote::web::WebConsole::Start(config, link, error);
+  if (!console) return false;
+  platform::SetRemoteTurn(&Turn);
+  std::fprintf(stderr, "kovane: web console on %s (port %u)\n", options.web.c_str(),
+               static_cast<unsigned>(console->Port()));
+  return true;
+}
+
+}  // namespace kovane::board

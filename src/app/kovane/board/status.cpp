@@ -1,0 +1,85 @@
+// The status record and the picture of the screen.
+#include "app/kovane/board/status.h"
+
+#include <nlohmann/json.hpp>
+
+#include "app/kovane/board/page_log.h"
+#include "hosts/picture/textrender.h"
+#include "machine/machine.h"
+#include "system/console/programme.h"
+#include "system/state/state.h"
+#include "text/codepage.h"
+
+namespace kovane::board {
+namespace {
+
+ScheduleRuleFn schedule_rule = nullptr;
+
+std::string Utf8(const std::string& codepage_text) {
+  std::string out;
+  for (const char c : codepage_text) {
+    char32_t ch = codepage::ToUnicode(static_cast<uint8_t>(c));
+    char utf8[4];
+    out.append(utf8, static_cast<size_t>(codepage::EncodeUtf8(ch ? ch : U'?', utf8)));
+  }
+  return out;
+}
+
+const char* ModeName(Waiting waiting) {
+  switch (waiting) {
+    case Waiting::Page: return "running";
+    case Waiting::Paused: return "paused";
+    case Waiting::MainMenu: return "menu";
+    case Waiting::Other: break;
+  }
+  return "other";
+}
+
+}  // namespace
+
+void SetScheduleRuleSource(ScheduleRuleFn rule) { schedule_rule = rule; }
+
+std::string StatusJson() {
+  using nlohmann::json;
+  const bool in_run = g.waiting == Waiting::Page || g.waiting == Waiting::Paused;
+  const PageSeen& page = LastPage();
+  json status = {
+      {"mode", ModeName(g.waiting)},
+      {"programme", Utf8(ProgrammeName())},
+      {"news", in_run ? json(Utf8(g.cNews)) : json(nullptr)},
+      {"page", in_run && page.page > 0 ? json(page.page) : json(nullptr)},
+      {"countdown", in_run ? json(g.countdown) : json(nullptr)},
+      {"pages_shown", g.run.pages_revealed},
+      {"settings",
+       {{"size", g.CharSize}, {"page_time", g.iDelay}, {"fg", g.FGColor}, {"bg", g.BGColor}}},
+      {"schedule", schedule_rule ? json(schedule_rule()) : json(nullptr)},
+      {"screen", platform::machine.mode == platform::DisplayMode::Graphics ? "graphics" : "text"},
+  };
+  if (status["schedule"] == "") status["schedule"] = nullptr;
+  return status.dump();
+}
+
+std::shared_ptr<const remote::Picture> ScreenPicture() {
+  auto picture = std::make_shared<remote::Picture>();
+  const platform::Machine& m = platform::machine;
+  if (m.mode == platform::DisplayMode::Graphics) {
+    picture->width = platform::kScreenWidth;
+    picture->height = platform::kScreenHeight;
+    const uint8_t* pixels = &m.fb.pixels[0][0];
+    picture->indices.assign(pixels, pixels + picture->width * picture->height);
+    for (int i = 0; i < 16; ++i) picture->rgb[i] = platform::HardwareRgb(m.fb.palette.colors[i]);
+    return picture;
+  }
+  picture->width = platform::kTextPixelWidth;
+  picture->height = platform::kTextPixelHeight;
+  picture->indices.resize(static_cast<size_t>(picture->width * picture->height));
+  // The picture shows the cursor and the blinking characters in their visible phase, as the
+  // headless host's shots do.
+  platform::RenderTextScreen(
+      m.text, platform::TextRenderPhase{},
+      reinterpret_cast<uint8_t(*)[platform::kTextPixelWidth]>(picture->indices.data()));
+  for (int i = 0; i < 16; ++i) picture->rgb[i] = platform::kTextColours[i];
+  return picture;
+}
+
+}  // namespace kovane::board

@@ -1,0 +1,26 @@
+// What the board publishes to its remote services after presenting a change: the status record
+// as JSON and the picture of the screen. Built on the main thread from the system's state and
+// the machine; the services only ever see the copies.
+#pragma once
+#include <memory>
+#include <string>
+
+#include "remote/board_link.h"
+
+namespace kovane::board {
+
+// The status record: mode (running, paused, menu, other), programme, news file, page of the
+// file, countdown, settings, the schedule rule in force, and the screen's mode.
+std::string StatusJson();
+
+// The screen as the window shows it: graphics 640x480 through the palette, text mode 640x400
+// with the loaded font (the hosts' own text-mode drawing).
+std::shared_ptr<const remote::Picture> ScreenPicture();
+
+// The schedule rule in force, in words ("Mon-Fri 08:00-12:00 NEWS.CT (line 3)"), for the status
+// record; empty when no schedule is in use. Set by the part of the program that follows the
+// schedule; unset, the record says null.
+using ScheduleRuleFn = std::string (*)();
+void SetScheduleRuleSource(ScheduleRuleFn rule);
+
+}  // namespace kovane::board
