@@ -117,10 +117,11 @@ curl -s -o /dev/null "${opw[@]}" -X PUT --data-binary $'Tin m\xe1\xbb\x9bi\nD\xc
 curl -s -o /dev/null "${opw[@]}" -X PUT --data-binary '["MOI.TXT","KINHTE.TXT"]' "$URL/api/programmes/DEMO.CT"
 [ "$(cat "$WORK/board/DEMO.CT")" = $'MOI.TXT\r\nKINHTE.TXT' ] || fail "programme PUT: $(od -c "$WORK/board/DEMO.CT")"
 find "$WORK/board" -mindepth 1 -maxdepth 1 -name '.*' | grep -q . && fail "a temporary file stayed behind"
-check 304 "unchanged screen" "${opw[@]}" -H "If-None-Match: $(curl -s -D - -o /dev/null "${opw[@]}" "$URL/api/screen.png" |
-  sed -n 's/^ETag: *\([^\r]*\).*/\1/ip')" "$URL/api/screen.png" --max-time 0.5 || true
 check 200 "stop while running" "${opw[@]}" -X POST "$URL/api/run/stop"
 wait_mode menu
+# At the menu the screen stands still (a running page's countdown changes it every 100 ms).
+check 304 "unchanged screen" "${opw[@]}" -H "If-None-Match: $(curl -s -D - -o /dev/null "${opw[@]}" "$URL/api/screen.png" |
+  sed -n 's/^ETag: *\([^\r]*\).*/\1/ip')" "$URL/api/screen.png" --max-time 0.5 || true
 check 409 "next page at the menu" "${opw[@]}" -X POST "$URL/api/page/next"
 check 409 "stop at the menu" "${opw[@]}" -X POST "$URL/api/run/stop"
 check 200 "start at the menu" "${opw[@]}" -X POST "$URL/api/run/start"
