@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "system/console/dispatch.h"
+#include "app/kovane/fleet_start.h"
 #include "app/kovane/options.h"
 #include "system/startup/startup.h"
 #include "machine/dosfs/files.h"
@@ -83,6 +84,11 @@ int main(int argc, char** argv) {
   static std::unique_ptr<platform::Host> host;
   host = options.headless ? MakeHeadless(options) : MakeWindow(options);
   if (!host) return 2;  // a bad script, already reported
+  host = kovane::JoinFleet(options, std::move(host), &error);
+  if (!host) {
+    std::fprintf(stderr, "kovane: %s\n", error.c_str());
+    return 2;
+  }
   platform::SetHost(host.get());
   if (options.autorun) {
     QueueAutorunKeys();

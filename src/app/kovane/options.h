@@ -44,6 +44,10 @@ struct Options {
   bool autorun = false;  // --autorun: the title key, then C and Enter, typed for us
   std::vector<std::pair<char, std::string>> drives;  // --drive C=DIR, in order
   std::vector<std::string> positional;               // programme, settings, ...
+
+  // The fleet link: --mqtt URL and --board-id ID come together; --mqtt-auth FILE needs them.
+  std::string mqtt_url, board_id, mqtt_auth;
+  std::string alert_file;  // --alert FILE: the fleet's alert command writes it
 };
 
 enum class ParseOutcome : uint8_t { Run, Help, Version, Error };
