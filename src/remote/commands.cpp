@@ -23,8 +23,10 @@ struct ActionKeys {
 
 const std::vector<ActionKeys>& ActionTable() {
   static const std::vector<ActionKeys> table = {
-      {BoardAction::Stop, "running", {kEsc}},         {BoardAction::Stop, "paused", {kSpace, kEsc}},
-      {BoardAction::Start, "menu", {kLetterC, kEnter}},       {BoardAction::Next, "running", {kSpace, kSpace}},
+      {BoardAction::Stop, "running", {kEsc}},
+      {BoardAction::Stop, "paused", {kSpace, kEsc}},
+      {BoardAction::Start, "menu", {kLetterC, kEnter}},
+      {BoardAction::Next, "running", {kSpace, kSpace}},
       {BoardAction::Next, "paused", {kSpace}},
   };
   return table;

@@ -15,7 +15,8 @@ namespace {
 // kept here rather than on main's stack.
 struct Fleet {
   Fleet(fleet::FleetConfig config, std::string alert_file)
-      : sink(remote::Link(), std::move(alert_file)), link(std::move(config), remote::Link(), sink) {}
+      : sink(remote::Link(), std::move(alert_file)),
+        link(std::move(config), remote::Link(), sink) {}
   fleet::BoardSink sink;
   fleet::FleetLink link;
 };
@@ -23,7 +24,8 @@ struct Fleet {
 }  // namespace
 
 std::unique_ptr<platform::Host> JoinFleet(const Options& options,
-                                          std::unique_ptr<platform::Host> host, std::string* error) {
+                                          std::unique_ptr<platform::Host> host,
+                                          std::string* error) {
   if (options.mqtt_url.empty()) return host;
   if (options.headless && options.clock != ClockChoice::Real) {
     *error = "--mqtt needs a clock that waits: with --headless, add --clock real";
@@ -35,8 +37,8 @@ std::unique_ptr<platform::Host> JoinFleet(const Options& options,
   static std::unique_ptr<Fleet> fleet_;
   fleet_ = std::make_unique<Fleet>(std::move(*config), options.alert_file);
   // The host carries the link before the first status can be asked for.
-  auto linked = std::make_unique<LinkedHost>(std::move(host), remote::Link(),
-                                             [] { fleet_->link.Stop(); });
+  auto linked =
+      std::make_unique<LinkedHost>(std::move(host), remote::Link(), [] { fleet_->link.Stop(); });
   if (!fleet_->link.Start(error)) return nullptr;
   return linked;
 }

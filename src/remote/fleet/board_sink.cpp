@@ -25,7 +25,8 @@ std::string BoardSink::Alert(const std::string& text) {
   const remote::web::TextWrite written = remote::web::WriteCodePageText(alert_file_, text, true);
   switch (written.result) {
     case remote::web::TextWriteResult::Ok: return "";
-    case remote::web::TextWriteResult::Unconvertible: return "the alert cannot be shown: " + written.error;
+    case remote::web::TextWriteResult::Unconvertible:
+      return "the alert cannot be shown: " + written.error;
     case remote::web::TextWriteResult::Failed: break;
   }
   return "the alert file cannot be written";
