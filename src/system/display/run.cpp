@@ -55,26 +55,13 @@ void CloseNews() {
   g.bsNews = nullptr;
 }
 
-// The programme is read from its first entry again: its name opened afresh, so that another
-// file put behind the name (a new release behind a `current` link, a programme saved from the
-// web console) takes effect; the open file rewound when the name no longer opens.
-void RestartProgramme() {
-  const char* name = g.cProgPath.empty() ? g.cProg : g.cProgPath.c_str();  // ProgrammeName()
-  if (platform::TextStream* fresh = platform::OpenText(name)) {
-    platform::CloseText(g.bsProg);
-    g.bsProg = fresh;
-  } else {
-    platform::TextRewind(g.bsProg);
-  }
-}
-
 // The host asked for the programme to be read again now (the fleet's reload): the news file in
 // hand ends with the page just shown, and the run goes on at the fresh programme's first entry.
 void HeedReload() {
   bool& asked = platform::machine.requests.reload_programme;
   if (!asked || !g.bsProg) return;
   asked = false;
-  RestartProgramme();
+  platform::TextRewind(g.bsProg);  // follows the name: a file put behind it since is read
   if (!g.bsNews) return;
   RunState& r = g.run;
   r.iBlockPos = r.iBlockLen;
@@ -151,7 +138,7 @@ void SetRunRepeats(bool on) { repeats = on; }
 bool RunStoppedByOperator() { return g.run.stopped; }
 
 int16_t GetNews() {
-  if (platform::TextEof(g.bsProg)) RestartProgramme();
+  if (platform::TextEof(g.bsProg)) platform::TextRewind(g.bsProg);
   char entry[sizeof g.cNews];
   if (!platform::TextGets(entry, sizeof entry, g.bsProg)) return 0;
   const size_t len = std::strlen(entry);
