@@ -188,10 +188,24 @@ p2=$(status_of b1 page)
 want=$(((SECONDS - t0) / 2 - 1))
 [ -n "$p2" ] && [ $((p2 - p1)) -ge "$want" ] || bad "b1 showed $((p2 - p1)) pages in $((SECONDS - t0)) s"
 
-# --- kill -9 brings the Last Will
+# --- kill -9 brings the Last Will; SIGTERM stops in order and says "0"
 kill -9 "$B2"; wait "$B2" 2>/dev/null || true
 sleep 1
 [ "$(retained kovane/b2/online)" = offline ] || bad "no Last Will for b2 after kill -9"
+B1=${PIDS[0]}
+kill -TERM "$B1"
+rc=0; wait "$B1" || rc=$?
+[ "$rc" = 0 ] || bad "b1 ended with status $rc on SIGTERM: $(cat "$T/b1.err")"
+[ "$(retained kovane/b1/online)" = 0 ] || bad "b1 stopped in order but online is $(retained kovane/b1/online)"
+
+# --- options the fleet cannot work with end the board at once with status 2, naming the fault
+chmod 644 "$T/b1.auth"
+rc=0; timeout 10 "$KOVANE" --headless --clock real --mqtt "mqtts://127.0.0.1:$P" --board-id b1 \
+  --mqtt-auth "$T/b1.auth" "$T/d2/p.ct" 2>"$T/bad.err" || rc=$?
+[ "$rc" = 2 ] && grep -q 'chmod 600' "$T/bad.err" || bad "mode 644 credentials: status $rc, $(cat "$T/bad.err")"
+rc=0; timeout 10 "$KOVANE" --headless --mqtt "mqtts://127.0.0.1:$P" --board-id b1 "$T/d2/p.ct" \
+  2>"$T/bad.err" || rc=$?
+[ "$rc" = 2 ] && grep -q 'clock real' "$T/bad.err" || bad "virtual clock: status $rc, $(cat "$T/bad.err")"
 grep -q -e pw-one-secret -e pw-two-secret "$T"/*.err "$T"/*.out && bad "a password reached a log"
 
 if [ "$fail" = 0 ]; then echo "fleet boards: all passed"; fi

@@ -56,8 +56,8 @@ TEST(BoardSinkTest, RunCommandsPressTheKeysOfTheBoardsModeOrAreRefused) {
     const std::string reason = sink.Execute(Command{c.kind, ""});
     EXPECT_EQ(link.TakeKeys(), c.keys);
     if (c.keys.empty()) {
-      EXPECT_EQ(reason, std::string("not possible while the board is ") +
-                            (*c.mode ? c.mode : "starting"));
+      EXPECT_EQ(reason,
+                std::string("not possible while the board is ") + (*c.mode ? c.mode : "starting"));
     } else {
       EXPECT_EQ(reason, "");
     }
