@@ -109,10 +109,9 @@ for b in b1 b2; do
   until_status "$b" mode running 8 || bad "$b is not running: $(retained "kovane/$b/status") $(cat "$T/$b.err")"
   [ "$(retained "kovane/$b/online")" = 1 ] || bad "$b is not online"
 done
+# A page every 2 s: within 6 s (the tests may run beside others) the status shows two more.
 p1=$(status_of b1 page)
-sleep 2.5
-p2=$(status_of b1 page)
-[ -n "$p1" ] && [ -n "$p2" ] && [ "$p2" -gt "$p1" ] || bad "b1's status does not follow: page $p1 then $p2"
+until_status b1 page $((p1 + 2)) 6 || bad "b1's status does not follow: page $p1 then $(status_of b1 page)"
 
 # --- next: b2's page of 10 s ends at once
 n1=$(status_of b2 page)
@@ -162,13 +161,13 @@ r=$(command kovane/all/cmd '{"cmd":"reload","id":"all-1"}' 2 | sort)
 [ "$r" = "$(printf '{"board":"%s","id":"all-1","ok":true}\n' b1 b2)" ] || bad "fleet-wide reload replies: $r"
 until_status b1 news current/F.TXT 4 || bad "reload did not take the new release at once: $(retained kovane/b1/status)"
 
-# --- the content server gone: the pull fails, the board goes on with the last good copy
+# --- the content server gone: the pull fails, the board goes on with the last good copy (G
+# comes within a pass of 8 s)
 stop_daemon
 release X
 sync_now && bad "a pull without a server succeeded"
 [ -f "$D1/current/F.TXT" ] || bad "the last good copy is gone"
-p1=$(status_of b1 page)
-until_status b1 news current/G.TXT 6 || bad "b1 stopped going on: $(retained kovane/b1/status)"
+until_status b1 news current/G.TXT 10 || bad "b1 stopped going on: $(retained kovane/b1/status)"
 
 # --- the broker gone: the board never misses a page, and is back within its reconnect delay
 p1=$(status_of b1 page)
