@@ -13,8 +13,13 @@ endif()
 file(GLOB fleet_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/remote/fleet/*.cpp)
 add_library(kovane_fleet STATIC ${fleet_srcs})
 target_include_directories(kovane_fleet PUBLIC ${CMAKE_SOURCE_DIR}/src)
+# The board's commands (board_sink.cpp) write the alert as the web console does.
 target_link_libraries(kovane_fleet PUBLIC kovane_board_link Threads::Threads
-  PRIVATE PkgConfig::MOSQUITTO nlohmann_json::nlohmann_json)
+  PRIVATE kovane_remote PkgConfig::MOSQUITTO nlohmann_json::nlohmann_json)
+
+# The board joins its fleet with --mqtt (src/app/kovane/fleet_start.cpp).
+target_link_libraries(kovane_app_kovane PRIVATE nlohmann_json::nlohmann_json)
+target_link_libraries(kovane PRIVATE kovane_fleet kovane_remote)
 
 if(KOVANE_TESTS)
   # A fake board on the fleet link, for the broker tests (tests/fleet_broker.sh).

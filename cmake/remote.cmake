@@ -4,6 +4,8 @@
 pkg_check_modules(MICROHTTPD REQUIRED IMPORTED_TARGET libmicrohttpd)
 pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
 find_package(nlohmann_json 3 REQUIRED)
+# The run commands (src/remote/commands.cpp) read the board's mode from its status record.
+target_link_libraries(kovane_board_link PRIVATE nlohmann_json::nlohmann_json)
 
 set(page_dir ${CMAKE_SOURCE_DIR}/src/remote/web/page)
 set(page_files ${page_dir}/index.html ${page_dir}/app.js ${page_dir}/app.css)

@@ -20,12 +20,21 @@ struct Keyboard {
 };
 constexpr uint8_t kShiftCtrl = 0x04;
 
+// Asks a host makes of the system on the main thread, heeded by the system where it polls for
+// them (the host never calls up into it). Each is cleared by the one who heeds it.
+struct HostRequests {
+  // Reopen the programme by its name at the next page end and go on from its first entry (the
+  // fleet's reload: a new release behind the name takes effect at once).
+  bool reload_programme = false;
+};
+
 struct Machine {
   DisplayMode mode = DisplayMode::Text;
   Framebuffer fb;
   GraphicsState gfx;
   TextScreen text;
   Keyboard kbd;
+  HostRequests requests;
 };
 
 extern Machine machine;

@@ -68,6 +68,18 @@ std::vector<uint16_t> BoardLink::TakeKeys() {
   return taken;
 }
 
+void BoardLink::RequestReload() {
+  reload_.store(true);
+  std::function<void()> wake;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    wake = wake_;
+  }
+  if (wake) wake();
+}
+
+bool BoardLink::TakeReload() { return reload_.exchange(false); }
+
 void BoardLink::SetWakeHook(std::function<void()> wake) {
   std::lock_guard<std::mutex> lock(mutex_);
   wake_ = std::move(wake);

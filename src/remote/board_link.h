@@ -56,6 +56,13 @@ class BoardLink {
   // Set once by the host before any service starts.
   void SetWakeHook(std::function<void()> wake);
 
+  // Service threads: ask the board to read its programme again from its first entry at its
+  // next page end (a new release behind the programme's name takes effect at once). Wakes the
+  // host like a key. The main thread takes the ask (true once per ask) and hands it to the
+  // machine as a request (platform::HostRequests), which the run heeds at its next page end.
+  void RequestReload();
+  bool TakeReload();
+
  private:
   mutable std::mutex mutex_;
   mutable std::condition_variable newer_;
@@ -63,6 +70,7 @@ class BoardLink {
   std::vector<uint16_t> keys_;
   std::function<void()> wake_;
   std::atomic<int64_t> interest_ms_{-1'000'000};
+  std::atomic<bool> reload_{false};
 };
 
 // The one link of the process (services and hosts share it).

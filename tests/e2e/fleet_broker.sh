@@ -29,38 +29,11 @@ add_user operator op-secret
 P=$(free_port); PC=$(free_port)
 write_broker_conf "$P" "$PC"
 start_broker "$P"
+operator_on "$P" op-secret
 
-OP=(-h 127.0.0.1 -p "$P" --cafile "$T/pki/ca.crt" -u operator -P op-secret)
-sub() { timeout 10 mosquitto_sub "${OP[@]}" "$@"; }
-pub() { timeout 10 mosquitto_pub "${OP[@]}" "$@"; }
-retained() { sub -t "$1" -C 1 -W 3 2>/dev/null || true; }
-field() { sed -n "s/.*\"$1\":\([^,}]*\).*/\1/p"; }
-
-auth() {  # auth NAME LINES...: a credentials file of mode 0600
-  local f=$T/$1.auth; shift
-  printf '%s\n' "$@" >"$f"; chmod 600 "$f"; echo "$f"
-}
 board() {  # board ID URL AUTHFILE: a fake board in the background; its PID in the array PIDS
   "$DEMO" --mqtt "$2" --board-id "$1" --mqtt-auth "$3" --page-ms "$PAGE_MS" >"$T/$1.out" 2>"$T/$1.err" &
   PIDS+=($!)
-}
-# Waits until the broker logged one more subscription to $1 than $2 (its count before).
-wait_subscribed() {
-  for _ in $(seq 100); do
-    [ "$(grep -c " $1\$" "$T/broker.log" || true)" -gt "$2" ] && return 0
-    sleep 0.05
-  done
-  bad "no subscription to $1 seen"
-}
-# command TOPIC JSON N: publishes a command as the operator and prints the first N replies.
-command() {
-  local before; before=$(grep -c ' kovane/+/reply$' "$T/broker.log" || true)
-  sub -t 'kovane/+/reply' -C "$3" -W 5 >"$T/replies" 2>/dev/null &
-  local s=$!
-  wait_subscribed 'kovane/+/reply' "$before"
-  pub -t "$1" -m "$2"
-  wait "$s" || true
-  cat "$T/replies"
 }
 
 CA="cafile $T/pki/ca.crt"

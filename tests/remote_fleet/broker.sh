@@ -103,3 +103,35 @@ stop_broker() {
   wait "$BROKER_PID" 2>/dev/null || true
   BROKER_PID=
 }
+
+# ---- the operator's side, once the broker runs. The caller defines bad() (a failed check).
+# operator_on PORT PASSWORD: the operator's session options for what follows.
+operator_on() { OP=(-h 127.0.0.1 -p "$1" --cafile "$T/pki/ca.crt" -u operator -P "$2"); }
+sub() { timeout 10 mosquitto_sub "${OP[@]}" "$@"; }
+pub() { timeout 10 mosquitto_pub "${OP[@]}" "$@"; }
+retained() { sub -t "$1" -C 1 -W 3 2>/dev/null || true; }
+field() { sed -n "s/.*\"$1\":\([^,}]*\).*/\1/p"; }
+
+auth() {  # auth NAME LINES...: a credentials file of mode 0600
+  local f=$T/$1.auth; shift
+  printf '%s\n' "$@" >"$f"; chmod 600 "$f"; echo "$f"
+}
+# Waits until the broker logged one more subscription to $1 than $2 (its count before).
+wait_subscribed() {
+  for _ in $(seq 100); do
+    [ "$(grep -c " $1\$" "$T/broker.log" || true)" -gt "$2" ] && return 0
+    sleep 0.05
+  done
+  bad "no subscription to $1 seen"
+}
+# command TOPIC JSON N: publishes a command as the operator and prints the first N replies.
+command() {
+  local before; before=$(grep -c ' kovane/+/reply$' "$T/broker.log" || true)
+  sub -t 'kovane/+/reply' -C "$3" -W 5 >"$T/replies" 2>/dev/null &
+  local s=$!
+  wait_subscribed 'kovane/+/reply' "$before"
+  pub -t "$1" -m "$2"
+  wait "$s" || true
+  cat "$T/replies"
+}
+

@@ -6,6 +6,7 @@
 
 #include "app/kovane/board/remote.h"
 #include "system/console/dispatch.h"
+#include "app/kovane/fleet_start.h"
 #include "app/kovane/options.h"
 #include "system/startup/startup.h"
 #include "machine/dosfs/files.h"
@@ -84,6 +85,11 @@ int main(int argc, char** argv) {
   static std::unique_ptr<platform::Host> host;
   host = options.headless ? MakeHeadless(options) : MakeWindow(options);
   if (!host) return 2;  // a bad script, already reported
+  host = kovane::JoinFleet(options, std::move(host), &error);
+  if (!host) {
+    std::fprintf(stderr, "kovane: %s\n", error.c_str());
+    return 2;
+  }
   platform::SetHost(host.get());
   if (!kovane::board::StartRemote(options, &error)) {
     std::fprintf(stderr, "kovane: %s\n", error.c_str());

@@ -92,7 +92,8 @@ class ArgReader {
     }
     const bool known = name == "--script" || name == "--clock" || name == "--start" ||
                        name == "--scale" || name == "--rotate" || name == "--drive" ||
-                       name == "--journal" || name.starts_with("--web");
+                       name == "--journal" || name.starts_with("--web") ||
+                       FleetOption(name);
     if (!known) return Error("unknown option " + name);
     std::string value;
     if (!words_.Value(word, &value)) return Error("option " + name + " needs a value");
@@ -104,7 +105,34 @@ class ArgReader {
     return ParseOutcome::Error;
   }
 
+  // ---- the fleet link's options
+  static bool FleetOption(const std::string& name) {
+    return name == "--mqtt" || name == "--board-id" || name == "--mqtt-auth" || name == "--alert";
+  }
+  bool FleetValued(const std::string& name, const std::string& value) {
+    if (value.empty()) return Fail(name + " needs a value");
+    std::string& field = name == "--mqtt"       ? o_->mqtt_url
+                         : name == "--board-id" ? o_->board_id
+                         : name == "--alert"    ? o_->alert_file
+                                                : o_->mqtt_auth;
+    field = value;
+    return true;
+  }
+
+ public:
+  // The options that only make sense together.
+  bool FleetComplete() {
+    if (o_->mqtt_url.empty() != o_->board_id.empty())
+      return Fail(o_->mqtt_url.empty() ? "--board-id needs --mqtt" : "--mqtt needs --board-id");
+    if (!o_->mqtt_auth.empty() && o_->mqtt_url.empty()) return Fail("--mqtt-auth needs --mqtt");
+    return true;
+  }
+
+ private:
+  // ---- the fleet link's options end
+
   bool Valued(const std::string& name, const std::string& value) {
+    if (FleetOption(name)) return FleetValued(name, value);
     if (name == "--script") {
       if (value.empty()) return Fail("--script needs a file name");
       o_->script = value;
@@ -164,8 +192,10 @@ class ArgReader {
 
 ParseOutcome ParseOptions(int argc, const char* const* argv, Options* options, std::string* error) {
   *options = Options{};
-  const ParseOutcome outcome = ArgReader(argc, argv, options, error).Run();
+  ArgReader reader(argc, argv, options, error);
+  const ParseOutcome outcome = reader.Run();
   if (outcome != ParseOutcome::Run) return outcome;
+  if (!reader.FleetComplete()) return ParseOutcome::Error;
   const bool web_detail = !options->web_users.empty() || !options->web_cert.empty() ||
                           !options->web_key.empty() || options->web_idle_s > 0;
   if (options->web.empty() && web_detail) {
@@ -239,6 +269,13 @@ std::string UsageText() {
          "                         title screen and chosen Run (for unattended boards); the\n"
          "                         programme repeats, and is tried again every 10 s when it\n"
          "                         cannot run, until the operator stops it with T or Esc\n"
+         "  --mqtt URL             report to the fleet's MQTT broker and take its commands:\n"
+         "                         mqtts://HOST[:PORT] (TLS), or mqtt://HOST[:PORT] on a\n"
+         "                         trusted network only; needs --board-id\n"
+         "  --board-id ID          the board's name in the fleet (letters, digits, - and _)\n"
+         "  --mqtt-auth FILE       the broker credentials (mode 0600): see docs/fleet.md\n"
+         "  --alert FILE           the alert file: while it exists and is not empty, its pages\n"
+         "                         take the screen (the fleet's alert command writes it)\n"
          "  --help                 show this help and leave\n"
          "  --version              show the version and leave\n"
          "  --                     end of options: the words that follow are file names\n";

@@ -47,7 +47,11 @@ struct Options {
   std::string web;                                   // --web ADDR:PORT; empty: no console
   std::string web_users, web_cert, web_key;          // --web-users, --web-cert, --web-key
   int web_idle_s = 0;  // --web-idle SECONDS: a session's idle expiry; 0: the console's own
-  std::vector<std::string> positional;  // programme, settings, ...
+  std::vector<std::string> positional;               // programme, settings, ...
+
+  // The fleet link: --mqtt URL and --board-id ID come together; --mqtt-auth FILE needs them.
+  std::string mqtt_url, board_id, mqtt_auth;
+  std::string alert_file;  // --alert FILE: the fleet's alert command writes it
 };
 
 enum class ParseOutcome : uint8_t { Run, Help, Version, Error };

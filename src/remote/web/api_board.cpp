@@ -1,4 +1,5 @@
 // The board's routes: what it shows, and the keys the web presses.
+#include "remote/commands.h"
 #include "remote/web/console_impl.h"
 #include "remote/web/keys.h"
 #include "remote/web/png_encode.h"
@@ -8,24 +9,6 @@ namespace {
 
 constexpr size_t kMaxKeys = 256;
 constexpr size_t kMaxText = 4096;
-
-// The keys of an action by the board's mode (the status record's "mode"): what an operator at
-// the board would press. Space during a page's wait pauses it and the next Space ends it; Esc
-// leaves the run for the main menu, where C chooses Run and Enter confirms it. No entry: not possible in that mode.
-struct ActionKeys {
-  const char* action;
-  const char* mode;
-  std::vector<std::string> keys;
-};
-
-const std::vector<ActionKeys>& ActionTable() {
-  static const std::vector<ActionKeys> table = {
-      {"run/stop", "running", {"Esc"}},      {"run/stop", "paused", {"Space", "Esc"}},
-      {"run/start", "menu", {"C", "Enter"}}, {"page/next", "running", {"Space", "Space"}},
-      {"page/next", "paused", {"Space"}},
-  };
-  return table;
-}
 
 nlohmann::json StatusOf(const Snapshot& snapshot) {
   nlohmann::json status = nlohmann::json::parse(snapshot.status_json, nullptr, false);
@@ -93,18 +76,11 @@ Response WebConsole::Impl::Keys(const Request& request) {
 }
 
 Response WebConsole::Impl::RunAction(const std::string& action) {
-  const nlohmann::json status = StatusOf(link.Latest());
-  const std::string mode = status.contains("mode") && status["mode"].is_string()
-                               ? status["mode"].get<std::string>()
-                               : "";
-  for (const ActionKeys& entry : ActionTable()) {
-    if (action != entry.action || mode != entry.mode) continue;
-    const KeysOutcome keys = KeyCodes(entry.keys, "");
-    link.PushKeys(keys.codes);
-    return JsonResponse(200, {{"pressed", keys.codes.size()}, {"mode", mode}});
-  }
-  return ErrorResponse(
-      409, "not possible while the board is " + (mode.empty() ? std::string("starting") : mode));
+  const std::optional<BoardAction> which = ActionByPath(action);
+  if (!which) return ErrorResponse(404, "no such action");
+  const ActionOutcome done = RunBoardAction(link, *which);
+  if (!done.refusal.empty()) return ErrorResponse(409, done.refusal);
+  return JsonResponse(200, {{"pressed", done.pressed}, {"mode", done.mode}});
 }
 
 }  // namespace remote::web

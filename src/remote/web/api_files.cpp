@@ -14,13 +14,6 @@ constexpr int kJournalKeep = 9;
 constexpr size_t kJournalLimit = 1000;
 constexpr size_t kMaxPreviews = 50;
 
-conv::Outcome ToCodePage(const std::string& utf8, bool crlf) {
-  conv::Options options;
-  options.direction = conv::Direction::Encode;
-  options.crlf = crlf;
-  return conv::Convert(utf8, options);
-}
-
 // Files are shown whatever bytes they hold: a byte with no letter becomes '?', and the answer
 // says how many did.
 Response TextOf(const std::string& codepage) {
@@ -53,9 +46,10 @@ Response PutBytes(const std::string& path, const std::string& bytes) {
 }
 
 Response PutText(const std::string& path, const std::string& utf8, bool crlf) {
-  const conv::Outcome encoded = ToCodePage(utf8, crlf);
-  if (!encoded.ok) return ErrorResponse(422, encoded.error);
-  return PutBytes(path, encoded.output);
+  const TextWrite written = WriteCodePageText(path, utf8, crlf);
+  if (written.result == TextWriteResult::Unconvertible) return ErrorResponse(422, written.error);
+  if (written.result != TextWriteResult::Ok) return ErrorResponse(500, "cannot write the file");
+  return JsonResponse(200, {{"size", written.size}});
 }
 
 Response Delete(const std::string& path) {

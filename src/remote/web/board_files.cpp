@@ -125,4 +125,25 @@ std::string PathIn(const std::string& folder, std::string_view name) {
   return folder + "/" + std::string(name);
 }
 
+conv::Outcome ToCodePage(const std::string& utf8, bool crlf) {
+  conv::Options options;
+  options.direction = conv::Direction::Encode;
+  options.crlf = crlf;
+  return conv::Convert(utf8, options);
+}
+
+TextWrite WriteCodePageText(const std::string& path, const std::string& utf8, bool crlf) {
+  const conv::Outcome encoded = ToCodePage(utf8, crlf);
+  TextWrite done;
+  if (!encoded.ok) {
+    done.result = TextWriteResult::Unconvertible;
+    done.error = encoded.error;
+    return done;
+  }
+  if (!WriteFileAtomic(path, encoded.output, 0644, &done.error, false)) return done;
+  done.result = TextWriteResult::Ok;
+  done.size = encoded.output.size();
+  return done;
+}
+
 }  // namespace remote::web

@@ -8,6 +8,8 @@
 #include <sys/types.h>
 #include <vector>
 
+#include "text/convert.h"
+
 namespace remote::web {
 
 enum class FileResult { Ok, Missing, TooLarge, Failed };
@@ -22,6 +24,19 @@ bool WriteFileAtomic(const std::string& path, std::string_view data, mode_t mode
                      std::string* error, bool force_mode = true);
 
 FileResult RemoveFile(const std::string& path);
+
+// An operator's text (UTF-8) put where the board reads it: converted to the code page strictly
+// (a character it cannot hold is refused, naming its line and column, and nothing is written),
+// with CR LF line ends when crlf, then written atomically. The web console's PUT of news, the
+// schedule and the alert, and the fleet's alert, all write through here.
+conv::Outcome ToCodePage(const std::string& utf8, bool crlf);
+enum class TextWriteResult { Ok, Unconvertible, Failed };
+struct TextWrite {
+  TextWriteResult result = TextWriteResult::Failed;
+  std::string error;  // with Unconvertible: where and what; with Failed: the system's reason
+  size_t size = 0;    // with Ok: the bytes written
+};
+TextWrite WriteCodePageText(const std::string& path, const std::string& utf8, bool crlf);
 
 struct FileEntry {
   std::string name;

@@ -14,6 +14,7 @@
 #include "machine/dosfs/files.h"
 #include "machine/graphics/graphics.h"
 #include "machine/host.h"
+#include "machine/machine.h"
 #include "machine/dosfs/textstream.h"
 
 namespace kovane {
@@ -54,6 +55,20 @@ void CloseNews() {
   g.bsNews = nullptr;
 }
 
+// The host asked for the programme to be read again now (the fleet's reload): the news file in
+// hand ends with the page just shown, and the run goes on at the fresh programme's first entry.
+void HeedReload() {
+  bool& asked = platform::machine.requests.reload_programme;
+  if (!asked || !g.bsProg) return;
+  asked = false;
+  platform::TextRewind(g.bsProg);  // follows the name: a file put behind it since is read
+  if (!g.bsNews) return;
+  RunState& r = g.run;
+  r.iBlockPos = r.iBlockLen;
+  std::fseek(g.bsNews, 0, SEEK_END);
+  std::fgetc(g.bsNews);  // sets the end-of-file indicator: the layout sees the file ended
+}
+
 // The page is complete: board, reveal, wait. True when the operator stopped the run; the
 // news file and the run state are then kept for the resume.
 bool PageEnd() {
@@ -65,6 +80,7 @@ bool PageEnd() {
     g.run.stopped = true;
     return true;
   }
+  HeedReload();
   Hide();
   return false;
 }

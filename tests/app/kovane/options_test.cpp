@@ -66,6 +66,21 @@ TEST(Options, TheWebConsoleAndTheJournalTakeTheirFiles) {
   EXPECT_EQ(o.positional, std::vector<std::string>{"prog.ct"});
 }
 
+TEST(Options, TheFleetOptionsAreTakenTogether) {
+  Options o;
+  std::string error;
+  ASSERT_EQ(Parse({"--mqtt", "mqtts://broker:8883", "prog.ct", "--board-id=hall-1", "--mqtt-auth",
+                   "/etc/kovane/mqtt.auth", "--alert", "alert.txt"},
+                  &o, &error),
+            ParseOutcome::Run)
+      << error;
+  EXPECT_EQ(o.mqtt_url, "mqtts://broker:8883");
+  EXPECT_EQ(o.board_id, "hall-1");
+  EXPECT_EQ(o.mqtt_auth, "/etc/kovane/mqtt.auth");
+  EXPECT_EQ(o.alert_file, "alert.txt");
+  EXPECT_EQ(o.positional, std::vector<std::string>{"prog.ct"});
+}
+
 TEST(Options, DefaultsLeaveTheWindowAtTheLargestScaleAndTheClockUnchosen) {
   Options o;
   std::string error;
@@ -117,6 +132,11 @@ TEST(Options, BadOptionsAreRefusedWithAReason) {
       {{"--web-idle", "0", "--web", ":1"}, "--web-idle takes"},
       {{"--web", "127.0.0.1:1", "--headless"}, "needs --clock real"},
       {{"--journal="}, "--journal needs a value"},
+      {{"--mqtt", "mqtts://b:8883"}, "--mqtt needs --board-id"},
+      {{"--board-id", "hall-1"}, "--board-id needs --mqtt"},
+      {{"--mqtt-auth", "/etc/a", "--board-id", "h"}, "--board-id needs --mqtt"},
+      {{"--mqtt-auth", "/etc/a"}, "--mqtt-auth needs --mqtt"},
+      {{"--mqtt="}, "--mqtt needs a value"},
   };
   for (const auto& c : cases) {
     Options o;

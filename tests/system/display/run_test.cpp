@@ -222,6 +222,25 @@ TEST_F(RunTest, ProgrammeReplacedByRenameIsTakenWhenItStartsAgain) {
   EXPECT_EQ(reader.pages, (Pages{{"one"}, {"two"}}));
 }
 
+TEST_F(RunTest, ReloadAskedByTheHostEndsTheFileAtThePageEndAndTakesTheProgrammeAfresh) {
+  const std::string long_text = kovane_test::NewsText(900, 3) + kEnd;
+  const Pages long_pages = Reference(long_text);
+  ASSERT_GT(long_pages.size(), 1u);
+  OpenProgramme(News("a.txt", long_text) + "\n" + News("b.txt", "two" + kEnd) + "\n");
+  static std::string replacement, target;
+  replacement = kovane_test::WriteFile(dir, "fresh.ct", News("c.txt", "three" + kEnd) + "\n");
+  target = dir + "/prog.ct";
+  PageReader reader;
+  reader.on_page = [](int page) {
+    if (page != 1) return;
+    ASSERT_EQ(std::rename(replacement.c_str(), target.c_str()), 0);
+    platform::machine.requests.reload_programme = true;
+  };
+  kovane::StartRun();
+  EXPECT_EQ(reader.pages, (Pages{long_pages[0], {"three"}}));
+  EXPECT_FALSE(platform::machine.requests.reload_programme);
+}
+
 TEST_F(RunTest, AtMostOneNewsFileIsOpenAtAnyPage) {
   std::string programme;
   for (int i = 0; i < 4; ++i) {

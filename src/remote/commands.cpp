@@ -1,0 +1,64 @@
+// The keys of the run commands, by the board's mode.
+#include "remote/commands.h"
+
+#include <nlohmann/json.hpp>
+#include <vector>
+
+namespace remote {
+namespace {
+
+constexpr uint16_t kEsc = 0x011B;
+constexpr uint16_t kSpace = 0x3920;
+constexpr uint16_t kLetterC = 0x2E43;
+constexpr uint16_t kEnter = 0x1C0D;
+
+// What an operator at the board would press, by the status record's "mode": Space during a
+// page's wait pauses it and the next Space ends it; Esc leaves the run for the main menu, whose
+// C opens the run's line and Enter starts it. No entry: not possible in that mode (a dialog, the title screen, start-up).
+struct ActionKeys {
+  BoardAction action;
+  const char* mode;
+  std::vector<uint16_t> keys;
+};
+
+const std::vector<ActionKeys>& ActionTable() {
+  static const std::vector<ActionKeys> table = {
+      {BoardAction::Stop, "running", {kEsc}},
+      {BoardAction::Stop, "paused", {kSpace, kEsc}},
+      {BoardAction::Start, "menu", {kLetterC, kEnter}},
+      {BoardAction::Next, "running", {kSpace, kSpace}},
+      {BoardAction::Next, "paused", {kSpace}},
+  };
+  return table;
+}
+
+std::string ModeOf(const std::string& status_json) {
+  const nlohmann::json status = nlohmann::json::parse(status_json, nullptr, false);
+  if (!status.is_object() || !status.contains("mode") || !status["mode"].is_string()) return "";
+  return status["mode"].get<std::string>();
+}
+
+}  // namespace
+
+std::optional<BoardAction> ActionByPath(std::string_view path) {
+  if (path == "run/stop") return BoardAction::Stop;
+  if (path == "run/start") return BoardAction::Start;
+  if (path == "page/next") return BoardAction::Next;
+  return std::nullopt;
+}
+
+ActionOutcome RunBoardAction(BoardLink& link, BoardAction action) {
+  ActionOutcome outcome;
+  outcome.mode = ModeOf(link.Latest().status_json);
+  for (const ActionKeys& entry : ActionTable()) {
+    if (action != entry.action || outcome.mode != entry.mode) continue;
+    link.PushKeys(entry.keys);
+    outcome.pressed = entry.keys.size();
+    return outcome;
+  }
+  outcome.refusal = "not possible while the board is " +
+                    (outcome.mode.empty() ? std::string("starting") : outcome.mode);
+  return outcome;
+}
+
+}  // namespace remote

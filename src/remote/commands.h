@@ -1,0 +1,31 @@
+// The board's run commands as the remote services give them: stop, start, next page. The web
+// console's /api/run/stop, /api/run/start, /api/page/next and the fleet's stop, start, next
+// all come here, so that both press exactly what an operator at the board would press.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "remote/board_link.h"
+
+namespace remote {
+
+enum class BoardAction : uint8_t { Stop, Start, Next };
+
+// "run/stop", "run/start", "page/next"; nullopt for anything else.
+std::optional<BoardAction> ActionByPath(std::string_view path);
+
+struct ActionOutcome {
+  std::string refusal;  // empty: the keys were pressed; else why not, in words for the operator
+  size_t pressed = 0;   // keys pushed into the board's queue
+  std::string mode;     // the board's mode the choice was made in ("" before the first status)
+};
+
+// Reads the board's mode from its latest status record and pushes the keys of the action in
+// that mode into the link's queue, or refuses where that mode does not allow it. Any thread;
+// never waits for the board.
+ActionOutcome RunBoardAction(BoardLink& link, BoardAction action);
+
+}  // namespace remote

@@ -1,0 +1,133 @@
+// The fleet's commands on the board: the run commands press the board's own keys by its mode
+// (the path the web console shares), the alert is written as the board reads it, reload reaches
+// the board through its link.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "remote/board_link.h"
+#include "remote/commands.h"
+#include "remote/fleet/board_sink.h"
+
+namespace {
+
+using fleet::Command;
+using fleet::CommandKind;
+
+constexpr uint16_t kEsc = 0x011B, kSpace = 0x3920, kLetterC = 0x2E43, kEnter = 0x1C0D;
+
+void SetMode(remote::BoardLink& link, const std::string& mode) {
+  remote::Snapshot snapshot;
+  snapshot.frame = link.Latest().frame + 1;
+  snapshot.status_json = mode.empty() ? "" : R"({"mode":")" + mode + R"(","page":3})";
+  link.Publish(snapshot);
+}
+
+struct ActionCase {
+  const char* mode;
+  CommandKind kind;
+  std::vector<uint16_t> keys;  // empty: refused
+};
+
+TEST(BoardSinkTest, RunCommandsPressTheKeysOfTheBoardsModeOrAreRefused) {
+  const ActionCase cases[] = {
+      {"running", CommandKind::Stop, {kEsc}},
+      {"paused", CommandKind::Stop, {kSpace, kEsc}},
+      {"menu", CommandKind::Stop, {}},
+      {"menu", CommandKind::Start, {kLetterC, kEnter}},
+      {"running", CommandKind::Start, {}},
+      {"paused", CommandKind::Start, {}},
+      {"running", CommandKind::Next, {kSpace, kSpace}},
+      {"paused", CommandKind::Next, {kSpace}},
+      {"menu", CommandKind::Next, {}},
+      {"", CommandKind::Start, {}},  // no status yet: the board is starting
+  };
+  for (const ActionCase& c : cases) {
+    SCOPED_TRACE(std::string(c.mode) + " " + std::to_string(static_cast<int>(c.kind)));
+    remote::BoardLink link;
+    fleet::BoardSink sink(link, "");
+    SetMode(link, c.mode);
+    const std::string reason = sink.Execute(Command{c.kind, ""});
+    EXPECT_EQ(link.TakeKeys(), c.keys);
+    if (c.keys.empty()) {
+      EXPECT_EQ(reason,
+                std::string("not possible while the board is ") + (*c.mode ? c.mode : "starting"));
+    } else {
+      EXPECT_EQ(reason, "");
+    }
+  }
+}
+
+TEST(BoardSinkTest, WebPathsNameTheSameActions) {
+  EXPECT_EQ(remote::ActionByPath("run/stop"), remote::BoardAction::Stop);
+  EXPECT_EQ(remote::ActionByPath("run/start"), remote::BoardAction::Start);
+  EXPECT_EQ(remote::ActionByPath("page/next"), remote::BoardAction::Next);
+  EXPECT_EQ(remote::ActionByPath("run/format"), std::nullopt);
+}
+
+class AlertTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = std::filesystem::temp_directory_path() /
+          ("kovane-sink-" + std::to_string(::getpid()) + "-" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(dir);
+    path = (dir / "alert.txt").string();
+  }
+  void TearDown() override { std::filesystem::remove_all(dir); }
+  std::string Read() const {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+  }
+
+  std::filesystem::path dir;
+  std::string path;
+  remote::BoardLink link;
+};
+
+TEST_F(AlertTest, AlertIsWrittenInTheCodePageWithCrLfAndAlertOffRemovesIt) {
+  fleet::BoardSink sink(link, path);
+  EXPECT_EQ(sink.Execute(Command{CommandKind::Alert, "Họp lúc 9 giờ\nPhòng 2"}), "");
+  // ọ ú ờ as the board's code page holds them; the line end as CR LF.
+  EXPECT_EQ(Read(), "H\xa5p l\xb2\x63 9 gi\xae\r\nPh\xa2ng 2");
+  EXPECT_EQ(sink.Execute(Command{CommandKind::AlertOff, ""}), "");
+  EXPECT_FALSE(std::filesystem::exists(path));
+  EXPECT_EQ(sink.Execute(Command{CommandKind::AlertOff, ""}), "");  // already off: no error
+}
+
+TEST_F(AlertTest, TextTheCodePageCannotHoldIsRefusedAndTheAlertStandsUnchanged) {
+  fleet::BoardSink sink(link, path);
+  ASSERT_EQ(sink.Execute(Command{CommandKind::Alert, "Bão"}), "");
+  const std::string before = Read();
+  const std::string reason = sink.Execute(Command{CommandKind::Alert, "ok\nmột ☃"});
+  EXPECT_NE(reason.find("line 2, column 5"), std::string::npos) << reason;
+  EXPECT_EQ(Read(), before);
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(dir))
+    left.push_back(entry.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{"alert.txt"});  // no temporary file left behind
+}
+
+TEST_F(AlertTest, WithoutAnAlertFileAlertsAreRefusedAndReloadReachesTheLink) {
+  fleet::BoardSink sink(link, "");
+  EXPECT_EQ(sink.Execute(Command{CommandKind::Alert, "x"}), "the board runs without an alert file");
+  EXPECT_EQ(sink.Execute(Command{CommandKind::AlertOff, ""}),
+            "the board runs without an alert file");
+  EXPECT_FALSE(link.TakeReload());
+  int wakes = 0;
+  link.SetWakeHook([&] { ++wakes; });
+  EXPECT_EQ(sink.Execute(Command{CommandKind::Reload, ""}), "");
+  EXPECT_EQ(wakes, 1);
+  EXPECT_TRUE(link.TakeReload());
+  EXPECT_FALSE(link.TakeReload());  // once per ask
+}
+
+}  // namespace
