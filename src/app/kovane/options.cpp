@@ -91,7 +91,8 @@ class ArgReader {
       return ParseOutcome::Run;
     }
     const bool known = name == "--script" || name == "--clock" || name == "--start" ||
-                       name == "--scale" || name == "--rotate" || name == "--drive";
+                       name == "--scale" || name == "--rotate" || name == "--drive" ||
+                       name == "--schedule" || name == "--alert";
     if (!known) return Error("unknown option " + name);
     std::string value;
     if (!words_.Value(word, &value)) return Error("option " + name + " needs a value");
@@ -115,6 +116,9 @@ class ArgReader {
       if (!ParseStartTime(value, &o_->start_epoch_ms))
         return Fail("--start takes a local time from 1970 on as \"YYYY-MM-DD HH:MM:SS\", not '" +
                     value + "'");
+    } else if (name == "--schedule" || name == "--alert") {
+      if (value.empty()) return Fail(name + " needs a file name");
+      (name == "--schedule" ? o_->schedule : o_->alert) = value;
     } else if (name == "--scale") {
       if (!ParseInt(value, &o_->scale) || o_->scale > 16)
         return Fail("--scale takes a whole number from 1 to 16 (0: fit the screen), not '" + value +
@@ -178,6 +182,31 @@ bool ParseStartTime(const std::string& text, int64_t* epoch_ms) {
   return true;
 }
 
+bool ParseDuration(const std::string& text, int64_t* ms) {
+  std::string digits = text;
+  int64_t unit = 1000;
+  if (!digits.empty()) {
+    switch (digits.back()) {
+      case 'm': unit = 60 * 1000; break;
+      case 'h': unit = 3600 * 1000; break;
+      case 'd': unit = 86400 * 1000; break;
+      default: unit = 0; break;
+    }
+    if (unit != 0) digits.pop_back();
+    else unit = 1000;
+  }
+  // At most nine digits: a stretch of years in seconds, and no overflow with any unit.
+  if (digits.empty() || digits.size() > 9) return false;
+  int64_t n = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return false;
+    n = n * 10 + (c - '0');
+  }
+  if (n == 0) return false;
+  *ms = n * unit;
+  return true;
+}
+
 std::string UsageText() {
   return "Usage: kovane [OPTIONS] [PROGRAMME [SETTINGS]]\n"
          "Shows the news files listed in PROGRAMME page by page; SETTINGS is a settings file.\n"
@@ -197,9 +226,21 @@ std::string UsageText() {
          "                         title screen and chosen Run (for unattended boards); the\n"
          "                         programme repeats, and is tried again every 10 s when it\n"
          "                         cannot run, until the operator stops it with T or Esc\n"
+         "  --schedule FILE        programmes by weekday and time of day, one rule a line:\n"
+         "                         DAYS HH:MM-HH:MM PROGRAMME (DAYS: * Mon-Fri T2,T4 CN ...;\n"
+         "                         PROGRAMME - blanks the screen; `default PROGRAMME` for the\n"
+         "                         rest), e.g. `Mon-Fri 07:00-09:00 MORNING.CT`; the file is\n"
+         "                         read again whenever it changes\n"
+         "  --alert FILE           while FILE exists and is not empty, its pages take the\n"
+         "                         screen in a loop (`KHAN CAP` on the board), e.g.\n"
+         "                         --alert /srv/kovane/alert.txt\n"
          "  --help                 show this help and leave\n"
          "  --version              show the version and leave\n"
-         "  --                     end of options: the words that follow are file names\n";
+         "  --                     end of options: the words that follow are file names\n"
+         "\n"
+         "News and programme files may be written in the code page or in UTF-8 (with or\n"
+         "without a byte order mark): UTF-8 is turned into the code page when a file is\n"
+         "opened, and a character the code page cannot hold shows as ? and is reported.\n";
 }
 
 std::string VersionText() { return "kovane 0.1.0\n"; }

@@ -42,6 +42,8 @@ struct Options {
   int scale = 0;  // 0: the largest that fits
   int rotate = 0;
   bool autorun = false;  // --autorun: the title key, then C and Enter, typed for us
+  std::string schedule;  // --schedule FILE; empty: none
+  std::string alert;     // --alert FILE; empty: none
   std::vector<std::pair<char, std::string>> drives;  // --drive C=DIR, in order
   std::vector<std::string> positional;               // programme, settings, ...
 };
@@ -55,6 +57,10 @@ ParseOutcome ParseOptions(int argc, const char* const* argv, Options* options, s
 // "YYYY-MM-DD HH:MM:SS" in local time to Unix milliseconds; false for anything else,
 // impossible dates (2025-02-30) included.
 bool ParseStartTime(const std::string& text, int64_t* epoch_ms);
+
+// A stretch of time: whole seconds, or a whole number followed by m, h or d; to
+// milliseconds. False for anything else, nothing and zero included.
+bool ParseDuration(const std::string& text, int64_t* ms);
 
 std::string UsageText();
 std::string VersionText();
