@@ -45,7 +45,9 @@ bool UseSchedule(const std::string& path, const std::string& command_line_progra
   return true;
 }
 
-void UseAlert(const std::string& path) { board.alert = std::make_unique<schedule::AlertWatch>(path); }
+void UseAlert(const std::string& path) {
+  board.alert = std::make_unique<schedule::AlertWatch>(path);
+}
 
 void ForgetScheduleAndAlert() { board = Board{}; }
 
@@ -71,8 +73,7 @@ std::string ScheduleInForceText() {
   const std::string what = s.blank ? "- (screen blank)" : s.programme;
   switch (s.source) {
     case schedule::Source::Rule: return "line " + std::to_string(s.line) + ": " + what;
-    case schedule::Source::Default:
-      return "default (line " + std::to_string(s.line) + "): " + what;
+    case schedule::Source::Default: return "default (line " + std::to_string(s.line) + "): " + what;
     case schedule::Source::CommandLine: break;
   }
   return "no rule: the command line's programme";
