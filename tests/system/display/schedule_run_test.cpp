@@ -191,7 +191,7 @@ TEST_F(ScheduleRunTest, BlankWindowShowsNoPageAndAnswersTheStop) {
   const std::string a = Programme("a.ct", text);
   Schedule("Sat,CN 00:00-00:02 -\n", a);
   Open(a);
-  StartAt(LocalMs(2027, 1, 2, 0, 0, 0));                // a Saturday: blank at once
+  StartAt(LocalMs(2027, 1, 2, 0, 0, 0));         // a Saturday: blank at once
   host.keys_at = {{host.now_ms + 90000, kEsc}};  // the operator's stop, in the blank
   PageReader reader;
   kovane::StartRun();
