@@ -364,6 +364,7 @@ void StartRun() {
     empty_wraps = 0;
   };
   for (;;) {
+    if (!ScheduleOn() && !g.bsProg) return;  // nothing to run, as the console ensures
     if (!g.bsProg || ShowOnScreen().blank) {
       if (Blank() == After::Stopped) return;
       take_up();

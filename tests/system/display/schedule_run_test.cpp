@@ -211,4 +211,29 @@ TEST_F(ScheduleRunTest, BlankWindowShowsNoPageAndAnswersTheStop) {
   EXPECT_GE(host.WallMs(), LocalMs(2027, 1, 2, 0, 2, 0));
 }
 
+TEST_F(ScheduleRunTest, ScheduleFileChangedDuringTheRunIsTakenAndABadOneKeepsTheRules) {
+  const std::string day = kovane_test::NewsText(3000, 11), night = kovane_test::NewsText(3000, 12);
+  const Pages day_pages = kovane_test::RunText(day), night_pages = kovane_test::RunText(night);
+  const std::string day_ct = Programme("day.ct", day), night_ct = Programme("night.ct", night);
+  Schedule("Mon 08:00-09:00 " + night_ct + "\n", day_ct);
+  Open(day_ct);
+  StartAt(LocalMs(2027, 1, 5, 10, 0, 0));  // a Tuesday: no rule, the command line's programme
+  PageReader reader;
+  reader.on_page = [&](int page) {
+    // Rewritten in place, each version of another size.
+    if (page == 2) Write("schedule.txt", "Tue 25:00-26:00 x\n");
+    if (page == 4) Write("schedule.txt", "* 00:00-24:00 " + night_ct + "\n");
+    if (page == 6) platform::machine.kbd.queue.push_back(kEsc);
+  };
+  testing::internal::CaptureStderr();
+  kovane::StartRun();
+  const std::string said = testing::internal::GetCapturedStderr();
+  ASSERT_EQ(reader.pages.size(), 6u);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(reader.pages[i], day_pages[i]) << "the board never stops";
+  EXPECT_NE(said.find("schedule.txt:1: "), std::string::npos) << said;
+  EXPECT_EQ(reader.pages[4], night_pages[0]);
+  EXPECT_EQ(reader.pages[5], night_pages[1]);
+  EXPECT_EQ(kovane::ScheduleInForceText(), "line 1: " + night_ct);
+}
+
 }  // namespace
