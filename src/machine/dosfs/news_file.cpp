@@ -4,7 +4,7 @@
 #include <sys/stat.h>
 
 #include <cstdint>
-#include <set>
+#include <map>
 #include <string>
 #include <tuple>
 
@@ -49,20 +49,27 @@ bool ReadAll(FILE* file, std::string* bytes) {
 }
 
 // Reports once for each version of a file: a board that loops over the same faulty file
-// says so once, and again only after the file was written anew.
+// says so once, and again only after the file was written anew. Only the last version of each
+// name is kept, so a file rewritten every minute for months costs one entry.
 void ReportOnce(const char* name, const struct stat& st, const text::CodePageNews& news) {
-  using Version = std::tuple<std::string, dev_t, ino_t, off_t, int64_t>;
-  static std::set<Version> reported;
+  using Version = std::tuple<dev_t, ino_t, off_t, int64_t>;
+  static std::map<std::string, Version> reported;
   const std::string report = text::ReplacementReport(Utf8Name(name), news);
   if (report.empty()) return;
   const int64_t mtime = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-  if (!reported.emplace(name, st.st_dev, st.st_ino, st.st_size, mtime).second) return;
+  const Version version{st.st_dev, st.st_ino, st.st_size, mtime};
+  auto [at, added] = reported.try_emplace(name, version);
+  if (!added) {
+    if (at->second == version) return;
+    at->second = version;
+  }
   std::fprintf(stderr, "kovane: %s\n", report.c_str());
 }
 
-// A stream over bytes of its own, freed when it is closed.
+// A stream over bytes of its own, freed when it is closed. One byte more than the text: a
+// memory stream written to its full size puts a NUL over its last byte when it is flushed.
 FILE* MemoryStream(const std::string& bytes) {
-  FILE* file = fmemopen(nullptr, bytes.empty() ? 1 : bytes.size(), "w+");
+  FILE* file = fmemopen(nullptr, bytes.size() + 1, "w+");
   if (!file) return nullptr;
   if (std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) {
     std::fclose(file);
