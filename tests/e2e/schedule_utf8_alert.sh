@@ -27,7 +27,8 @@ printf '%s\n%s\n\x1a' "$nfc" "$nfc" >u8/lf.txt
 printf '%s\r\n%s\r\n\x1a' "$nfd" "$nfc" >u8/nfd.txt
 printf 'Gi\xc3\xa1 v\xc3\xa0ng: 2.000 \xe2\x82\xac\r\n\x1a' >u8/euro.txt   # the euro sign: no byte for it
 printf 'Plain ASCII news, no marks at all.\r\n\x1a' >u8/ascii.txt
-for f in bom lf nfd euro ascii; do
+printf '%s' "$nfc" >u8/noend.txt   # no line end, no end marker: its last letter still shows
+for f in bom lf nfd euro ascii noend; do
   sed "1s/^$bom//" "u8/$f.txt" | "$C" --encode --replace '?' >"twin/$f.txt" 2>/dev/null
   printf '%s.txt\n' "$f" >"u8/$f.ct"; cp "u8/$f.ct" "twin/$f.ct"
   (cd u8 && "$R" --out "../out-u8-$f" "$f.ct") >/dev/null 2>"err-$f"
