@@ -240,7 +240,8 @@ std::string UsageText() {
          "\n"
          "News and programme files may be written in the code page or in UTF-8 (with or\n"
          "without a byte order mark): UTF-8 is turned into the code page when a file is\n"
-         "opened, and a character the code page cannot hold shows as ? and is reported.\n";
+         "opened, and a character the code page cannot hold shows as ? and is reported;\n"
+         "e.g. a programme line `tin.txt` naming a file saved as UTF-8 by any editor.\n";
 }
 
 std::string VersionText() { return "kovane 0.1.0\n"; }

@@ -41,10 +41,14 @@ class NewsFile : public ::testing::Test {
 
 TEST_F(NewsFile, StreamHoldsTheCodePageBytesWithTheirPositionsAndEnd) {
   // "tức" in UTF-8 with a byte order mark: the code page has 0xB8 for the letter.
-  const std::string path = Put("a.txt", "\xEF\xBB\xBFTin t\xE1\xBB\xA9" "c\r\n\x1a");
+  const std::string path = Put("a.txt",
+                               "\xEF\xBB\xBFTin t\xE1\xBB\xA9"
+                               "c\r\n\x1a");
   FILE* f = platform::OpenNewsFile(path.c_str());
   ASSERT_NE(f, nullptr);
-  EXPECT_EQ(ReadAll(f), "Tin t\xB8" "c\r\n\x1a");
+  EXPECT_EQ(ReadAll(f),
+            "Tin t\xB8"
+            "c\r\n\x1a");
   EXPECT_TRUE(std::feof(f));
   ASSERT_EQ(std::fseek(f, 5, SEEK_SET), 0);  // positions count in the converted text
   char c = 0;
@@ -57,9 +61,12 @@ TEST_F(NewsFile, CodePageFilesAndFilesOfNothingButAMarkAreReadAsTheyStand) {
   const struct {
     std::string bytes, read;
   } cases[] = {
-      {"Tin t\xB8" "c\r\n", "Tin t\xB8" "c\r\n"},  // code page: a marked letter alone
+      {"Tin t\xB8"
+       "c\r\n",
+       "Tin t\xB8"
+       "c\r\n"},                                       // code page: a marked letter alone
       {"plain @ ^ { } ~\r\n", "plain @ ^ { } ~\r\n"},  // ASCII: the code page's letters stay
-      {"\xEF\xBB\xBF", ""},                             // a byte order mark and nothing else
+      {"\xEF\xBB\xBF", ""},                            // a byte order mark and nothing else
       {"", ""},
   };
   for (const auto& c : cases) {
@@ -73,8 +80,13 @@ TEST_F(NewsFile, CodePageFilesAndFilesOfNothingButAMarkAreReadAsTheyStand) {
 }
 
 TEST_F(NewsFile, ACodePageNameThatDoesNotOpenIsTriedInItsUtf8Form) {
-  Put("t\xE1\xBB\xA9" "c.txt", "x");  // the file as today's editors name it: "tức.txt"
-  const std::string code_page_name = (root_ / "t\xB8" "c.txt").string();
+  Put("t\xE1\xBB\xA9"
+      "c.txt",
+      "x");  // the file as today's editors name it: "tức.txt"
+  const std::string code_page_name = (root_ /
+                                      "t\xB8"
+                                      "c.txt")
+                                         .string();
   FILE* f = platform::OpenNewsFile(code_page_name.c_str());
   ASSERT_NE(f, nullptr);
   std::fclose(f);
@@ -100,18 +112,24 @@ TEST_F(NewsFile, ReplacementIsReportedOncePerVersionOfTheFile) {
 }
 
 TEST_F(NewsFile, Utf8ProgrammeIsReadInTheCodePageAndFollowsEditsAtItsRewind) {
-  const std::string path = Put("p.ct", "\xEF\xBB\xBFt\xE1\xBB\xA9" "c.txt\n");
+  const std::string path = Put("p.ct",
+                               "\xEF\xBB\xBFt\xE1\xBB\xA9"
+                               "c.txt\n");
   platform::TextStream* s = platform::OpenText(path.c_str());
   ASSERT_NE(s, nullptr);
   char line[80];
   ASSERT_NE(platform::TextGets(line, sizeof line, s), nullptr);
-  EXPECT_STREQ(line, "t\xB8" "c.txt\n");
+  EXPECT_STREQ(line,
+               "t\xB8"
+               "c.txt\n");
   {
     std::ofstream(path, std::ios::binary | std::ios::in) << "\xEF\xBB\xBFm";  // edited in place
   }
   platform::TextRewind(s);
   ASSERT_NE(platform::TextGets(line, sizeof line, s), nullptr);
-  EXPECT_STREQ(line, "m\xB8" "c.txt\n");
+  EXPECT_STREQ(line,
+               "m\xB8"
+               "c.txt\n");
   platform::CloseText(s);
 }
 
