@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <string>
@@ -166,7 +167,15 @@ TEST_F(ScheduleRunTest, ScheduleSwitchesAtThePageEndAfterTheWindowOpensAndStarts
   kovane::SetRunRepeats(true);
   PageReader reader;
   std::vector<int64_t> shown_at;
-  reader.on_page = [&](int) { shown_at.push_back(host.WallMs()); };
+  std::vector<bool> strip_clear;  // nothing drawn after the programme's name on the board
+  reader.on_page = [&](int) {
+    shown_at.push_back(host.WallMs());
+    const int end = 50 + static_cast<int>(std::strlen(g.cProg)) * 16;
+    bool clear = true;
+    for (int y = 2; y < 18; ++y)
+      for (int x = end; x < 290; ++x) clear = clear && platform::machine.fb.pixels[y][x] == 0;
+    strip_clear.push_back(clear);
+  };
   reader.StopAt(LocalMs(2027, 1, 2, 0, 1, 30));
   kovane::StartRun();
   const int64_t opens = LocalMs(2027, 1, 1, 23, 59, 0), closes = LocalMs(2027, 1, 2, 0, 1, 0);
@@ -183,6 +192,8 @@ TEST_F(ScheduleRunTest, ScheduleSwitchesAtThePageEndAfterTheWindowOpensAndStarts
   EXPECT_EQ(shown_at[i] - shown_at[i - 1], 3600);
   ASSERT_LT(i, reader.pages.size());
   EXPECT_EQ(reader.pages[i], day_pages[0]) << "coming back starts at the first entry";
+  EXPECT_STREQ(g.cProg, "day.ct");
+  EXPECT_TRUE(strip_clear[i]) << "the longer name of the night is cleared away";
 }
 
 TEST_F(ScheduleRunTest, BlankWindowShowsNoPageAndAnswersTheStop) {
