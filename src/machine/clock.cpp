@@ -22,6 +22,9 @@ struct tm LocalNow(int* hundredths) {
     --seconds;
   }
   const time_t t = static_cast<time_t>(seconds);
+  // localtime_r need not look at the time zone again: a zone changed while the board runs
+  // (timedatectl set-timezone) shows from the next drawn time on, as the schedule takes it.
+  tzset();
   struct tm local {};
   localtime_r(&t, &local);
   if (hundredths) *hundredths = static_cast<int>(rest / 10);

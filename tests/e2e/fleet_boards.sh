@@ -110,14 +110,14 @@ for b in b1 b2; do
   [ "$(retained "kovane/$b/online")" = 1 ] || bad "$b is not online"
 done
 # A page every 2 s: within 6 s (the tests may run beside others) the status shows two more.
-p1=$(status_of b1 page)
-until_status b1 page $((p1 + 2)) 6 || bad "b1's status does not follow: page $p1 then $(status_of b1 page)"
+p1=$(status_of b1 pages_shown)
+until_status b1 pages_shown $((p1 + 2)) 6 || bad "b1's status does not follow: page $p1 then $(status_of b1 pages_shown)"
 
 # --- next: b2's page of 10 s ends at once
-n1=$(status_of b2 page)
+n1=$(status_of b2 pages_shown)
 r=$(command kovane/b2/cmd '{"cmd":"next","id":"n1"}' 1)
 [ "$r" = '{"board":"b2","id":"n1","ok":true}' ] || bad "next reply: $r"
-until_status b2 page $((n1 + 1)) 3 || bad "next did not turn b2's page (page $n1, now $(status_of b2 page))"
+until_status b2 pages_shown $((n1 + 1)) 3 || bad "next did not turn b2's page (page $n1, now $(status_of b2 pages_shown))"
 
 # --- stop holds the page, a second stop is refused, start runs again
 r=$(command kovane/b2/cmd '{"cmd":"stop","id":1}' 1)
@@ -170,7 +170,7 @@ sync_now && bad "a pull without a server succeeded"
 until_status b1 news current/G.TXT 10 || bad "b1 stopped going on: $(retained kovane/b1/status)"
 
 # --- the broker gone: the board never misses a page, and is back within its reconnect delay
-p1=$(status_of b1 page)
+p1=$(status_of b1 pages_shown)
 t0=$SECONDS
 stop_broker
 sleep "$OUTAGE"
@@ -182,7 +182,7 @@ for _ in $(seq $(((OUTAGE + 2) * 5))); do
 done
 [ -n "$back" ] || bad "the boards are not back within $((OUTAGE + 2)) s of the broker's return"
 sleep 1.2
-p2=$(status_of b1 page)
+p2=$(status_of b1 pages_shown)
 # A page every 2 s: the pages b1 showed while away match the time that passed.
 want=$(((SECONDS - t0) / 2 - 1))
 [ -n "$p2" ] && [ $((p2 - p1)) -ge "$want" ] || bad "b1 showed $((p2 - p1)) pages in $((SECONDS - t0)) s"

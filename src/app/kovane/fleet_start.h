@@ -1,17 +1,16 @@
-// --mqtt: the board joins its fleet. The host is wrapped in a LinkedHost, whose waits carry the
-// board link, and the fleet link starts on threads of its own; it stops at the host's shutdown.
+// --mqtt: the board joins its fleet. The fleet link runs on threads of its own and meets the
+// board only through the board link, whose turn at the host's waits (board/remote.h) carries
+// its keys, its reload ask and the status record it publishes.
 #pragma once
-#include <memory>
 #include <string>
 
 #include "app/kovane/options.h"
-#include "machine/host.h"
 
 namespace kovane {
 
-// Without --mqtt: `host` as it is. With it: the wrapped host, the link started (it returns at
-// once, before the broker is reached); nullptr with *error when the options cannot work.
-std::unique_ptr<platform::Host> JoinFleet(const Options& options,
-                                          std::unique_ptr<platform::Host> host, std::string* error);
+// Without --mqtt: nothing, true. With it: the link started (it returns at once, before the
+// broker is reached); false with *error when the options cannot work. Call after
+// board::StartRemote. The link stops at the process's end, after the host's shutdown.
+bool JoinFleet(const Options& options, std::string* error);
 
 }  // namespace kovane

@@ -8,6 +8,7 @@
 #include "system/console/dispatch.h"
 #include "app/kovane/fleet_start.h"
 #include "app/kovane/options.h"
+#include "system/schedule/board_schedule.h"
 #include "system/startup/startup.h"
 #include "machine/dosfs/files.h"
 #include "hosts/headless/headless_host.h"
@@ -76,6 +77,15 @@ int main(int argc, char** argv) {
       (!options.script.empty() || options.clock != kovane::ClockChoice::Default))
     std::fputs("kovane: --script and --clock apply with --headless only\n", stderr);
   for (const auto& [letter, directory] : options.drives) platform::MapDrive(letter, directory);
+  if (!options.schedule.empty()) {
+    // Read before anything starts, so that a bad line is refused at once, not on the board.
+    const std::string programme = options.positional.empty() ? "" : options.positional[0];
+    if (!kovane::UseSchedule(options.schedule, programme, &error)) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      return 2;
+    }
+  }
+  if (!options.alert.empty()) kovane::UseAlert(options.alert);
 
   // Before the window opens, so that a stop signal that comes while it opens is heeded at the
   // first wait instead of killing the process.
@@ -85,13 +95,8 @@ int main(int argc, char** argv) {
   static std::unique_ptr<platform::Host> host;
   host = options.headless ? MakeHeadless(options) : MakeWindow(options);
   if (!host) return 2;  // a bad script, already reported
-  host = kovane::JoinFleet(options, std::move(host), &error);
-  if (!host) {
-    std::fprintf(stderr, "kovane: %s\n", error.c_str());
-    return 2;
-  }
   platform::SetHost(host.get());
-  if (!kovane::board::StartRemote(options, &error)) {
+  if (!kovane::board::StartRemote(options, &error) || !kovane::JoinFleet(options, &error)) {
     std::fprintf(stderr, "kovane: %s\n", error.c_str());
     return 2;
   }

@@ -92,8 +92,8 @@ class ArgReader {
     }
     const bool known = name == "--script" || name == "--clock" || name == "--start" ||
                        name == "--scale" || name == "--rotate" || name == "--drive" ||
-                       name == "--journal" || name.starts_with("--web") ||
-                       FleetOption(name);
+                       name == "--journal" || name.starts_with("--web") || name == "--schedule" ||
+                       name == "--alert" || FleetOption(name);
     if (!known) return Error("unknown option " + name);
     std::string value;
     if (!words_.Value(word, &value)) return Error("option " + name + " needs a value");
@@ -107,13 +107,12 @@ class ArgReader {
 
   // ---- the fleet link's options
   static bool FleetOption(const std::string& name) {
-    return name == "--mqtt" || name == "--board-id" || name == "--mqtt-auth" || name == "--alert";
+    return name == "--mqtt" || name == "--board-id" || name == "--mqtt-auth";
   }
   bool FleetValued(const std::string& name, const std::string& value) {
     if (value.empty()) return Fail(name + " needs a value");
     std::string& field = name == "--mqtt"       ? o_->mqtt_url
                          : name == "--board-id" ? o_->board_id
-                         : name == "--alert"    ? o_->alert_file
                                                 : o_->mqtt_auth;
     field = value;
     return true;
@@ -144,6 +143,9 @@ class ArgReader {
       if (!ParseStartTime(value, &o_->start_epoch_ms))
         return Fail("--start takes a local time from 1970 on as \"YYYY-MM-DD HH:MM:SS\", not '" +
                     value + "'");
+    } else if (name == "--schedule" || name == "--alert") {
+      if (value.empty()) return Fail(name + " needs a file name");
+      (name == "--schedule" ? o_->schedule : o_->alert) = value;
     } else if (name == "--scale") {
       if (!ParseInt(value, &o_->scale) || o_->scale > 16)
         return Fail("--scale takes a whole number from 1 to 16 (0: fit the screen), not '" + value +
@@ -242,6 +244,31 @@ bool ParseStartTime(const std::string& text, int64_t* epoch_ms) {
   return true;
 }
 
+bool ParseDuration(const std::string& text, int64_t* ms) {
+  std::string digits = text;
+  int64_t unit = 1000;
+  if (!digits.empty()) {
+    switch (digits.back()) {
+      case 'm': unit = 60 * 1000; break;
+      case 'h': unit = 3600 * 1000; break;
+      case 'd': unit = 86400 * 1000; break;
+      default: unit = 0; break;
+    }
+    if (unit != 0) digits.pop_back();
+    else unit = 1000;
+  }
+  // At most nine digits: a stretch of years in seconds, and no overflow with any unit.
+  if (digits.empty() || digits.size() > 9) return false;
+  int64_t n = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return false;
+    n = n * 10 + (c - '0');
+  }
+  if (n == 0) return false;
+  *ms = n * unit;
+  return true;
+}
+
 std::string UsageText() {
   return "Usage: kovane [OPTIONS] [PROGRAMME [SETTINGS]]\n"
          "Shows the news files listed in PROGRAMME page by page; SETTINGS is a settings file.\n"
@@ -274,11 +301,22 @@ std::string UsageText() {
          "                         trusted network only; needs --board-id\n"
          "  --board-id ID          the board's name in the fleet (letters, digits, - and _)\n"
          "  --mqtt-auth FILE       the broker credentials (mode 0600): see docs/fleet.md\n"
-         "  --alert FILE           the alert file: while it exists and is not empty, its pages\n"
-         "                         take the screen (the fleet's alert command writes it)\n"
+         "  --schedule FILE        programmes by weekday and time of day, one rule a line:\n"
+         "                         DAYS HH:MM-HH:MM PROGRAMME (DAYS: * Mon-Fri T2,T4 CN ...;\n"
+         "                         PROGRAMME - blanks the screen; `default PROGRAMME` for the\n"
+         "                         rest), e.g. `Mon-Fri 07:00-09:00 MORNING.CT`; the file is\n"
+         "                         read again whenever it changes\n"
+         "  --alert FILE           while FILE exists and is not empty, its pages take the\n"
+         "                         screen in a loop (`KHAN CAP` on the board), e.g.\n"
+         "                         --alert /srv/kovane/alert.txt\n"
          "  --help                 show this help and leave\n"
          "  --version              show the version and leave\n"
-         "  --                     end of options: the words that follow are file names\n";
+         "  --                     end of options: the words that follow are file names\n"
+         "\n"
+         "News and programme files may be written in the code page or in UTF-8 (with or\n"
+         "without a byte order mark): UTF-8 is turned into the code page when a file is\n"
+         "opened, and a character the code page cannot hold shows as ? and is reported;\n"
+         "e.g. a programme line `tin.txt` naming a file saved as UTF-8 by any editor.\n";
 }
 
 std::string VersionText() { return "kovane 0.1.0\n"; }

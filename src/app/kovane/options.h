@@ -42,16 +42,17 @@ struct Options {
   int scale = 0;  // 0: the largest that fits
   int rotate = 0;
   bool autorun = false;  // --autorun: the title key, then C and Enter, typed for us
+  std::string schedule;  // --schedule FILE; empty: none
+  std::string alert;     // --alert FILE (the fleet's alert command writes it); empty: none
   std::vector<std::pair<char, std::string>> drives;  // --drive C=DIR, in order
   std::string journal;                               // --journal FILE; empty: none
   std::string web;                                   // --web ADDR:PORT; empty: no console
   std::string web_users, web_cert, web_key;          // --web-users, --web-cert, --web-key
   int web_idle_s = 0;  // --web-idle SECONDS: a session's idle expiry; 0: the console's own
-  std::vector<std::string> positional;               // programme, settings, ...
+  std::vector<std::string> positional;  // programme, settings, ...
 
   // The fleet link: --mqtt URL and --board-id ID come together; --mqtt-auth FILE needs them.
   std::string mqtt_url, board_id, mqtt_auth;
-  std::string alert_file;  // --alert FILE: the fleet's alert command writes it
 };
 
 enum class ParseOutcome : uint8_t { Run, Help, Version, Error };
@@ -63,6 +64,10 @@ ParseOutcome ParseOptions(int argc, const char* const* argv, Options* options, s
 // "YYYY-MM-DD HH:MM:SS" in local time to Unix milliseconds; false for anything else,
 // impossible dates (2025-02-30) included.
 bool ParseStartTime(const std::string& text, int64_t* epoch_ms);
+
+// A stretch of time: whole seconds, or a whole number followed by m, h or d; to
+// milliseconds. False for anything else, nothing and zero included.
+bool ParseDuration(const std::string& text, int64_t* ms);
 
 std::string UsageText();
 std::string VersionText();

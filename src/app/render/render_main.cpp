@@ -14,6 +14,7 @@
 #include "system/console/settings.h"
 #include "system/state/state.h"
 #include "system/display/run.h"
+#include "system/schedule/board_schedule.h"
 #include "page_text.h"
 #include "page_writer.h"
 #include "machine/dosfs/files.h"
@@ -39,11 +40,18 @@ constexpr const char* kUsage =
     "  --settings FILE   a 6-byte settings record; --size, --delay, --fg, --bg given as well win\n"
     "  --start TIME      the clock at the start, \"YYYY-MM-DD HH:MM:SS\" local time (default now)\n"
     "  --out DIR         where the pages go (made if missing)\n"
+    "  --schedule FILE   the board's schedule (see kovane --help): with --for, renders what a\n"
+    "                    board would show from --start on, the pages of each window in turn,\n"
+    "                    and prints a line for each window as it comes; PROGRAMME is then the\n"
+    "                    one for the times no rule holds, and may be left out\n"
+    "  --for DURATION    render this stretch of the board's time (seconds, or a number with\n"
+    "                    m, h or d: 90m, 36h, 7d); the programme repeats as on a board\n"
     "  --help            this text\n";
 
 struct Options {
   int size = -1, delay = INT32_MIN, fg = -1, bg = -1;  // unset unless given
-  std::string settings, out, programme;
+  std::string settings, out, programme, schedule;
+  int64_t for_ms = -1;  // --for; -1: once through the programme
   int64_t epoch_ms = static_cast<int64_t>(std::time(nullptr)) * 1000;
 };
 
@@ -80,7 +88,8 @@ Options Parse(int argc, char** argv) {
       std::exit(0);
     }
     if (arg != "--size" && arg != "--delay" && arg != "--fg" && arg != "--bg" &&
-        arg != "--settings" && arg != "--start" && arg != "--out")
+        arg != "--settings" && arg != "--start" && arg != "--out" && arg != "--schedule" &&
+        arg != "--for")
       Fail("unknown option " + arg);
     std::string text;
     if (!words.Value(word, &text)) Fail(arg + " needs a value");
@@ -98,12 +107,19 @@ Options Parse(int argc, char** argv) {
     } else if (arg == "--start") {
       if (!kovane::ParseStartTime(text, &o.epoch_ms))
         Fail("--start takes a local time as \"YYYY-MM-DD HH:MM:SS\", not '" + text + "'");
+    } else if (arg == "--schedule") {
+      if (text.empty()) Fail("--schedule needs a file name");
+      o.schedule = text;
+    } else if (arg == "--for") {
+      if (!kovane::ParseDuration(text, &o.for_ms))
+        Fail("--for takes seconds, or a number followed by m, h or d, not '" + text + "'");
     } else {
       o.out = text;
     }
   }
   if (o.out.empty()) Fail("--out DIR is needed");
-  if (o.programme.empty()) Fail("a programme file is needed");
+  if (!o.schedule.empty() && o.for_ms < 0) Fail("--schedule needs --for DURATION");
+  if (o.programme.empty() && o.schedule.empty()) Fail("a programme file is needed");
   return o;
 }
 
@@ -150,6 +166,18 @@ struct Renderer {
   std::string error;
 
   static void OnPageShown(void* context) { static_cast<Renderer*>(context)->Write(); }
+  static void OnShowChanged(void* context) { static_cast<Renderer*>(context)->Window(); }
+
+  // A line for each window of the schedule as the board reaches it: when, what, and the first
+  // page it shows (a blank shows none).
+  void Window() const {
+    const time_t t = static_cast<time_t>(host->WallMs() / 1000);
+    struct tm local {};
+    localtime_r(&t, &local);
+    char when[32];
+    std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S %a", &local);
+    std::printf("%s  %s  from page-%04d\n", when, kovane::ScheduleInForceText().c_str(), pages + 1);
+  }
 
   void Write() {
     if (writer->Failed()) {
@@ -194,9 +222,15 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(options.out, ec);
   if (ec) Fail("cannot make " + options.out + ": " + ec.message(), 1);
 
-  kovane::g.bsProg = platform::OpenText(options.programme.c_str());
-  if (!kovane::g.bsProg) Fail("cannot open the programme " + options.programme, 1);
-  SetProgrammeName(options.programme);
+  if (!options.schedule.empty()) {
+    std::string error;
+    if (!kovane::UseSchedule(options.schedule, options.programme, &error)) Fail(error);
+  }
+  if (!options.programme.empty()) {
+    kovane::g.bsProg = platform::OpenText(options.programme.c_str());
+    if (!kovane::g.bsProg) Fail("cannot open the programme " + options.programme, 1);
+    SetProgrammeName(options.programme);
+  }
 
   // No script: nothing is ever typed, and the page waits pass on the virtual clock.
   platform::headless::HeadlessOptions host_options;
@@ -217,7 +251,12 @@ int main(int argc, char** argv) {
   kovane::RunObserver observer;
   observer.page_shown = &Renderer::OnPageShown;
   observer.context = &renderer;
-  observer.stop_at_wrap = true;
+  observer.stop_at_wrap = options.for_ms < 0;
+  observer.show_changed = &Renderer::OnShowChanged;
+  if (options.for_ms >= 0) {
+    observer.until_wall_ms = options.epoch_ms + options.for_ms;
+    kovane::SetRunRepeats(true);
+  }
   kovane::SetRunObserver(&observer);
 
   kovane::StartRun();

@@ -7,13 +7,15 @@
 #include <string>
 
 #include "machine/dosfs/files.h"
+#include "machine/dosfs/news_file.h"
 
 namespace platform {
 
 struct TextStream {
   FILE* file = nullptr;
-  bool eof = false;  // a read has met the end of the file or a byte 26
-  std::string name;  // as opened, so that a rewind can follow the name to a replaced file
+  bool eof = false;   // a read has met the end of the file or a byte 26
+  std::string name;   // as opened, so that a rewind can follow the name to a replaced file
+  FileOrigin origin;  // the file on disk (a programme in UTF-8 is read from a converted copy)
 };
 
 namespace {
@@ -36,14 +38,14 @@ int NextByte(TextStream* stream) {
 }
 
 // Whether name, as OpenFile resolves it, now leads to a regular file other than the open one.
-bool NameLeadsElsewhere(const std::string& name, FILE* open) {
-  struct stat named, current;
+bool NameLeadsElsewhere(const std::string& name, const FileOrigin& open) {
+  struct stat named;
   if (::stat(name.c_str(), &named) != 0) {
     const std::string resolved = ResolveDosName(name.c_str());
     if (resolved.empty() || ::stat(resolved.c_str(), &named) != 0) return false;
   }
-  if (!S_ISREG(named.st_mode) || ::fstat(fileno(open), &current) != 0) return false;
-  return named.st_dev != current.st_dev || named.st_ino != current.st_ino;
+  if (!S_ISREG(named.st_mode)) return false;
+  return named.st_dev != open.device || named.st_ino != open.inode;
 }
 
 // sed -i, rsync and most editors replace a file by renaming a new one over it; the open stream
@@ -51,9 +53,12 @@ bool NameLeadsElsewhere(const std::string& name, FILE* open) {
 // When it leads nowhere (the file is gone, or is between an unlink and a rename), the open one
 // stays. Only a name that moved costs an open, so a looping programme holds one descriptor.
 void FollowName(TextStream* stream) {
-  if (!NameLeadsElsewhere(stream->name, stream->file)) return;
-  FILE* now = OpenFile(stream->name.c_str(), "rb", /*regular_only=*/true);
+  // A converted copy cannot see the file rewritten in place: it is read again at each rewind.
+  if (!stream->origin.converted && !NameLeadsElsewhere(stream->name, stream->origin)) return;
+  FileOrigin origin;
+  FILE* now = OpenNewsFile(stream->name.c_str(), &origin);
   if (!now) return;
+  stream->origin = origin;
   std::fclose(stream->file);
   stream->file = now;
 }
@@ -61,9 +66,10 @@ void FollowName(TextStream* stream) {
 }  // namespace
 
 TextStream* OpenText(const char* name) {
-  FILE* file = OpenFile(name, "rb", /*regular_only=*/true);
+  FileOrigin origin;
+  FILE* file = OpenNewsFile(name, &origin);
   if (!file) return nullptr;
-  return new TextStream{file, false, name};
+  return new TextStream{file, false, name, origin};
 }
 
 char* TextGets(char* buffer, int n, TextStream* stream) {

@@ -6,6 +6,7 @@
 #include "system/console/programme.h"
 #include "system/state/state.h"
 #include "system/display/run.h"
+#include "system/schedule/board_schedule.h"
 #include "machine/host.h"
 
 namespace kovane {
@@ -45,7 +46,8 @@ bool AttemptRetry() {
 
 void Browse() { SelectNews(); }
 void Run() {
-  if (!g.bsProg) {
+  // With a schedule the run opens the programme in force itself.
+  if (!g.bsProg && !ScheduleOn()) {
     ScheduleRetry();
     return;
   }

@@ -106,6 +106,14 @@ int16_t CheckCmd(uint8_t c) {
   return 0;
 }
 
+bool IdleTick(int ms) {
+  if (!dos::keyready_by(Now() + ms)) return false;
+  // A key without a character is dropped alone: waiting for its partner, as the page wait
+  // does, would hold the schedule and the alert unlooked-at.
+  const uint8_t c = UpperAscii(static_cast<uint8_t>(dos::bioskey(0) & 0xFF));
+  return c != 0 && CheckCmd(c) == 1;
+}
+
 void NextPage() {
   g.LineNo = 1;
   g.fNewPage = 0;

@@ -6,12 +6,14 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "system/state/state.h"
 #include "system/display/layout.h"
 #include "system/display/run_internal.h"
 #include "system/display/screen.h"
-#include "machine/dosfs/files.h"
+#include "system/schedule/board_schedule.h"
+#include "machine/dosfs/news_file.h"
 #include "machine/graphics/graphics.h"
 #include "machine/host.h"
 #include "machine/machine.h"
@@ -69,35 +71,86 @@ void HeedReload() {
   std::fgetc(g.bsNews);  // sets the end-of-file indicator: the layout sees the file ended
 }
 
-// The page is complete: board, reveal, wait. True when the operator stopped the run; the
-// news file and the run state are then kept for the resume.
-bool PageEnd() {
+// What a page end leads to.
+enum class After : uint8_t {
+  Next,       // the next page of what is showing
+  Stopped,    // the operator stopped the run (or the observer's time is up)
+  Switch,     // the schedule put another show in force: it is taken up from its first entry
+  AlertGone,  // inside the alert: the alert file is gone or empty
+};
+
+bool showing_alert = false;
+// Where the control board writes the programme's name: 15 cells of 16 pixels from (50, 2).
+constexpr int kProgrammeNameLeft = 50, kProgrammeNameTop = 2;
+constexpr int kProgrammeNameRight = 50 + 15 * 16, kProgrammeNameBottom = 17;
+constexpr int kIdleTickMs = 1000;
+constexpr int kReopenTicks = 10;  // a blank for want of a programme tries it again this often
+
+bool TimeIsUp() {
+  return observer && observer->until_wall_ms >= 0 &&
+         platform::CurrentHost().WallMs() >= observer->until_wall_ms;
+}
+
+After StopHere() {
+  g.fCmd = 1;
+  g.run.stopped = true;
+  return After::Stopped;
+}
+
+void NotifyShowChanged() {
+  if (observer && observer->show_changed) observer->show_changed(observer->context);
+}
+
+// The schedule is looked at: another show in force is taken up; the same show named by
+// another rule goes on as it is.
+After ScheduleTurn() {
+  if (!ScheduleOn()) return After::Next;
+  const schedule::InForce now = LookAtSchedule();
+  const bool same = schedule::SameShow(now, ShowOnScreen());
+  TakeUpShow(now);
+  if (same) return After::Next;
+  NotifyShowChanged();
+  return After::Switch;
+}
+
+After ShowAlert();
+
+// Between two pages: the alert, then the schedule. Inside the alert only whether it is still up.
+After AtPageEnd() {
+  if (TimeIsUp()) return StopHere();
+  if (showing_alert) return AlertUp() ? After::Next : After::AlertGone;
+  if (AlertUp() && ShowAlert() == After::Stopped) return After::Stopped;
+  return ScheduleTurn();
+}
+
+// The page is complete: board, reveal, wait. On the operator's stop the news file and the run
+// state are kept for the resume.
+After PageEnd() {
   CtrlBoard();
   Reveal();
   ++g.run.pages_revealed;
   NextPage();
   if (g.fCmd) {
     g.run.stopped = true;
-    return true;
+    return After::Stopped;
   }
   HeedReload();
   Hide();
-  return false;
+  return AtPageEnd();
 }
 
 // The programme has ended: a last page that never filled is shown like any other before the
 // run returns, rather than left hidden; a page on which nothing was drawn is not shown at all.
 // A stop during that wait has nothing to resume.
-void FinishProgramme() {
-  if (g.fPageDrawn) {
-    PageEnd();
-    g.fCmd = 0;  // g.run.stopped keeps the operator's stop
-  }
+After FinishProgramme() {
+  if (!g.fPageDrawn) return After::Next;
+  const After after = PageEnd();
+  g.fCmd = 0;  // g.run.stopped keeps the operator's stop
+  return after;
 }
 
-// Lays out the open news file from its block state to its end. True when the operator
-// stopped the run.
-bool ShowNewsFile() {
+// Lays out the open news file from its block state to its end.
+After ShowNewsFile() {
   RunState& r = g.run;
   while (r.fMore != 0) {
     // A file can hold megabytes that show nothing (NUL bytes at the top of a page are taken
@@ -109,7 +162,10 @@ bool ShowNewsFile() {
                                     r.cBlock + r.iBlockPos);
       r.iBlockPos = static_cast<int16_t>(r.iBlockPos + n);
       r.iShown += n;
-      if (g.fNewPage && PageEnd()) return true;
+      if (g.fNewPage) {
+        const After after = PageEnd();
+        if (after != After::Next) return after;
+      }
       // Read-ahead: no line may run off the end of a block while the file goes on, so the next
       // block starts at the first byte not yet laid out.
       if (!NewsAtEnd() && r.iBlockLen - r.iBlockPos <= g.TextWidth) {
@@ -124,7 +180,156 @@ bool ShowNewsFile() {
     }
     r.fMore = r.iBlockLen > 0 ? 1 : 0;
   }
-  return g.fNewPage && PageEnd();
+  return g.fNewPage ? PageEnd() : After::Next;
+}
+
+// Opens the news file just named and reads its first block.
+void BeginNews() {
+  RunState& r = g.run;
+  ShowNews();
+  r.iShown = 0;
+  ReadBlock(kFirstBlock);
+  r.fMore = 1;
+}
+
+// The alert takes the screen. The programme's news file and block are set aside; the alert
+// file is shown from its start, opened afresh at each loop (so a file replaced while it shows
+// is read anew), its last page shown before the next loop, for as long as it is up; then the
+// programme goes on with the page after the one it was showing.
+After ShowAlert() {
+  RunState& r = g.run;
+  FILE* news = g.bsNews;
+  char name[sizeof g.cNews];
+  std::memcpy(name, g.cNews, sizeof name);
+  char block[sizeof r.cBlock];
+  std::memcpy(block, r.cBlock, sizeof block);
+  const int16_t len = r.iBlockLen, pos = r.iBlockPos, more = r.fMore;
+  const int32_t shown = r.iShown;
+  const uint8_t resuming = g.fCmd;
+  g.bsNews = nullptr;
+  g.fCmd = 0;
+  showing_alert = true;
+  After after = After::Next;
+  while (after == After::Next) {
+    g.bsNews = platform::OpenNewsFile(AlertPath().c_str());
+    if (!g.bsNews) break;  // gone between the look and the open
+    std::snprintf(g.cNews, sizeof g.cNews, "KHAN CAP");
+    const PassMark before = Mark();
+    BeginNews();
+    after = ShowNewsFile();
+    if (after == After::Next) after = FinishProgramme();
+    CloseNews();
+    // A file that draws nothing would loop without a wait: it is read again a tick later.
+    if (after == After::Next && Mark() == before) {
+      if (IdleTick(kIdleTickMs)) after = StopHere();
+      else if (TimeIsUp()) after = StopHere();
+      else if (!AlertUp()) break;
+    }
+  }
+  CloseNews();
+  showing_alert = false;
+  g.bsNews = news;
+  std::memcpy(g.cNews, name, sizeof name);
+  std::memcpy(r.cBlock, block, sizeof block);
+  r.iBlockLen = len;
+  r.iBlockPos = pos;
+  r.fMore = more;
+  r.iShown = shown;
+  // Stopped inside the alert, the programme resumes later from its first byte not yet laid out.
+  if (after == After::Stopped) return StopHere();
+  g.fCmd = resuming;
+  ShowNews();
+  return After::Next;
+}
+
+void PageFromTop() {
+  g.LineNo = 1;
+  g.CharNo = 1;
+  g.fNewPage = 0;
+  g.fPageDrawn = 0;
+  GetCharPos();
+}
+
+// The screen of a blank: the background's entry black and everything cleared, so that nothing
+// at all shows, board included.
+void BlackScreen() {
+  bgi::setviewport(0, 0, 639, 479, 0);
+  bgi::setpalette(g.BGColor, 0);
+  bgi::clearviewport();
+}
+
+void EndBlack() {
+  bgi::setpalette(g.BGColor, g.BGpalcol);
+  PageFromTop();
+}
+
+bool OpenShow();
+
+// Nothing to show: a blank in force, or a programme that cannot be opened. The screen stays
+// black; once a second the host waits for a key (T and Esc stop as in a page wait), and the
+// alert and the schedule are looked at. Returns Switch when another show is in force.
+After Blank() {
+  BlackScreen();
+  for (int tick = 1;; ++tick) {
+    if (IdleTick(kIdleTickMs) || TimeIsUp()) {
+      EndBlack();
+      return StopHere();
+    }
+    if (AlertUp()) {
+      EndBlack();
+      if (ShowAlert() == After::Stopped) return After::Stopped;
+      BlackScreen();
+    }
+    if (ScheduleTurn() == After::Switch ||
+        (tick % kReopenTicks == 0 && !ShowOnScreen().blank && OpenShow())) {
+      EndBlack();
+      return After::Switch;
+    }
+  }
+}
+
+// The board shows a programme name as the console's programme dialog leaves it: whole when it
+// fits, else its last part, the whole kept for opening.
+void NameProgramme(const std::string& name) {
+  const bool fits = name.size() < sizeof g.cProg;
+  g.cProgPath = fits ? std::string() : name;
+  std::snprintf(g.cProg, sizeof g.cProg, "%s", fits ? name.c_str() : BaseName(name.c_str()));
+}
+
+// The show on the screen is taken up from its first entry, as a programme opened in the console
+// is. False when it has nothing to show: a blank, or a programme that cannot be opened.
+bool OpenShow() {
+  CloseNews();
+  g.cNews[0] = '\0';
+  g.fCmd = 0;
+  const schedule::InForce& show = ShowOnScreen();
+  if (show.blank) return false;
+  const std::string name =
+      show.source == schedule::Source::CommandLine ? CommandLineProgramme() : show.programme;
+  if (g.bsProg) platform::CloseText(g.bsProg);
+  g.bsProg = nullptr;
+  NameProgramme(name);
+  // The board draws the programme's name over what stands there (the graphics set-up clears
+  // it once a run): the old name is cleared away, as the news file's is.
+  bgi::bar(kProgrammeNameLeft, kProgrammeNameTop, kProgrammeNameRight, kProgrammeNameBottom);
+  if (name.empty()) return false;
+  g.bsProg = platform::OpenText(name.c_str());
+  // Said once for a name, not at every try of a board that waits for the file to appear.
+  static std::string told;
+  if (!g.bsProg && told != name)
+    std::fprintf(stderr,
+                 "kovane: the schedule's programme %s cannot be opened; the screen stays "
+                 "blank\n",
+                 name.c_str());
+  told = g.bsProg ? std::string() : name;
+  return g.bsProg != nullptr;
+}
+
+// At the programme's end the show may change too; a page the old programme began is shown
+// before the new one takes the screen.
+After ProgrammeEnd() {
+  if (!ScheduleOn() || schedule::SameShow(LookAtSchedule(), ShowOnScreen())) return After::Next;
+  return g.fPageDrawn ? FinishProgramme() : ScheduleTurn();
 }
 
 }  // namespace
@@ -146,7 +351,8 @@ int16_t GetNews() {
   std::memcpy(g.cNews, entry, sizeof g.cNews);
   CloseNews();
   // A directory, device or pipe named in a programme is skipped like a file that is missing.
-  g.bsNews = platform::OpenFile(g.cNews, "rb", /*regular_only=*/true);
+  // A news file in UTF-8 is read as its code-page twin: the layout sees code-page bytes.
+  g.bsNews = platform::OpenNewsFile(g.cNews);
   return g.bsNews ? 1 : -1;
 }
 
@@ -160,17 +366,43 @@ void StartRun() {
     g.fNew = 0;
   }
   r.stopped = false;
+  // The start of a run is a page end too: the alert or another show may be due.
+  const After first = AtPageEnd();
+  if (first == After::Stopped) return;
+  if (first == After::Switch) {
+    OpenShow();
+  } else if (ScheduleOn()) {
+    NotifyShowChanged();
+  }
   // Wraps of the programme in a row across which nothing showed (no entry opened, or none held
   // a byte that draws). At the second, one whole pass has shown nothing, and the run returns
   // instead of going round at full speed, deaf to the operator.
   PassMark mark = Mark();
   int empty_wraps = 0;
+  // Every turn of the loop below that meets Switch takes up the new show and starts over.
+  auto take_up = [&] {
+    OpenShow();
+    mark = Mark();
+    empty_wraps = 0;
+  };
   for (;;) {
+    if (!ScheduleOn() && !g.bsProg) return;  // nothing to run, as the console ensures
+    if (!g.bsProg || ShowOnScreen().blank) {
+      if (Blank() == After::Stopped) return;
+      take_up();
+      continue;
+    }
     if (!g.bsNews) {
       platform::PollWhileBusy();  // thousands of missing entries take long too
       if (platform::TextEof(g.bsProg)) {
+        const After end = ProgrammeEnd();
+        if (end == After::Stopped) return;
+        if (end == After::Switch) {
+          take_up();
+          continue;
+        }
         if (observer && observer->stop_at_wrap) {
-          FinishProgramme();
+          if (FinishProgramme() == After::Switch) take_up();
           return;
         }
         const PassMark now = Mark();
@@ -184,13 +416,20 @@ void StartRun() {
       r.fMore = GetNews();
       if (r.fMore == -1) continue;
       if (r.fMore == 0) {
+        const After end = ProgrammeEnd();
+        if (end == After::Stopped) return;
+        if (end == After::Switch) {
+          take_up();
+          continue;
+        }
         if (repeats) continue;  // the end-of-file indicator is set: GetNews starts again
-        FinishProgramme();
+        if (FinishProgramme() == After::Switch) {
+          take_up();
+          continue;
+        }
         return;
       }
-      ShowNews();
-      r.iShown = 0;
-      ReadBlock(kFirstBlock);
+      BeginNews();
     }
     if (g.fCmd) {
       // The resume reads the block again from the first byte not yet laid out, so that the
@@ -200,7 +439,12 @@ void StartRun() {
       r.fMore = r.iBlockLen > 0 ? 1 : 0;
       g.fCmd = 0;
     }
-    if (ShowNewsFile()) return;
+    const After after = ShowNewsFile();
+    if (after == After::Stopped) return;
+    if (after == After::Switch) {
+      take_up();
+      continue;
+    }
     CloseNews();
     g.cNews[0] = '\0';
   }

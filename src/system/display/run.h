@@ -18,6 +18,12 @@ struct RunObserver {
   // End the run where the programme would start again from its first entry (a programme
   // without a final line end), as if it had ended there.
   bool stop_at_wrap = false;
+  // End the run, as the operator's stop would, at the first page end or blank tick at which
+  // the machine's wall clock has reached this time (Unix milliseconds); -1: never.
+  int64_t until_wall_ms = -1;
+  // Called when the schedule puts another show on the screen (and once at the run's start with
+  // a schedule): kovane::ShowOnScreen() tells which.
+  void (*show_changed)(void* context) = nullptr;
 };
 // The observer in use (the caller keeps it alive), or nullptr for none, the default.
 void SetRunObserver(const RunObserver* observer);

@@ -22,8 +22,9 @@
 
 namespace schedule {
 
-// The longest programme name a rule may give: the state record's programme name field.
-constexpr std::size_t kMaxProgrammeName = 15;
+// The longest programme name a rule may give. A board names its programmes by full paths; the
+// board's strip shows a long one by its last part, as it shows a long command-line name.
+constexpr std::size_t kMaxProgrammeName = 255;
 
 struct Rule {
   uint8_t days = 0;       // bit d: the window may start on weekday d (0 Sunday ... 6 Saturday)

@@ -20,18 +20,38 @@ ParseOutcome Parse(std::vector<const char*> words, Options* options, std::string
 TEST(Options, EveryOptionIsTakenWithItsValue) {
   Options o;
   std::string error;
-  ASSERT_EQ(
-      Parse({"--headless", "--script", "run.script", "prog.ct", "--clock=real", "--start",
-             "2025-01-02 03:04:05", "set.dc", "--fullscreen", "--scale", "3", "--rotate=270",
-             "--drive", "c=/srv/news", "--drive=D=/mnt", "--autorun", "--", "--odd-name", "third"},
-            &o, &error),
-      ParseOutcome::Run)
+  ASSERT_EQ(Parse({"--headless",
+                   "--script",
+                   "run.script",
+                   "prog.ct",
+                   "--clock=real",
+                   "--start",
+                   "2025-01-02 03:04:05",
+                   "set.dc",
+                   "--fullscreen",
+                   "--scale",
+                   "3",
+                   "--rotate=270",
+                   "--drive",
+                   "c=/srv/news",
+                   "--drive=D=/mnt",
+                   "--autorun",
+                   "--schedule",
+                   "board.sched",
+                   "--alert=/srv/alert.txt",
+                   "--",
+                   "--odd-name",
+                   "third"},
+                  &o, &error),
+            ParseOutcome::Run)
       << error;
   EXPECT_TRUE(o.headless);
   EXPECT_EQ(o.script, "run.script");
   EXPECT_EQ(o.clock, kovane::ClockChoice::Real);
   EXPECT_TRUE(o.fullscreen);
   EXPECT_TRUE(o.autorun);
+  EXPECT_EQ(o.schedule, "board.sched");
+  EXPECT_EQ(o.alert, "/srv/alert.txt");
   EXPECT_EQ(o.scale, 3);
   EXPECT_EQ(o.rotate, 270);
   ASSERT_EQ(o.drives.size(), 2u);
@@ -77,7 +97,7 @@ TEST(Options, TheFleetOptionsAreTakenTogether) {
   EXPECT_EQ(o.mqtt_url, "mqtts://broker:8883");
   EXPECT_EQ(o.board_id, "hall-1");
   EXPECT_EQ(o.mqtt_auth, "/etc/kovane/mqtt.auth");
-  EXPECT_EQ(o.alert_file, "alert.txt");
+  EXPECT_EQ(o.alert, "alert.txt");
   EXPECT_EQ(o.positional, std::vector<std::string>{"prog.ct"});
 }
 
@@ -137,12 +157,41 @@ TEST(Options, BadOptionsAreRefusedWithAReason) {
       {{"--mqtt-auth", "/etc/a", "--board-id", "h"}, "--board-id needs --mqtt"},
       {{"--mqtt-auth", "/etc/a"}, "--mqtt-auth needs --mqtt"},
       {{"--mqtt="}, "--mqtt needs a value"},
+      {{"--schedule"}, "needs a value"},
+      {{"--alert="}, "--alert needs a file name"},
   };
   for (const auto& c : cases) {
     Options o;
     std::string error;
     EXPECT_EQ(Parse(c.words, &o, &error), ParseOutcome::Error) << c.words[0];
     EXPECT_NE(error.find(c.reason), std::string::npos) << c.words[0] << " gave: " << error;
+  }
+}
+
+TEST(Options, DurationsAreSecondsOrANumberWithMinutesHoursOrDays) {
+  const struct {
+    const char* text;
+    int64_t ms;  // -1: refused
+  } cases[] = {
+      {"90", 90000},
+      {"90m", 5400000},
+      {"36h", 129600000},
+      {"7d", 604800000},
+      {"0", -1},
+      {"", -1},
+      {"m", -1},
+      {"3x", -1},
+      {"1.5h", -1},
+      {"-5", -1},
+      {"7 d", -1},
+      {"1234567890", -1},
+      {"999999999d", 999999999LL * 86400000},
+  };
+  for (const auto& c : cases) {
+    int64_t ms = -1;
+    const bool ok = kovane::ParseDuration(c.text, &ms);
+    EXPECT_EQ(ok, c.ms >= 0) << c.text;
+    if (ok) { EXPECT_EQ(ms, c.ms) << c.text; }
   }
 }
 

@@ -58,6 +58,7 @@ void PageReader::TakePage() {
 }
 
 void PageReader::StopAtWrap() { run_observer.stop_at_wrap = true; }
+void PageReader::StopAt(int64_t wall_ms) { run_observer.until_wall_ms = wall_ms; }
 
 void ResetSystem(int16_t char_size) {
   kovane::g = kovane::StartUpState();

@@ -23,6 +23,8 @@ struct PageReader {
 
   void TakePage();    // moves `current` to `pages`
   void StopAtWrap();  // asks the run to end where the programme would start again
+  // Asks the run to end at the first page end or blank tick at or after this wall time.
+  void StopAt(int64_t wall_ms);
 };
 
 // Resets the shared state and the machine, sets the start-up defaults the run relies on.

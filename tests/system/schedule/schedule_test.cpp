@@ -136,8 +136,8 @@ TEST(Schedule, CommentsBlanksAndNames) {
 
 TEST(Schedule, BadLinesAreRefusedWithFileLineAndReason) {
   const struct {
-    const char* text;
-    const char* error;
+    std::string text;
+    std::string error;
   } cases[] = {
       {"Mon 08:00-09:00 A.CT\nMonday 08:00-09:00 B.CT\n",
        "board.sched:2: 'Monday' is no day (Mon Tue Wed Thu Fri Sat Sun, T2 T3 T4 T5 T6 T7 CN, or *)"},
@@ -165,8 +165,9 @@ TEST(Schedule, BadLinesAreRefusedWithFileLineAndReason) {
        "board.sched:3: a programme file (or - for a blank screen) is missing"},
       {"Mon 08:00-09:00 # A.CT\n",
        "board.sched:1: a programme file (or - for a blank screen) is missing"},
-      {"Mon 08:00-09:00 ABCDEFGHIJKL.CTX\n",
-       "board.sched:1: the programme name 'ABCDEFGHIJKL.CTX' is longer than 15 bytes"},
+      {"Mon 08:00-09:00 " + std::string(256, 'A') + "\n", "board.sched:1: the programme name '" +
+                                                              std::string(256, 'A') +
+                                                              "' is longer than 255 bytes"},
       {"default\n", "board.sched:1: a programme file (or - for a blank screen) is missing"},
       {"default A.CT\ndefault B.CT\n",
        "board.sched:2: a second default line (the first is line 1)"},

@@ -11,6 +11,7 @@
 #include "machine/machine.h"
 #include "remote/board_link.h"
 #include "remote/web/console.h"
+#include "system/schedule/board_schedule.h"
 
 namespace kovane::board {
 namespace {
@@ -41,6 +42,7 @@ int Turn() {
   remote::BoardLink& link = remote::Link();
   int added = 0;
   auto& queue = platform::machine.kbd.queue;
+  if (link.TakeReload()) platform::machine.requests.reload_programme = true;
   for (const uint16_t key : link.TakeKeys()) {
     if (queue.size() >= kMostQueuedKeys) break;
     queue.push_back(key);
@@ -79,13 +81,25 @@ std::string FolderOf(const std::string& path) {
 
 bool StartRemote(const Options& options, std::string* error) {
   WatchPages(options.journal);
+  SetScheduleRuleSource(&ScheduleInForceText);
+  if (options.web.empty() && options.mqtt_url.empty()) return true;
+
+  // The link before the services, which keep statics of their own: at the process's end their
+  // threads stop first, then the link and the host they call go.
+  remote::BoardLink& link = remote::Link();
+  platform::Host* host = &platform::CurrentHost();
+  link.SetWakeHook([host] { host->Wake(); });
+  platform::SetRemoteTurn(&Turn);
   if (options.web.empty()) return true;
+
   remote::web::ConsoleConfig config;
   config.listen = options.web;
   config.users_file = options.web_users;
   config.cert_file = options.web_cert;
   config.key_file = options.web_key;
   config.board_folder = FolderOf(options.positional.empty() ? "" : options.positional[0]);
+  config.schedule_file = options.schedule;
+  config.alert_file = options.alert;
   config.journal_file = options.journal;
   if (options.web_idle_s > 0) config.session_idle = std::chrono::seconds(options.web_idle_s);
   config.preview = [](const std::string& text, std::string* png, std::string* why) {
@@ -94,16 +108,9 @@ bool StartRemote(const Options& options, std::string* error) {
   config.log = [](const std::string& line) {
     std::fprintf(stderr, "kovane: web: %s\n", line.c_str());
   };
-
-  // The link before the console, the console in a static here: at the process's end the
-  // console's threads stop first, then the link and the host they call go.
-  remote::BoardLink& link = remote::Link();
-  platform::Host* host = &platform::CurrentHost();
-  link.SetWakeHook([host] { host->Wake(); });
   static std::unique_ptr<remote::web::WebConsole> console;
   console = remote::web::WebConsole::Start(config, link, error);
   if (!console) return false;
-  platform::SetRemoteTurn(&Turn);
   std::fprintf(stderr, "kovane: web console on %s (port %u)\n", options.web.c_str(),
                static_cast<unsigned>(console->Port()));
   return true;

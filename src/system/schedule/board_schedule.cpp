@@ -1,0 +1,85 @@
+// The running board's schedule and alert.
+#include "system/schedule/board_schedule.h"
+
+#include <cstdio>
+#include <ctime>
+#include <memory>
+
+#include "system/schedule/alert.h"
+#include "machine/host.h"
+
+namespace kovane {
+namespace {
+
+// The board's one schedule and alert, set up by the command line before the board starts.
+struct Board {
+  std::unique_ptr<schedule::Reloader> reloader;
+  std::unique_ptr<schedule::AlertWatch> alert;
+  std::string command_line_programme;
+  schedule::InForce on_screen;  // starts as the command line's programme, which start-up opens
+};
+Board board;
+
+const std::string kNone;
+
+// The local time of the machine's wall clock (the host's, virtual in tests). The time zone is
+// read again each time, so that a zone changed while the board runs counts from the next look.
+schedule::LocalTime LocalNow() {
+  const int64_t ms = platform::CurrentHost().WallMs();
+  const time_t t = static_cast<time_t>(ms >= 0 ? ms / 1000 : (ms - 999) / 1000);
+  tzset();
+  struct tm local {};
+  localtime_r(&t, &local);
+  return {local.tm_wday, local.tm_hour * 60 + local.tm_min};
+}
+
+}  // namespace
+
+bool UseSchedule(const std::string& path, const std::string& command_line_programme,
+                 std::string* error) {
+  auto reloader = std::make_unique<schedule::Reloader>(path);
+  if (!reloader->Load(error)) return false;
+  board.reloader = std::move(reloader);
+  board.command_line_programme = command_line_programme;
+  board.on_screen = schedule::InForce{};
+  return true;
+}
+
+void UseAlert(const std::string& path) {
+  board.alert = std::make_unique<schedule::AlertWatch>(path);
+}
+
+void ForgetScheduleAndAlert() { board = Board{}; }
+
+const std::string& SchedulePath() { return board.reloader ? board.reloader->path() : kNone; }
+const std::string& AlertPath() { return board.alert ? board.alert->path() : kNone; }
+bool ScheduleOn() { return board.reloader != nullptr; }
+const std::string& CommandLineProgramme() { return board.command_line_programme; }
+
+schedule::InForce LookAtSchedule() {
+  if (!board.reloader) return {};
+  std::string message;
+  board.reloader->Poll(&message);
+  if (!message.empty()) std::fprintf(stderr, "kovane: %s\n", message.c_str());
+  return schedule::ProgrammeAt(board.reloader->rules(), LocalNow());
+}
+
+const schedule::InForce& ShowOnScreen() { return board.on_screen; }
+void TakeUpShow(const schedule::InForce& show) { board.on_screen = show; }
+
+std::string ScheduleInForceText() {
+  if (!board.reloader) return {};
+  const schedule::InForce& s = board.on_screen;
+  const std::string what = s.blank ? "- (screen blank)" : s.programme;
+  switch (s.source) {
+    case schedule::Source::Rule: return "line " + std::to_string(s.line) + ": " + what;
+    case schedule::Source::Default: return "default (line " + std::to_string(s.line) + "): " + what;
+    case schedule::Source::CommandLine: break;
+  }
+  return "no rule: the command line's programme";
+}
+
+bool AlertUp() { return board.alert && board.alert->Poll().active; }
+uint64_t AlertVersion() { return board.alert ? board.alert->version() : 0; }
+
+}  // namespace kovane
