@@ -20,8 +20,9 @@ done
 SRC=$(cd "$(dirname "$0")/../.." && pwd)
 
 W=$(mktemp -d)
-printf 'leak:libdbus-1.so\n' >"$W/lsan.supp"
-export LSAN_OPTIONS="suppressions=$W/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+# Sanitizer builds: leaks inside the system libraries SDL loads are theirs (the shared list).
+LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")/../.." && pwd)/tests/sanitizer/lsan.supp"
+export LSAN_OPTIONS
 cp -r "$SRC/demo" "$W/demo"
 XVFB_PID=
 APP_PID=

@@ -14,8 +14,9 @@ for tool in Xvfb xdotool python3; do
 done
 
 W=$(mktemp -d)
-printf 'leak:libdbus-1.so\n' >"$W/lsan.supp"
-export LSAN_OPTIONS="suppressions=$W/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+# Sanitizer builds: leaks inside the system libraries SDL loads are theirs (the shared list).
+LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")/../.." && pwd)/tests/sanitizer/lsan.supp"
+export LSAN_OPTIONS
 XVFB_PID='' APP_PID='' SOCK_PID=''
 cleanup() {
   [ -n "$APP_PID" ] && { kill -CONT "$APP_PID"; kill -KILL "$APP_PID"; } 2>/dev/null

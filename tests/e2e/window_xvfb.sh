@@ -14,9 +14,9 @@ for tool in Xvfb xdotool import compare convert identify setxkbmap; do
 done
 
 W=$(mktemp -d)
-# Sanitizer builds: leaks inside the system libraries SDL loads (D-Bus, X11) are theirs.
-printf 'leak:libdbus-1.so\n' >"$W/lsan.supp"
-export LSAN_OPTIONS="suppressions=$W/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+# Sanitizer builds: leaks inside the system libraries SDL loads are theirs (the shared list).
+LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")/../.." && pwd)/tests/sanitizer/lsan.supp"
+export LSAN_OPTIONS
 XVFB_PID=
 APP_PID=
 cleanup() {
