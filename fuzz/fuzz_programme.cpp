@@ -1,6 +1,7 @@
 // Fuzz target for the programme reader: the pieces the text stream yields are the file's bytes
-// before its first byte 26, carriage returns dropped, cut as fgets cuts them; the end-of-file
-// indicator is set exactly when the end was met.
+// (turned into the code page first when the file is UTF-8) before its first byte 26, carriage
+// returns dropped, cut as fgets cuts them; the end-of-file indicator is set exactly when the
+// end was met.
 #include <unistd.h>
 
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "machine/dosfs/textstream.h"
+#include "text/news_utf8.h"
 
 #include "scratch_file.h"
 
@@ -23,9 +25,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::fwrite(data + 1, 1, size - 1, f);
   std::fclose(f);
 
+  const text::CodePageNews file =
+      text::NewsToCodePage({reinterpret_cast<const char*>(data) + 1, size - 1});
   std::string expected;
-  for (size_t i = 1; i < size && data[i] != 26; ++i)
-    if (data[i] != '\r') expected += static_cast<char>(data[i]);
+  for (size_t i = 0; i < file.bytes.size() && file.bytes[i] != 26; ++i)
+    if (file.bytes[i] != '\r') expected += file.bytes[i];
 
   platform::TextStream* s = platform::OpenText(ScratchFile().c_str());
   if (!s) std::abort();
