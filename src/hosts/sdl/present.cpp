@@ -25,10 +25,13 @@ bool SamePhase(TextRenderPhase a, TextRenderPhase b) {
 
 Presenter::Presenter(SDL_Window* window, int requested_scale, int degrees)
     : window_(window),
+      blit_(window),
       requested_scale_(requested_scale),
       degrees_(degrees),
-      text_shown_(std::make_unique<TextPixels>()),
-      renders_(std::make_unique<PhaseRender[]>(4)) {}
+      // Left unfilled: a page in graphics mode never touches them, so their memory is never
+      // made resident, and text mode writes each before it is read (full_ starts true).
+      text_shown_(std::make_unique_for_overwrite<TextPixels>()),
+      renders_(std::make_unique_for_overwrite<PhaseRender[]>(4)) {}
 
 Presenter::~Presenter() {
   if (staging_) SDL_FreeSurface(staging_);
@@ -209,7 +212,8 @@ void Presenter::Present(Machine& machine, TextRenderPhase phase) {
   if (change.Empty()) return;
   SDL_Rect sent;
   Draw(machine, change, &sent);
-  if (sent.w > 0 && sent.h > 0) SDL_UpdateWindowSurfaceRects(window_, &sent, 1);
+  if (sent.w <= 0 || sent.h <= 0) return;
+  if (!blit_.Put(surface_, sent)) SDL_UpdateWindowSurfaceRects(window_, &sent, 1);
 }
 
 }  // namespace platform::sdlview

@@ -8,6 +8,7 @@
 
 #include "machine/machine.h"
 #include "hosts/sdl/view.h"
+#include "hosts/sdl/x11_blit.h"
 #include "hosts/picture/textrender.h"
 
 namespace platform::sdlview {
@@ -27,6 +28,9 @@ class Presenter {
   void Invalidate() { full_ = true; }
   // The window system lost the window's pixels: send the surface again at the next Present.
   void Expose() { resend_ = true; }
+  // Lets go of what the presenter holds on the window system's connection; call before the
+  // window and SDL's video are shut down.
+  void Release() { blit_.Release(); }
 
  private:
   struct TextPixels {
@@ -42,6 +46,7 @@ class Presenter {
   uint32_t ColourAt(const Machine& machine, int x, int y) const;
 
   SDL_Window* window_;
+  X11Blit blit_;
   int requested_scale_;
   int degrees_;
 

@@ -63,8 +63,7 @@ class SdlHost final : public Host {
   void WaitForInput() override { Wait(kNever, true); }
   void Poll() override {
     if (services_.stop_requested()) Leave(0);
-    if (link_.HungUp()) services_.display_lost();
-    TakeEvents();
+    LookAtDisplay();
     const int64_t now = NowMs();
     bell_.Tick(now);
     notifier_.Alive(now);
@@ -83,8 +82,9 @@ class SdlHost final : public Host {
     services_.exit(status);
     std::abort();  // exit does not return
   }
-  bool SleepUntil(int64_t until_ms);  // true when an event ended the sleep
+  void SleepUntil(int64_t until_ms);
   int64_t NextWakeMs(int64_t now_ms) const;
+  void LookAtDisplay();
   void TakeEvents();
   void Handle(const SDL_Event& event);
   void KeyDown(const SDL_KeyboardEvent& key);
@@ -111,12 +111,13 @@ class SdlHost final : public Host {
 
 // The one loop every wait runs: take events, present what changed, and sleep in SDL's event
 // wait until the deadline, the next blink phase or the bell's end, whichever comes first.
+// SDL's wait pumps the window system's events as it goes to sleep; a wake that has slept
+// takes what it queued, and only a wake whose connection shows news pumps again.
 void SdlHost::Wait(int64_t deadline_ms, bool wake_on_input) {
   const uint64_t inputs_at_start = inputs_;
-  TakeEvents();
   for (;;) {
     if (services_.stop_requested()) Leave(0);
-    if (link_.HungUp()) services_.display_lost();
+    LookAtDisplay();
     const int64_t now = NowMs();
     bell_.Tick(now);
     const bool text = machine_.mode == DisplayMode::Text;
@@ -125,8 +126,17 @@ void SdlHost::Wait(int64_t deadline_ms, bool wake_on_input) {
     notifier_.Presented(now);
     if (wake_on_input && inputs_ != inputs_at_start) return;
     if (now >= deadline_ms) return;
-    if (SleepUntil(std::min(deadline_ms, NextWakeMs(now)))) TakeEvents();  // and any that followed
+    SleepUntil(std::min(deadline_ms, NextWakeMs(now)));
   }
+}
+
+// The display's hang-up ends the program here, at every wake. Events SDL has already queued
+// are taken without a pump; SDL pumps only when the connection has something unread.
+void SdlHost::LookAtDisplay() {
+  const sdllink::DisplayLink::State display = link_.Look();
+  if (display.hung_up) services_.display_lost();
+  if (display.input) SDL_PumpEvents();
+  TakeEvents();
 }
 
 int64_t SdlHost::NextWakeMs(int64_t now_ms) const {
@@ -138,23 +148,20 @@ int64_t SdlHost::NextWakeMs(int64_t now_ms) const {
   return next;
 }
 
-// Sleeps until the given time or the next event; SDL has taken all pending events from the
-// window system when it times out, so only an event that ended the sleep calls for a look.
-// The timeout is rounded up to whole milliseconds so that a wait never ends a little early
-// and then spins on a zero timeout.
-bool SdlHost::SleepUntil(int64_t until_ms) {
+// Sleeps until the given time or the next event. The timeout is rounded up to whole
+// milliseconds so that a wait never ends a little early and then spins on a zero timeout.
+void SdlHost::SleepUntil(int64_t until_ms) {
   int64_t left_us = until_ms * 1000 - NowUs();
-  if (left_us <= 0) return false;
+  if (left_us <= 0) return;
   int64_t timeout = std::min<int64_t>((left_us + 999) / 1000, INT_MAX);
   SDL_Event event;
-  if (!SDL_WaitEventTimeout(&event, static_cast<int>(timeout))) return false;
-  Handle(event);
-  return true;
+  if (SDL_WaitEventTimeout(&event, static_cast<int>(timeout))) Handle(event);
 }
 
+// Takes the events SDL has queued, without pumping (SDL_PollEvent would pump each time).
 void SdlHost::TakeEvents() {
   SDL_Event event;
-  while (SDL_PollEvent(&event)) Handle(event);
+  while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) Handle(event);
 }
 
 void SdlHost::Handle(const SDL_Event& event) {
@@ -265,6 +272,7 @@ void SdlHost::Shutdown() {
   if (shut_down_) return;
   shut_down_ = true;
   bell_.Close();
+  presenter_.Release();
   SDL_DestroyWindow(window_);
   SDL_Quit();
 }
