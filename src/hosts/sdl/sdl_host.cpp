@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cstdint>
@@ -17,6 +18,7 @@
 #include "hosts/sdl/present.h"
 #include "hosts/sdl/service_notify.h"
 #include "hosts/sdl/view.h"
+#include "hosts/sdl/x11_sleep.h"
 
 namespace platform {
 namespace {
@@ -39,6 +41,11 @@ constexpr int64_t kStopCheckMs = 500;
 
 constexpr int64_t kNever = INT64_MAX;
 
+// SDL does deferred work of its own in its event pump (a focus change settles 200 ms after
+// its event; the screen saver is put off again every 30 s), so the pump, skipped on wakes
+// that find the connection quiet, still runs at least this often.
+constexpr int64_t kPumpAtLeastMs = 1000;
+
 class SdlHost final : public Host {
  public:
   SdlHost(SDL_Window* window, const WindowOptions& options, const HostServices& services,
@@ -47,6 +54,7 @@ class SdlHost final : public Host {
         machine_(*services.machine),
         window_(window),
         presenter_(window, options.scale, options.rotate),
+        sleep_(window),
         fullscreen_(options.fullscreen),
         windowed_(windowed),
         start_(std::chrono::steady_clock::now()) {
@@ -99,10 +107,12 @@ class SdlHost final : public Host {
   sdlview::Presenter presenter_;
   sdlbell::Bell bell_;
   sdllink::DisplayLink link_;
+  sdlwait::X11Sleep sleep_;
   sdlnotify::ServiceNotifier notifier_;
   bool fullscreen_;
   SDL_Rect windowed_;  // the window's place to go back to when fullscreen ends
   std::chrono::steady_clock::time_point start_;
+  int64_t pumped_ms_ = 0;     // when SDL last pumped the window system's events
   uint64_t inputs_ = 0;       // keys pushed and shift changes so far: a wait for input watches it
   uint8_t text_scan_ = 0;     // scan code of the key whose typed text is expected next
   bool close_asked_ = false;  // the window's close button was pressed
@@ -121,11 +131,14 @@ void SdlHost::Wait(int64_t deadline_ms, bool wake_on_input) {
     const int64_t now = NowMs();
     bell_.Tick(now);
     const bool text = machine_.mode == DisplayMode::Text;
-    presenter_.Present(machine_, {.blink_visible = !text || (now / kBlinkPhaseMs) % 2 == 0,
-                                  .cursor_visible = !text || (now / kCursorPhaseMs) % 2 == 0});
+    const bool queued =
+        presenter_.Present(machine_, {.blink_visible = !text || (now / kBlinkPhaseMs) % 2 == 0,
+                                      .cursor_visible = !text || (now / kCursorPhaseMs) % 2 == 0});
     notifier_.Presented(now);
-    if (wake_on_input && inputs_ != inputs_at_start) return;
-    if (now >= deadline_ms) return;
+    if ((wake_on_input && inputs_ != inputs_at_start) || now >= deadline_ms) {
+      if (queued) presenter_.Flush();
+      return;
+    }
     SleepUntil(std::min(deadline_ms, NextWakeMs(now)));
   }
 }
@@ -135,7 +148,11 @@ void SdlHost::Wait(int64_t deadline_ms, bool wake_on_input) {
 void SdlHost::LookAtDisplay() {
   const sdllink::DisplayLink::State display = link_.Look();
   if (display.hung_up) services_.display_lost();
-  if (display.input) SDL_PumpEvents();
+  const int64_t now = NowMs();
+  if (display.input || now - pumped_ms_ >= kPumpAtLeastMs) {
+    SDL_PumpEvents();
+    pumped_ms_ = now;
+  }
   TakeEvents();
 }
 
@@ -148,14 +165,19 @@ int64_t SdlHost::NextWakeMs(int64_t now_ms) const {
   return next;
 }
 
-// Sleeps until the given time or the next event. The timeout is rounded up to whole
-// milliseconds so that a wait never ends a little early and then spins on a zero timeout.
+// Sleeps until the given time or the next event: under X11 on the connection itself (the
+// wait's next look pumps what woke it), elsewhere, and for an event pushed by another thread,
+// in SDL's event wait. The timeout is rounded up to whole milliseconds so that a wait never
+// ends a little early and then spins on a zero timeout.
 void SdlHost::SleepUntil(int64_t until_ms) {
-  int64_t left_us = until_ms * 1000 - NowUs();
-  if (left_us <= 0) return;
-  int64_t timeout = std::min<int64_t>((left_us + 999) / 1000, INT_MAX);
+  auto timeout = [&] {
+    const int64_t left_us = until_ms * 1000 - NowUs();
+    return static_cast<int>(std::clamp<int64_t>((left_us + 999) / 1000, 0, INT_MAX));
+  };
+  if (timeout() == 0) return;
+  if (sleep_.Usable() && sleep_.Sleep(timeout()) != sdlwait::X11Sleep::Woke::Pushed) return;
   SDL_Event event;
-  if (SDL_WaitEventTimeout(&event, static_cast<int>(timeout))) Handle(event);
+  if (const int left = timeout(); left > 0 && SDL_WaitEventTimeout(&event, left)) Handle(event);
 }
 
 // Takes the events SDL has queued, without pumping (SDL_PollEvent would pump each time).
@@ -272,6 +294,7 @@ void SdlHost::Shutdown() {
   if (shut_down_) return;
   shut_down_ = true;
   bell_.Close();
+  sleep_.Release();
   presenter_.Release();
   SDL_DestroyWindow(window_);
   SDL_Quit();

@@ -42,10 +42,10 @@ bool X11Blit::Match(SDL_Surface* surface) {
   image_of_ = nullptr;
   XWindowAttributes attributes;
   if (!XGetWindowAttributes(display_, window_, &attributes)) return false;
-  image_ = XCreateImage(display_, attributes.visual, static_cast<unsigned>(attributes.depth),
-                        ZPixmap, 0, static_cast<char*>(surface->pixels),
-                        static_cast<unsigned>(surface->w), static_cast<unsigned>(surface->h), 32,
-                        surface->pitch);
+  image_ =
+      XCreateImage(display_, attributes.visual, static_cast<unsigned>(attributes.depth), ZPixmap, 0,
+                   static_cast<char*>(surface->pixels), static_cast<unsigned>(surface->w),
+                   static_cast<unsigned>(surface->h), 32, surface->pitch);
   if (!image_) return false;
   image_->byte_order = SDL_BYTEORDER == SDL_BIG_ENDIAN ? MSBFirst : LSBFirst;
   if (image_->bits_per_pixel != surface->format->BitsPerPixel ||
@@ -63,8 +63,11 @@ bool X11Blit::Put(SDL_Surface* surface, const SDL_Rect& rect) {
   if (!gc_ || !Match(surface)) return false;
   XPutImage(display_, window_, gc_, image_, rect.x, rect.y, rect.x, rect.y,
             static_cast<unsigned>(rect.w), static_cast<unsigned>(rect.h));
-  XFlush(display_);
   return true;
+}
+
+void X11Blit::Flush() {
+  if (display_) XFlush(display_);
 }
 
 }  // namespace platform::sdlview

@@ -2,7 +2,9 @@
 // SDL 2.26 ends every surface update with XSync, a round trip to the server per present;
 // for the few changed pixels of a held page that wait costs more than everything else in
 // the tick. The pixels are copied into the request (plain XPutImage, not shared memory),
-// so the surface may be written again at once and a flush is all that is needed.
+// so the surface may be written again at once and a flush is all that is needed: SDL's event
+// wait flushes Xlib's output before it sleeps (as anything blocking on the connection must),
+// and a caller that returns to work without sleeping calls Flush.
 #pragma once
 #include <SDL.h>
 
@@ -20,10 +22,13 @@ class X11Blit {
   X11Blit(const X11Blit&) = delete;
   X11Blit& operator=(const X11Blit&) = delete;
 
-  // Sends `rect` of `surface` (the window's own) to the window and flushes. False when this
-  // path cannot serve (not X11, a pixel layout the server's image format does not match):
+  // Queues `rect` of `surface` (the window's own) for the window. False when this path cannot
+  // serve (not X11, a pixel layout the server's image format does not match):
   // the caller then uses SDL's update.
   bool Put(SDL_Surface* surface, const SDL_Rect& rect);
+
+  // Sends what Put queued.
+  void Flush();
 
   // Frees what this holds on the server connection; call before SDL closes it.
   void Release();
