@@ -2,10 +2,16 @@
 #include "hosts/sdl/present.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 namespace platform::sdlview {
 namespace {
+
+// A change larger than this (pixels; a new page) goes through SDL's update, which hands the
+// server shared memory instead of copying every pixel through the socket twice; its round
+// trip is small beside the copy. The countdown's few hundred pixels go through the socket.
+constexpr int kLargestBlit = 16 * 1024;
 
 uint32_t Map(const SDL_PixelFormat* format, uint32_t rgb) {
   return SDL_MapRGB(format, (rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
@@ -165,6 +171,7 @@ void Presenter::Draw(const Machine& machine, view::Rect picture_rect, SDL_Rect* 
   const int left = place_.origin.x + t.x0 * s;
   const int width = (t.x1 - t.x0 + 1) * s;
   view::Rect changed;  // in turned picture pixels
+  const bool large = (t.x1 - t.x0 + 1) * (t.y1 - t.y0 + 1) > kLargestBlit;
   for (int ty = t.y0; ty <= t.y1; ++ty) {
     view::Point p = view::Unturn(degrees_, {t.x0, ty});
     view::Point q = view::Unturn(degrees_, {t.x0 + 1, ty});
@@ -173,13 +180,29 @@ void Presenter::Draw(const Machine& machine, view::Rect picture_rect, SDL_Rect* 
         static_cast<uint32_t*>(target->pixels) + (place_.origin.y + ty * s) * pitch + left;
     uint32_t* out = row;
     int first = -1, last = -1;
-    for (int i = 0; i <= t.x1 - t.x0; ++i) {
-      uint32_t c = ColourAt(machine, p.x + i * dx, p.y + i * dy);
+    auto put = [&](int i, uint32_t c) {
       if (*out != c) {
         if (first < 0) first = i;
         last = i;
       }
       for (int k = 0; k < s; ++k) *out++ = c;
+    };
+    const int n = t.x1 - t.x0 + 1;
+    if (machine.mode == DisplayMode::Graphics) {
+      // The held page's case, kept to one table look-up per pixel: a turned row is a straight
+      // walk through the frame buffer's bytes. A new page is sent whole anyway, so it is
+      // written without comparing.
+      const uint8_t* from = &machine.fb.pixels[p.y][p.x];
+      const ptrdiff_t step = dy * kScreenWidth + dx;
+      if (s == 1 && large) {
+        for (int i = 0; i < n; ++i) out[i] = graphics_colours_[from[i * step] & 15];
+        first = 0;
+        last = n - 1;
+      } else {
+        for (int i = 0; i < n; ++i) put(i, graphics_colours_[from[i * step] & 15]);
+      }
+    } else {
+      for (int i = 0; i < n; ++i) put(i, ColourAt(machine, p.x + i * dx, p.y + i * dy));
     }
     if (first < 0) continue;
     for (int k = 1; k < s; ++k) std::memcpy(row + k * pitch, row, width * sizeof(uint32_t));
@@ -231,7 +254,7 @@ bool Presenter::Present(Machine& machine, TextRenderPhase phase) {
   SDL_Rect sent;
   Draw(machine, change, &sent);
   if (sent.w <= 0 || sent.h <= 0) return false;
-  if (blit_.Put(surface_, sent)) return true;
+  if (sent.w * sent.h <= kLargestBlit && blit_.Put(surface_, sent)) return true;
   SDL_UpdateWindowSurfaceRects(window_, &sent, 1);
   return false;
 }

@@ -46,6 +46,11 @@ constexpr int64_t kNever = INT64_MAX;
 // that find the connection quiet, still runs at least this often.
 constexpr int64_t kPumpAtLeastMs = 1000;
 
+// A connection seen quiet this recently is taken as still quiet: a held page's tick looks at
+// the keyboard twice and waits again within a few microseconds of its wake, and each look would
+// otherwise be a system call. Input is at most this much later for it.
+constexpr int64_t kQuietForUs = 1000;
+
 class SdlHost final : public Host {
  public:
   SdlHost(SDL_Window* window, const WindowOptions& options, const HostServices& services,
@@ -112,7 +117,8 @@ class SdlHost final : public Host {
   bool fullscreen_;
   SDL_Rect windowed_;  // the window's place to go back to when fullscreen ends
   std::chrono::steady_clock::time_point start_;
-  int64_t pumped_ms_ = 0;     // when SDL last pumped the window system's events
+  int64_t pumped_ms_ = 0;             // when SDL last pumped the window system's events
+  int64_t quiet_us_ = INT64_MIN / 2;  // when the connection was last seen with nothing unread
   uint64_t inputs_ = 0;       // keys pushed and shift changes so far: a wait for input watches it
   uint8_t text_scan_ = 0;     // scan code of the key whose typed text is expected next
   bool close_asked_ = false;  // the window's close button was pressed
@@ -143,16 +149,23 @@ void SdlHost::Wait(int64_t deadline_ms, bool wake_on_input) {
   }
 }
 
-// The display's hang-up ends the program here, at every wake. Events SDL has already queued
-// are taken without a pump; SDL pumps only when the connection has something unread.
+// The display's hang-up ends the program here, at every wake (a sleep that ran out saw the
+// connection quiet, and so did a look less than kQuietForUs ago). Events SDL has already
+// queued are taken without a pump; SDL pumps only when the connection has something unread.
 void SdlHost::LookAtDisplay() {
+  const int64_t now_us = NowUs();
+  const bool pump_due = now_us / 1000 - pumped_ms_ >= kPumpAtLeastMs;
+  if (!pump_due && now_us - quiet_us_ < kQuietForUs) {
+    TakeEvents();
+    return;
+  }
   const sdllink::DisplayLink::State display = link_.Look();
   if (display.hung_up) services_.display_lost();
-  const int64_t now = NowMs();
-  if (display.input || now - pumped_ms_ >= kPumpAtLeastMs) {
+  if (display.input || pump_due) {
     SDL_PumpEvents();
-    pumped_ms_ = now;
+    pumped_ms_ = now_us / 1000;
   }
+  quiet_us_ = now_us;
   TakeEvents();
 }
 
@@ -175,7 +188,12 @@ void SdlHost::SleepUntil(int64_t until_ms) {
     return static_cast<int>(std::clamp<int64_t>((left_us + 999) / 1000, 0, INT_MAX));
   };
   if (timeout() == 0) return;
-  if (sleep_.Usable() && sleep_.Sleep(timeout()) != sdlwait::X11Sleep::Woke::Pushed) return;
+  quiet_us_ = INT64_MIN / 2;  // whatever ends the sleep, the next look is a real one
+  if (sleep_.Usable()) {
+    const sdlwait::X11Sleep::Woke woke = sleep_.Sleep(timeout());
+    if (woke == sdlwait::X11Sleep::Woke::Time) quiet_us_ = NowUs();
+    if (woke != sdlwait::X11Sleep::Woke::Pushed) return;
+  }
   SDL_Event event;
   if (const int left = timeout(); left > 0 && SDL_WaitEventTimeout(&event, left)) Handle(event);
 }
