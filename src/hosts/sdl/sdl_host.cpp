@@ -125,10 +125,10 @@ class SdlHost final : public Host {
   bool shut_down_ = false;
 };
 
-// The one loop every wait runs: take events, present what changed, and sleep in SDL's event
-// wait until the deadline, the next blink phase or the bell's end, whichever comes first.
-// SDL's wait pumps the window system's events as it goes to sleep; a wake that has slept
-// takes what it queued, and only a wake whose connection shows news pumps again.
+// The one loop every wait runs: take events, present what changed, and sleep until the
+// deadline, the next blink phase or the bell's end, whichever comes first.
+// Each pass takes SDL's queued events; SDL pumps the window system's only when the
+// connection shows news (see LookAtDisplay), so a timer's wake costs one system call.
 void SdlHost::Wait(int64_t deadline_ms, bool wake_on_input) {
   const uint64_t inputs_at_start = inputs_;
   for (;;) {

@@ -2,8 +2,8 @@
 // SDL 2.26 ends every surface update with XSync, a round trip to the server per present;
 // for the few changed pixels of a held page that wait costs more than everything else in
 // the tick. The pixels are copied into the request (plain XPutImage, not shared memory),
-// so the surface may be written again at once and a flush is all that is needed: SDL's event
-// wait flushes Xlib's output before it sleeps (as anything blocking on the connection must),
+// so the surface may be written again at once and a flush is all that is needed: the host's
+// sleep flushes Xlib's output before it blocks (as anything waiting on the connection must),
 // and a caller that returns to work without sleeping calls Flush.
 #pragma once
 #include <SDL.h>
