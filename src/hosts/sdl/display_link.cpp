@@ -42,17 +42,26 @@ void DisplayLink::Watch(SDL_Window* window) {
   SDL_VERSION(&info.version);
   if (!SDL_GetWindowWMInfo(window, &info)) return;
   switch (info.subsystem) {
-    case SDL_SYSWM_X11: fd_ = ConnectionNumber(info.info.x11.display); break;
+    case SDL_SYSWM_X11:
+      x11_ = info.info.x11.display;
+      fd_ = ConnectionNumber(x11_);
+      break;
     case SDL_SYSWM_WAYLAND: fd_ = WaylandFd(info.info.wl.display); break;
     case SDL_SYSWM_KMSDRM: fd_ = info.info.kmsdrm.drm_fd; break;
     default: break;
   }
 }
 
-bool DisplayLink::HungUp() const {
-  if (fd_ < 0) return false;
+DisplayLink::State DisplayLink::Look() const {
+  if (fd_ < 0) return {};
   pollfd p{fd_, POLLIN, 0};
-  return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+  if (::poll(&p, 1, 0) <= 0) p.revents = 0;
+  State state;
+  state.hung_up = (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+  // Only Xlib's own queue is known to be all there is besides the descriptor: it is read
+  // without a request (QueuedAlready).
+  if (x11_) state.input = (p.revents & POLLIN) != 0 || XEventsQueued(x11_, QueuedAlready) > 0;
+  return state;
 }
 
 }  // namespace sdllink

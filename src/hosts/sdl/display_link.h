@@ -4,6 +4,8 @@
 #pragma once
 #include <SDL.h>
 
+struct _XDisplay;
+
 namespace sdllink {
 
 class DisplayLink {
@@ -16,12 +18,19 @@ class DisplayLink {
   // Finds the connection's descriptor. Call once the window exists.
   void Watch(SDL_Window* window);
 
-  // True when the connection's descriptor reports a hang-up or an error. Does not block; one
-  // system call. False where the descriptor is unknown.
-  bool HungUp() const;
+  struct State {
+    bool hung_up = false;  // the descriptor reports a hang-up or an error
+    // The window system may have sent something SDL has not taken yet: always true where
+    // that cannot be told (no descriptor, or a driver whose library may hold read events).
+    bool input = true;
+  };
+  // One look at the connection; does not block, one system call. Lets a wake that found
+  // nothing skip SDL's event pump, which costs several system calls of its own.
+  State Look() const;
 
  private:
   int fd_ = -1;
+  _XDisplay* x11_ = nullptr;  // Xlib's connection, whose queue may hold events already read
 };
 
 }  // namespace sdllink

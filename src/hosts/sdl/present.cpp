@@ -2,10 +2,16 @@
 #include "hosts/sdl/present.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 namespace platform::sdlview {
 namespace {
+
+// A change larger than this (pixels; a new page) goes through SDL's update, which hands the
+// server shared memory instead of copying every pixel through the socket twice; its round
+// trip is small beside the copy. The countdown's few hundred pixels go through the socket.
+constexpr int kLargestBlit = 16 * 1024;
 
 uint32_t Map(const SDL_PixelFormat* format, uint32_t rgb) {
   return SDL_MapRGB(format, (rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
@@ -25,10 +31,13 @@ bool SamePhase(TextRenderPhase a, TextRenderPhase b) {
 
 Presenter::Presenter(SDL_Window* window, int requested_scale, int degrees)
     : window_(window),
+      blit_(window),
       requested_scale_(requested_scale),
       degrees_(degrees),
-      text_shown_(std::make_unique<TextPixels>()),
-      renders_(std::make_unique<PhaseRender[]>(4)) {}
+      // Left unfilled: a page in graphics mode never touches them, so their memory is never
+      // made resident, and text mode writes each before it is read (full_ starts true).
+      text_shown_(std::make_unique_for_overwrite<TextPixels>()),
+      renders_(std::make_unique_for_overwrite<PhaseRender[]>(4)) {}
 
 Presenter::~Presenter() {
   if (staging_) SDL_FreeSurface(staging_);
@@ -148,7 +157,9 @@ uint32_t Presenter::ColourAt(const Machine& machine, int x, int y) const {
 
 // Copies one picture rectangle: each picture pixel becomes a scale x scale block at its
 // turned place. Walking a row of the turned picture moves through the picture by a constant
-// step, whatever the rotation.
+// step, whatever the rotation. `sent` is the part that really changed: a block is always
+// written whole, so its first pixel tells whether it differs from what the window holds (a
+// redrawn countdown changes only its last digit on most ticks, and sends only that).
 void Presenter::Draw(const Machine& machine, view::Rect picture_rect, SDL_Rect* sent) {
   view::Rect t = view::ClipToSurface(place_, view::TurnRect(degrees_, picture_rect), surface_size_);
   *sent = SDL_Rect{0, 0, 0, 0};
@@ -159,6 +170,8 @@ void Presenter::Draw(const Machine& machine, view::Rect picture_rect, SDL_Rect* 
   const int pitch = target->pitch / 4;
   const int left = place_.origin.x + t.x0 * s;
   const int width = (t.x1 - t.x0 + 1) * s;
+  view::Rect changed;  // in turned picture pixels
+  const bool large = (t.x1 - t.x0 + 1) * (t.y1 - t.y0 + 1) > kLargestBlit;
   for (int ty = t.y0; ty <= t.y1; ++ty) {
     view::Point p = view::Unturn(degrees_, {t.x0, ty});
     view::Point q = view::Unturn(degrees_, {t.x0 + 1, ty});
@@ -166,22 +179,53 @@ void Presenter::Draw(const Machine& machine, view::Rect picture_rect, SDL_Rect* 
     uint32_t* row =
         static_cast<uint32_t*>(target->pixels) + (place_.origin.y + ty * s) * pitch + left;
     uint32_t* out = row;
-    for (int i = 0; i <= t.x1 - t.x0; ++i) {
-      uint32_t c = ColourAt(machine, p.x + i * dx, p.y + i * dy);
+    int first = -1, last = -1;
+    auto put = [&](int i, uint32_t c) {
+      if (*out != c) {
+        if (first < 0) first = i;
+        last = i;
+      }
       for (int k = 0; k < s; ++k) *out++ = c;
+    };
+    const int n = t.x1 - t.x0 + 1;
+    if (machine.mode == DisplayMode::Graphics) {
+      // The held page's case, kept to one table look-up per pixel: a turned row is a straight
+      // walk through the frame buffer's bytes. A new page is sent whole anyway, so it is
+      // written without comparing.
+      const uint8_t* from = &machine.fb.pixels[p.y][p.x];
+      const ptrdiff_t step = dy * kScreenWidth + dx;
+      if (s == 1 && large) {
+        for (int i = 0; i < n; ++i) out[i] = graphics_colours_[from[i * step] & 15];
+        first = 0;
+        last = n - 1;
+      } else {
+        for (int i = 0; i < n; ++i) put(i, graphics_colours_[from[i * step] & 15]);
+      }
+    } else {
+      for (int i = 0; i < n; ++i) put(i, ColourAt(machine, p.x + i * dx, p.y + i * dy));
     }
+    if (first < 0) continue;
     for (int k = 1; k < s; ++k) std::memcpy(row + k * pitch, row, width * sizeof(uint32_t));
+    if (changed.Empty()) {
+      changed = {t.x0 + first, ty, t.x0 + last, ty};
+    } else {
+      changed.x0 = std::min(changed.x0, t.x0 + first);
+      changed.x1 = std::max(changed.x1, t.x0 + last);
+      changed.y1 = ty;
+    }
   }
   if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
-  *sent = SDL_Rect{left, place_.origin.y + t.y0 * s, width, (t.y1 - t.y0 + 1) * s};
+  if (changed.Empty()) return;
+  *sent = SDL_Rect{place_.origin.x + changed.x0 * s, place_.origin.y + changed.y0 * s,
+                   (changed.x1 - changed.x0 + 1) * s, (changed.y1 - changed.y0 + 1) * s};
   if (staging_) {
     SDL_Rect from = *sent, to = *sent;
     SDL_BlitSurface(staging_, &from, surface_, &to);
   }
 }
 
-void Presenter::Present(Machine& machine, TextRenderPhase phase) {
-  if (!TakeSurface()) return;
+bool Presenter::Present(Machine& machine, TextRenderPhase phase) {
+  if (!TakeSurface()) return false;
   if (!shown_any_ || machine.mode != mode_) full_ = true;
   mode_ = machine.mode;
   view::Rect change = machine.mode == DisplayMode::Graphics ? GraphicsChange(machine)
@@ -195,7 +239,7 @@ void Presenter::Present(Machine& machine, TextRenderPhase phase) {
     SDL_UpdateWindowSurface(window_);
     full_ = resend_ = false;
     shown_any_ = true;
-    return;
+    return false;
   }
   if (resend_) {
     resend_ = false;
@@ -204,12 +248,15 @@ void Presenter::Present(Machine& machine, TextRenderPhase phase) {
       Draw(machine, change, &ignored);
     }
     SDL_UpdateWindowSurface(window_);
-    return;
+    return false;
   }
-  if (change.Empty()) return;
+  if (change.Empty()) return false;
   SDL_Rect sent;
   Draw(machine, change, &sent);
-  if (sent.w > 0 && sent.h > 0) SDL_UpdateWindowSurfaceRects(window_, &sent, 1);
+  if (sent.w <= 0 || sent.h <= 0) return false;
+  if (sent.w * sent.h <= kLargestBlit && blit_.Put(surface_, sent)) return true;
+  SDL_UpdateWindowSurfaceRects(window_, &sent, 1);
+  return false;
 }
 
 }  // namespace platform::sdlview

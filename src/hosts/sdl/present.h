@@ -8,6 +8,7 @@
 
 #include "machine/machine.h"
 #include "hosts/sdl/view.h"
+#include "hosts/sdl/x11_blit.h"
 #include "hosts/picture/textrender.h"
 
 namespace platform::sdlview {
@@ -21,12 +22,19 @@ class Presenter {
 
   // Shows what changed in the machine since the last call and sends just that part of the
   // window to the screen; does nothing when nothing changed. Consumes machine.fb.dirty.
-  // `phase` is the blink phase of text mode (ignored in graphics mode).
-  void Present(Machine& machine, TextRenderPhase phase);
+  // `phase` is the blink phase of text mode (ignored in graphics mode). True when the pixels
+  // are queued for the window system but not yet sent (see Flush).
+  bool Present(Machine& machine, TextRenderPhase phase);
   // The window's surface was replaced (resize, fullscreen): redraw all at the next Present.
   void Invalidate() { full_ = true; }
   // The window system lost the window's pixels: send the surface again at the next Present.
   void Expose() { resend_ = true; }
+  // Sends to the screen what Present left queued for the window system; needed only when
+  // the caller goes on working instead of going to sleep (every sleep flushes first).
+  void Flush() { blit_.Flush(); }
+  // Lets go of what the presenter holds on the window system's connection; call before the
+  // window and SDL's video are shut down.
+  void Release() { blit_.Release(); }
 
  private:
   struct TextPixels {
@@ -42,6 +50,7 @@ class Presenter {
   uint32_t ColourAt(const Machine& machine, int x, int y) const;
 
   SDL_Window* window_;
+  X11Blit blit_;
   int requested_scale_;
   int degrees_;
 

@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cstdint>
@@ -17,6 +18,7 @@
 #include "hosts/sdl/present.h"
 #include "hosts/sdl/service_notify.h"
 #include "hosts/sdl/view.h"
+#include "hosts/sdl/x11_sleep.h"
 
 namespace platform {
 namespace {
@@ -39,6 +41,16 @@ constexpr int64_t kStopCheckMs = 500;
 
 constexpr int64_t kNever = INT64_MAX;
 
+// SDL does deferred work of its own in its event pump (a focus change settles 200 ms after
+// its event; the screen saver is put off again every 30 s), so the pump, skipped on wakes
+// that find the connection quiet, still runs at least this often.
+constexpr int64_t kPumpAtLeastMs = 1000;
+
+// A connection seen quiet this recently is taken as still quiet: a held page's tick looks at
+// the keyboard twice and waits again within a few microseconds of its wake, and each look would
+// otherwise be a system call. Input is at most this much later for it.
+constexpr int64_t kQuietForUs = 1000;
+
 class SdlHost final : public Host {
  public:
   SdlHost(SDL_Window* window, const WindowOptions& options, const HostServices& services,
@@ -47,6 +59,7 @@ class SdlHost final : public Host {
         machine_(*services.machine),
         window_(window),
         presenter_(window, options.scale, options.rotate),
+        sleep_(window),
         fullscreen_(options.fullscreen),
         windowed_(windowed),
         start_(std::chrono::steady_clock::now()) {
@@ -63,8 +76,7 @@ class SdlHost final : public Host {
   void WaitForInput() override { Wait(kNever, true); }
   void Poll() override {
     if (services_.stop_requested()) Leave(0);
-    if (link_.HungUp()) services_.display_lost();
-    TakeEvents();
+    LookAtDisplay();
     const int64_t now = NowMs();
     bell_.Tick(now);
     notifier_.Alive(now);
@@ -88,8 +100,9 @@ class SdlHost final : public Host {
     services_.exit(status);
     std::abort();  // exit does not return
   }
-  bool SleepUntil(int64_t until_ms);  // true when an event ended the sleep
+  void SleepUntil(int64_t until_ms);
   int64_t NextWakeMs(int64_t now_ms) const;
+  void LookAtDisplay();
   void TakeEvents();
   void Handle(const SDL_Event& event);
   void KeyDown(const SDL_KeyboardEvent& key);
@@ -104,35 +117,62 @@ class SdlHost final : public Host {
   sdlview::Presenter presenter_;
   sdlbell::Bell bell_;
   sdllink::DisplayLink link_;
+  sdlwait::X11Sleep sleep_;
   sdlnotify::ServiceNotifier notifier_;
   bool fullscreen_;
   SDL_Rect windowed_;  // the window's place to go back to when fullscreen ends
   std::chrono::steady_clock::time_point start_;
+  int64_t pumped_ms_ = 0;             // when SDL last pumped the window system's events
+  int64_t quiet_us_ = INT64_MIN / 2;  // when the connection was last seen with nothing unread
   uint64_t inputs_ = 0;       // keys pushed and shift changes so far: a wait for input watches it
   uint8_t text_scan_ = 0;     // scan code of the key whose typed text is expected next
   bool close_asked_ = false;  // the window's close button was pressed
   bool shut_down_ = false;
 };
 
-// The one loop every wait runs: take events, present what changed, and sleep in SDL's event
-// wait until the deadline, the next blink phase or the bell's end, whichever comes first.
+// The one loop every wait runs: take events, present what changed, and sleep until the
+// deadline, the next blink phase or the bell's end, whichever comes first.
+// Each pass takes SDL's queued events; SDL pumps the window system's only when the
+// connection shows news (see LookAtDisplay), so a timer's wake costs one system call.
 void SdlHost::Wait(int64_t deadline_ms, bool wake_on_input) {
   const uint64_t inputs_at_start = inputs_;
-  TakeEvents();
   for (;;) {
     if (services_.stop_requested()) Leave(0);
-    if (link_.HungUp()) services_.display_lost();
+    LookAtDisplay();
     const int64_t now = NowMs();
     bell_.Tick(now);
     const bool text = machine_.mode == DisplayMode::Text;
-    presenter_.Present(machine_, {.blink_visible = !text || (now / kBlinkPhaseMs) % 2 == 0,
-                                  .cursor_visible = !text || (now / kCursorPhaseMs) % 2 == 0});
+    const bool queued =
+        presenter_.Present(machine_, {.blink_visible = !text || (now / kBlinkPhaseMs) % 2 == 0,
+                                      .cursor_visible = !text || (now / kCursorPhaseMs) % 2 == 0});
     notifier_.Presented(now);
     inputs_ += static_cast<uint64_t>(services_.remote_turn());
-    if (wake_on_input && inputs_ != inputs_at_start) return;
-    if (now >= deadline_ms) return;
-    if (SleepUntil(std::min(deadline_ms, NextWakeMs(now)))) TakeEvents();  // and any that followed
+    if ((wake_on_input && inputs_ != inputs_at_start) || now >= deadline_ms) {
+      if (queued) presenter_.Flush();
+      return;
+    }
+    SleepUntil(std::min(deadline_ms, NextWakeMs(now)));
   }
+}
+
+// The display's hang-up ends the program here, at every wake (a sleep that ran out saw the
+// connection quiet, and so did a look less than kQuietForUs ago). Events SDL has already
+// queued are taken without a pump; SDL pumps only when the connection has something unread.
+void SdlHost::LookAtDisplay() {
+  const int64_t now_us = NowUs();
+  const bool pump_due = now_us / 1000 - pumped_ms_ >= kPumpAtLeastMs;
+  if (!pump_due && now_us - quiet_us_ < kQuietForUs) {
+    TakeEvents();
+    return;
+  }
+  const sdllink::DisplayLink::State display = link_.Look();
+  if (display.hung_up) services_.display_lost();
+  if (display.input || pump_due) {
+    SDL_PumpEvents();
+    pumped_ms_ = now_us / 1000;
+  }
+  quiet_us_ = now_us;
+  TakeEvents();
 }
 
 int64_t SdlHost::NextWakeMs(int64_t now_ms) const {
@@ -144,23 +184,30 @@ int64_t SdlHost::NextWakeMs(int64_t now_ms) const {
   return next;
 }
 
-// Sleeps until the given time or the next event; SDL has taken all pending events from the
-// window system when it times out, so only an event that ended the sleep calls for a look.
-// The timeout is rounded up to whole milliseconds so that a wait never ends a little early
-// and then spins on a zero timeout.
-bool SdlHost::SleepUntil(int64_t until_ms) {
-  int64_t left_us = until_ms * 1000 - NowUs();
-  if (left_us <= 0) return false;
-  int64_t timeout = std::min<int64_t>((left_us + 999) / 1000, INT_MAX);
+// Sleeps until the given time or the next event: under X11 on the connection itself (the
+// wait's next look pumps what woke it), elsewhere, and for an event pushed by another thread,
+// in SDL's event wait. The timeout is rounded up to whole milliseconds so that a wait never
+// ends a little early and then spins on a zero timeout.
+void SdlHost::SleepUntil(int64_t until_ms) {
+  auto timeout = [&] {
+    const int64_t left_us = until_ms * 1000 - NowUs();
+    return static_cast<int>(std::clamp<int64_t>((left_us + 999) / 1000, 0, INT_MAX));
+  };
+  if (timeout() == 0) return;
+  quiet_us_ = INT64_MIN / 2;  // whatever ends the sleep, the next look is a real one
+  if (sleep_.Usable()) {
+    const sdlwait::X11Sleep::Woke woke = sleep_.Sleep(timeout());
+    if (woke == sdlwait::X11Sleep::Woke::Time) quiet_us_ = NowUs();
+    if (woke != sdlwait::X11Sleep::Woke::Pushed) return;
+  }
   SDL_Event event;
-  if (!SDL_WaitEventTimeout(&event, static_cast<int>(timeout))) return false;
-  Handle(event);
-  return true;
+  if (const int left = timeout(); left > 0 && SDL_WaitEventTimeout(&event, left)) Handle(event);
 }
 
+// Takes the events SDL has queued, without pumping (SDL_PollEvent would pump each time).
 void SdlHost::TakeEvents() {
   SDL_Event event;
-  while (SDL_PollEvent(&event)) Handle(event);
+  while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) Handle(event);
 }
 
 void SdlHost::Handle(const SDL_Event& event) {
@@ -271,6 +318,8 @@ void SdlHost::Shutdown() {
   if (shut_down_) return;
   shut_down_ = true;
   bell_.Close();
+  sleep_.Release();
+  presenter_.Release();
   SDL_DestroyWindow(window_);
   SDL_Quit();
 }
