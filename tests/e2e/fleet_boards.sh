@@ -172,15 +172,19 @@ until_status b1 news current/G.TXT 10 || bad "b1 stopped going on: $(retained ko
 # --- the broker gone: the board never misses a page, and is back within its reconnect delay
 p1=$(status_of b1 pages_shown)
 t0=$SECONDS
+sessions() { grep -c "connected to the broker" "$T/$1.err" || true; }
+s1=$(sessions b1) s2=$(sessions b2)
 stop_broker
 sleep "$OUTAGE"
 start_broker "$P"
+# Back means a new session of each board (the retained "1" may be the broker's old copy),
+# within the reconnect delay the outage has grown to (at most twice the outage, plus a margin).
 back=
-for _ in $(seq $(((OUTAGE + 2) * 5))); do
-  if [ "$(retained kovane/b1/online)" = 1 ] && [ "$(retained kovane/b2/online)" = 1 ]; then back=1; break; fi
+for _ in $(seq $(((OUTAGE * 2 + 3) * 5))); do
+  if [ "$(sessions b1)" -gt "$s1" ] && [ "$(sessions b2)" -gt "$s2" ]; then back=1; break; fi
   sleep 0.2
 done
-[ -n "$back" ] || bad "the boards are not back within $((OUTAGE + 2)) s of the broker's return"
+[ -n "$back" ] || bad "the boards are not back within $((OUTAGE * 2 + 3)) s of the broker's return"
 sleep 1.2
 p2=$(status_of b1 pages_shown)
 # A page every 2 s: the pages b1 showed while away match the time that passed.

@@ -130,9 +130,12 @@ void FleetLink::Stop() {
   if (connected_) {
     mosquitto_publish(mosq_, nullptr, online_topic_.c_str(),
                       static_cast<int>(std::strlen(kStopped)), kStopped, kQos, true);
+    // Queued behind the publication on the same stream; the broker sends no Last Will for it.
+    mosquitto_disconnect(mosq_);
   }
-  // Queued behind the publication on the same stream; the broker sends no Last Will for it.
-  mosquitto_disconnect(mosq_);
+  // Otherwise a session still being set up is not cut off here (the broker, having taken its
+  // CONNECT, would send the Last Will): it says its goodbye once answered (SessionAnswered), or
+  // the network loop gives up at the deadline.
   status_.join();
   network_.join();
 }
