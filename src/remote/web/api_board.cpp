@@ -22,7 +22,16 @@ nlohmann::json StatusOf(const Snapshot& snapshot) {
 
 Response WebConsole::Impl::Status() {
   link.NoteInterest();
-  return JsonResponse(200, StatusOf(link.Latest()));
+  const Snapshot snapshot = link.Latest();
+  std::lock_guard<std::mutex> lock(status_mutex);
+  if (status_body.empty() || snapshot.frame != status_frame ||
+      snapshot.picture_frame != status_picture_frame || snapshot.status_json != status_record) {
+    status_body = JsonResponse(200, StatusOf(snapshot)).body;
+    status_frame = snapshot.frame;
+    status_picture_frame = snapshot.picture_frame;
+    status_record = snapshot.status_json;
+  }
+  return Response{200, "application/json", status_body, {}};
 }
 
 Response WebConsole::Impl::Screen(const Request& request) {

@@ -80,6 +80,12 @@ struct WebConsole::Impl {
   std::shared_ptr<const Picture> png_picture;
   std::string png;
 
+  // The latest status body, built once for each snapshot that differs and served to every
+  // client polling it.
+  std::mutex status_mutex;
+  uint64_t status_frame = 0, status_picture_frame = 0;
+  std::string status_record, status_body;
+
   std::mutex preview_mutex;  // each session's latest preview
   std::map<std::string, std::string> previews;
 
