@@ -31,8 +31,9 @@ printf '%s' "$nfc" >u8/noend.txt   # no line end, no end marker: its last letter
 for f in bom lf nfd euro ascii noend; do
   sed "1s/^$bom//" "u8/$f.txt" | "$C" --encode --replace '?' >"twin/$f.txt" 2>/dev/null
   printf '%s.txt\n' "$f" >"u8/$f.ct"; cp "u8/$f.ct" "twin/$f.ct"
-  (cd u8 && "$R" --out "../out-u8-$f" "$f.ct") >/dev/null 2>"err-$f"
-  (cd twin && "$R" --out "../out-twin-$f" "$f.ct") >/dev/null 2>&1
+  # One start time for both: the board strip's clock is part of the picture.
+  (cd u8 && "$R" --start "2027-01-04 08:00:00" --out "../out-u8-$f" "$f.ct") >/dev/null 2>"err-$f"
+  (cd twin && "$R" --start "2027-01-04 08:00:00" --out "../out-twin-$f" "$f.ct") >/dev/null 2>&1
   check "UTF-8 $f: each page's text is its code-page twin's" \
     "[ -s out-u8-$f/page-0001.txt ] && diff -r -x '*.png' out-u8-$f out-twin-$f >/dev/null"
   # Same name in both folders: the board strip is the same too, so the pictures are equal.
