@@ -18,7 +18,7 @@ add_custom_command(OUTPUT ${GEN}/web_page.cpp
 file(GLOB remote_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/remote/web/*.cpp)
 add_library(kovane_remote STATIC ${remote_srcs} ${GEN}/web_page.cpp)
 target_include_directories(kovane_remote PUBLIC ${CMAKE_SOURCE_DIR}/src)
-target_link_libraries(kovane_remote PUBLIC kovane_board_link kovane_text PkgConfig::MICROHTTPD PkgConfig::SODIUM nlohmann_json::nlohmann_json
+target_link_libraries(kovane_remote PUBLIC kovane_board_link kovane_text kovane_machine_conio PkgConfig::MICROHTTPD PkgConfig::SODIUM nlohmann_json::nlohmann_json
   PNG::PNG Threads::Threads)
 
 add_executable(kovane-passwd src/remote/passwd/main.cpp)

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "machine/conio/key_names.h"
 #include "text/codepage.h"
 
 namespace platform::headless {
@@ -117,7 +118,7 @@ class Parser {
       return Fail("character " + Hex(ch) + " cannot be typed: the code page has no such letter");
     // A Vietnamese letter has no key of its own on the US layout: scan code 0.
     const uint16_t code =
-        ch < 0x80 ? KeyCodeOfAscii(static_cast<char>(ch)) : static_cast<uint16_t>(byte);
+        ch < 0x80 ? KeyCodeOfByte(static_cast<uint8_t>(byte)) : static_cast<uint16_t>(byte);
     Push(ScriptEvent::Kind::Key, WithCtrl(code, ctrl_));
     return true;
   }

@@ -37,10 +37,4 @@ bool ParseScript(std::string_view text, const std::string& file_name, Script* sc
 constexpr size_t kMaxScriptBytes = 1 << 20;
 bool LoadScript(const std::string& path, Script* script, ScriptError* error);
 
-// The BIOS code of a key name of the script (Enter, Esc, F1, PgUp, ...), -1 when there is none.
-int KeyCodeOfName(std::string_view name);
-// The BIOS code the US layout gives for an ASCII character: its key's scan code with the
-// character, scan code 0 for a character no key gives.
-uint16_t KeyCodeOfAscii(char ch);
-
 }  // namespace platform::headless

@@ -1,9 +1,9 @@
 // Key names and the US keyboard layout's scan codes, as the BIOS reports them.
+#include "machine/conio/key_names.h"
+
 #include <cctype>
 
-#include "hosts/headless/script.h"
-
-namespace platform::headless {
+namespace platform {
 namespace {
 
 struct NamedKey {
@@ -58,11 +58,11 @@ int KeyCodeOfName(std::string_view name) {
   return -1;
 }
 
-uint16_t KeyCodeOfAscii(char ch) {
-  const auto byte = static_cast<uint8_t>(ch);
+uint16_t KeyCodeOfByte(uint8_t byte) {
   for (const ScanRow& row : kUsLayout)
-    if (row.plain == ch || row.shifted == ch) return static_cast<uint16_t>((row.scan << 8) | byte);
+    if (static_cast<uint8_t>(row.plain) == byte || static_cast<uint8_t>(row.shifted) == byte)
+      return static_cast<uint16_t>((row.scan << 8) | byte);
   return byte;
 }
 
-}  // namespace platform::headless
+}  // namespace platform
