@@ -8,6 +8,8 @@
 # Usage: scripts/bench-web-cpu.sh BUILD_DIR [SECONDS [CLIENTS [INTERVAL_MS [ROUNDS]]]]
 #   BOARD_CPUS=0,1: the board alone on those cores (taskset), the clients on the others
 set -euo pipefail
+# shellcheck source=tests/web/board.sh
+source "$(dirname "$0")/../tests/web/board.sh"
 B=$(cd "${1:-build}" && pwd)
 DURATION=${2:-60}
 CLIENTS=${3:-200}
@@ -38,12 +40,8 @@ run() {
   PID=$!
   local url=
   if [ "$name" != a ]; then
-    local port=
-    for _ in $(seq 50); do
-      port=$(sed -n 's/^kovane: web console on .* (port \([0-9]*\))$/\1/p' "$T/log")
-      [ -n "$port" ] && break
-      sleep 0.1
-    done
+    local port
+    port=$(console_port "$T/log")
     [ -n "$port" ] || { echo "bench-web-cpu: the board did not start: $(cat "$T/log")"; exit 1; }
     url=http://127.0.0.1:$port
   fi

@@ -8,6 +8,8 @@
 #   BOARD_CPUS=0,1: the board alone on those cores (taskset), the clients on the others, as a
 #   two-core board polled from other machines
 set -euo pipefail
+# shellcheck source=tests/web/board.sh
+source "$(dirname "$0")/../tests/web/board.sh"
 B=$(cd "${1:-build}" && pwd)
 DURATION=${2:-60}
 CLIENTS=${3:-200}
@@ -26,12 +28,7 @@ printf 'viewer-pw\n' | "$B/kovane-passwd" "$T/users" viewer viewer 2>/dev/null
 (cd "$T/board" && exec ${BOARD_CPUS:+taskset -c "$BOARD_CPUS"} "$B/kovane" --headless --clock real --autorun --web 127.0.0.1:0 \
   --web-users "$T/users" --journal "$T/journal.jsonl" DEMO.CT FAST.DC) >"$T/log" 2>&1 &
 PID=$!
-PORT=
-for _ in $(seq 50); do
-  PORT=$(sed -n 's/^kovane: web console on .* (port \([0-9]*\))$/\1/p' "$T/log")
-  [ -n "$PORT" ] && break
-  sleep 0.1
-done
+PORT=$(console_port "$T/log")
 [ -n "$PORT" ] || { echo "bench-web: the board did not start: $(cat "$T/log")"; exit 1; }
 URL=http://127.0.0.1:$PORT
 curl -s -c "$T/jar" -H "Origin: $URL" -d '{"name":"viewer","password":"viewer-pw"}' "$URL/login" >/dev/null

@@ -51,23 +51,8 @@ until_status() {
 # ---- the content server: b1's folder, pulled into $D1 by kovane-sync
 R=$(free_port)
 mkdir -p "$T/server/b1" "$T/d1" "$T/d2"
-cat >"$T/rsyncd.conf" <<CONF
-use chroot = no
-pid file = $T/rsyncd.pid
-[boards]
-  path = $T/server
-  read only = yes
-CONF
-start_daemon() {
-  rsync --daemon --no-detach --config="$T/rsyncd.conf" --address=127.0.0.1 --port="$R" 2>>"$T/rsyncd.err" &
-  DAEMON_PID=$!
-  for _ in $(seq 100); do
-    (exec 3<>"/dev/tcp/127.0.0.1/$R") 2>/dev/null && return 0
-    sleep 0.05
-  done
-  bad "rsync daemon did not start: $(cat "$T/rsyncd.err")"
-}
-stop_daemon() { kill "$DAEMON_PID"; wait "$DAEMON_PID" 2>/dev/null || true; DAEMON_PID=; }
+RSYNC_PORT=$R
+rsync_config
 D1=$T/d1
 sync_now() { "$SYNC" --timeout 5 "rsync://127.0.0.1:$R/boards/b1" "$D1" 2>>"$T/sync.log"; }
 # release NAME...: the server's folder becomes a programme of one-page news files. Entries name

@@ -22,25 +22,8 @@ bad() { echo "FAIL: $*"; fail=1; }
 
 P=$(free_port)
 mkdir -p "$T/server/hall-1" "$T/board"
-cat >"$T/rsyncd.conf" <<CONF
-use chroot = no
-uid = $(id -u)
-gid = $(id -g)
-pid file = $T/rsyncd.pid
-[boards]
-  path = $T/server
-  read only = yes
-CONF
-start_daemon() {
-  rsync --daemon --no-detach --config="$T/rsyncd.conf" --address=127.0.0.1 --port="$P" 2>>"$T/rsyncd.err" &
-  DAEMON_PID=$!
-  for _ in $(seq 100); do
-    (exec 3<>"/dev/tcp/127.0.0.1/$P") 2>/dev/null && return 0
-    sleep 0.05
-  done
-  bad "rsync daemon did not start: $(cat "$T/rsyncd.err")"
-}
-stop_daemon() { kill "$DAEMON_PID"; wait "$DAEMON_PID" 2>/dev/null || true; DAEMON_PID=; }
+RSYNC_PORT=$P
+rsync_config
 URL=rsync://127.0.0.1:$P/boards/hall-1
 D=$T/board
 sync_now() { "$SYNC" --timeout 5 "$URL" "$D" 2>>"$T/sync.log"; }

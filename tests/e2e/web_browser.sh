@@ -3,6 +3,8 @@
 # real board: kovane headless on the real clock, on a copy of the demo, on a free loopback port.
 # Usage: tests/e2e/web_browser.sh BUILD_DIR [SCREENSHOT.png]
 set -uo pipefail
+# shellcheck source=tests/web/board.sh
+source "$(dirname "$0")/../web/board.sh"
 BUILD=$(cd "$1" && pwd)
 SRC=$(cd "$(dirname "$0")/../.." && pwd)
 SHOT=${2:+$(realpath -m "$2")}
@@ -21,12 +23,7 @@ printf 'operator-pw\n' | "$BUILD/kovane-passwd" "$WORK/users" op operator 2>/dev
 (cd "$WORK/board" && exec "$BUILD/kovane" --headless --clock real --autorun --web 127.0.0.1:0 \
   --web-users "$WORK/users" --journal "$WORK/journal.jsonl" DEMO.CT) >"$WORK/log" 2>&1 &
 PID=$!
-PORT=
-for _ in $(seq 50); do
-  PORT=$(sed -n 's/^kovane: web console on .* (port \([0-9]*\))$/\1/p' "$WORK/log")
-  [ -n "$PORT" ] && break
-  sleep 0.1
-done
+PORT=$(console_port "$WORK/log")
 [ -n "$PORT" ] || { echo "the board did not start"; cat "$WORK/log"; exit 1; }
 timeout 180 node "$SRC/tests/web/console.test.mjs" "http://127.0.0.1:$PORT" ${SHOT:+"$SHOT"}
 status=$?

@@ -4,6 +4,8 @@
 # board's folder as it was.
 # Usage: tests/web_security.sh BUILD_DIR
 set -uo pipefail
+# shellcheck source=tests/web/board.sh
+source "$(dirname "$0")/../web/board.sh"
 BUILD=$(cd "$1" && pwd)
 SRC=$(cd "$(dirname "$0")/../.." && pwd)
 WORK=$(mktemp -d)
@@ -26,12 +28,7 @@ start_board() {
   (cd "$WORK/board" && exec "$BUILD/kovane" --headless --clock real --autorun --web 127.0.0.1:0 \
     "$@" DEMO.CT DEMO.DC) >"$WORK/log" 2>&1 &
   PID=$!
-  PORT=
-  for _ in $(seq 50); do
-    PORT=$(sed -n 's/^kovane: web console on .* (port \([0-9]*\))$/\1/p' "$WORK/log")
-    [ -n "$PORT" ] && break
-    sleep 0.1
-  done
+  PORT=$(console_port "$WORK/log")
   [ -n "$PORT" ] || { fail "the board did not start: $(cat "$WORK/log")"; exit 1; }
   URL=http://127.0.0.1:$PORT
 }

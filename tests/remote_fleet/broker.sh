@@ -1,6 +1,7 @@
 # shellcheck shell=bash
 # Sourced by the fleet's shell tests and the fleet benchmark: a throw-away PKI, a real mosquitto
-# on 127.0.0.1 with TLS, one user per board and the fleet's ACL, started and stopped by its PID.
+# on 127.0.0.1 with TLS, one user per board and the fleet's ACL, and a read-only rsync daemon,
+# each started and stopped by its PID.
 # Needs $T (a scratch folder removed by the caller).
 
 # A port of 127.0.0.1 nobody listens on. Another process may take it before us; the broker's
@@ -135,3 +136,28 @@ command() {
   cat "$T/replies"
 }
 
+
+# A read-only rsync daemon on 127.0.0.1:$RSYNC_PORT serving the module "boards" from
+# $T/server. start_daemon reports a failed start through the caller's `bad`.
+rsync_config() {
+  cat >"$T/rsyncd.conf" <<CONF
+use chroot = no
+uid = $(id -u)
+gid = $(id -g)
+pid file = $T/rsyncd.pid
+[boards]
+  path = $T/server
+  read only = yes
+CONF
+}
+start_daemon() {
+  rsync --daemon --no-detach --config="$T/rsyncd.conf" --address=127.0.0.1 --port="$RSYNC_PORT" \
+    2>>"$T/rsyncd.err" &
+  DAEMON_PID=$!
+  for _ in $(seq 100); do
+    (exec 3<>"/dev/tcp/127.0.0.1/$RSYNC_PORT") 2>/dev/null && return 0
+    sleep 0.05
+  done
+  bad "rsync daemon did not start: $(cat "$T/rsyncd.err")"
+}
+stop_daemon() { kill "$DAEMON_PID"; wait "$DAEMON_PID" 2>/dev/null || true; DAEMON_PID=; }
