@@ -1,26 +1,14 @@
 // Waits and the date and time on the host's clock.
-#include <ctime>
 
 #include "machine/conio/console.h"
 #include "support.h"
+#include "support/local_time.h"
 
 namespace console_test {
 namespace {
 
-int64_t LocalEpochMs(int year, int month, int day, int hour, int minute, int second) {
-  struct tm t {};
-  t.tm_year = year - 1900;
-  t.tm_mon = month - 1;
-  t.tm_mday = day;
-  t.tm_hour = hour;
-  t.tm_min = minute;
-  t.tm_sec = second;
-  t.tm_isdst = -1;
-  return static_cast<int64_t>(std::mktime(&t)) * 1000;
-}
-
 TEST_F(ConsoleTest, DateAndTimeFollowTheClockInLocalTime) {
-  UseScript("", LocalEpochMs(2024, 12, 31, 23, 59, 58));
+  UseScript("", kovane_test::LocalEpochMs(2024, 12, 31, 23, 59, 58));
   dos::delay(1230);
   dos::time t{};
   dos::date d{};

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <ctime>
 #include <string>
 
 #include "system/state/state.h"
@@ -14,6 +13,7 @@
 #include "machine/fonts.h"
 #include "machine/machine.h"
 #include "support.h"
+#include "support/local_time.h"
 
 namespace {
 
@@ -23,15 +23,7 @@ using platform::machine;
 class BoardTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::tm local{};
-    local.tm_year = 1996 - 1900;
-    local.tm_mon = 2;
-    local.tm_mday = 5;
-    local.tm_hour = 9;
-    local.tm_min = 5;
-    local.tm_sec = 7;
-    local.tm_isdst = -1;
-    host.epoch_ms = static_cast<int64_t>(std::mktime(&local)) * 1000;
+    host.epoch_ms = kovane_test::LocalEpochMs(1996, 3, 5, 9, 5, 7);
     platform::SetHost(&host);
     kovane_test::ResetSystem(4);
     ASSERT_EQ(kovane::InitSystem(), 0);

@@ -4,7 +4,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -16,6 +15,7 @@
 #include "machine/host.h"
 #include "machine/machine.h"
 #include "support.h"
+#include "support/local_time.h"
 
 namespace {
 
@@ -24,18 +24,6 @@ using kovane_test::PageReader;
 using Pages = std::vector<std::vector<std::string>>;
 
 constexpr uint16_t kEsc = 0x011B;
-
-int64_t LocalMs(int year, int month, int day, int hour, int minute, int second) {
-  struct tm t {};
-  t.tm_year = year - 1900;
-  t.tm_mon = month - 1;
-  t.tm_mday = day;
-  t.tm_hour = hour;
-  t.tm_min = minute;
-  t.tm_sec = second;
-  t.tm_isdst = -1;
-  return static_cast<int64_t>(std::mktime(&t)) * 1000;
-}
 
 class ScheduleRunTest : public ::testing::Test {
  protected:
@@ -163,7 +151,7 @@ TEST_F(ScheduleRunTest, ScheduleSwitchesAtThePageEndAfterTheWindowOpensAndStarts
   // A window that crosses midnight, started on the Friday, and a week's end between.
   Schedule("Fri 23:59-00:01 " + dir + "/night.ct\n", day_ct);
   Open(day_ct);
-  StartAt(LocalMs(2027, 1, 1, 23, 58, 55));  // a Friday, the year's first day
+  StartAt(kovane_test::LocalEpochMs(2027, 1, 1, 23, 58, 55));  // a Friday, the year's first day
   kovane::SetRunRepeats(true);
   PageReader reader;
   std::vector<int64_t> shown_at;
@@ -176,9 +164,10 @@ TEST_F(ScheduleRunTest, ScheduleSwitchesAtThePageEndAfterTheWindowOpensAndStarts
       for (int x = end; x < 290; ++x) clear = clear && platform::machine.fb.pixels[y][x] == 0;
     strip_clear.push_back(clear);
   };
-  reader.StopAt(LocalMs(2027, 1, 2, 0, 1, 30));
+  reader.StopAt(kovane_test::LocalEpochMs(2027, 1, 2, 0, 1, 30));
   kovane::StartRun();
-  const int64_t opens = LocalMs(2027, 1, 1, 23, 59, 0), closes = LocalMs(2027, 1, 2, 0, 1, 0);
+  const int64_t opens = kovane_test::LocalEpochMs(2027, 1, 1, 23, 59, 0),
+                closes = kovane_test::LocalEpochMs(2027, 1, 2, 0, 1, 0);
   ASSERT_EQ(shown_at.size(), reader.pages.size());
   ASSERT_GT(shown_at.size(), 20u);
   size_t i = 0;
@@ -188,7 +177,7 @@ TEST_F(ScheduleRunTest, ScheduleSwitchesAtThePageEndAfterTheWindowOpensAndStarts
   for (size_t k = 0; i < shown_at.size() && shown_at[i] < closes; ++i, ++k)
     EXPECT_EQ(reader.pages[i], night_pages[k % night_pages.size()]) << i;
   // One page every 36 ticks of 100 ms, none lost or doubled over the switches.
-  EXPECT_EQ(i, (closes - LocalMs(2027, 1, 1, 23, 58, 55) + 3599) / 3600);
+  EXPECT_EQ(i, (closes - kovane_test::LocalEpochMs(2027, 1, 1, 23, 58, 55) + 3599) / 3600);
   EXPECT_EQ(shown_at[i] - shown_at[i - 1], 3600);
   ASSERT_LT(i, reader.pages.size());
   EXPECT_EQ(reader.pages[i], day_pages[0]) << "coming back starts at the first entry";
@@ -202,8 +191,8 @@ TEST_F(ScheduleRunTest, BlankWindowShowsNoPageAndAnswersTheStop) {
   const std::string a = Programme("a.ct", text);
   Schedule("Sat,CN 00:00-00:02 -\n", a);
   Open(a);
-  StartAt(LocalMs(2027, 1, 2, 0, 0, 0));         // a Saturday: blank at once
-  host.keys_at = {{host.now_ms + 90000, kEsc}};  // the operator's stop, in the blank
+  StartAt(kovane_test::LocalEpochMs(2027, 1, 2, 0, 0, 0));  // a Saturday: blank at once
+  host.keys_at = {{host.now_ms + 90000, kEsc}};             // the operator's stop, in the blank
   PageReader reader;
   kovane::StartRun();
   EXPECT_TRUE(reader.pages.empty());
@@ -214,12 +203,12 @@ TEST_F(ScheduleRunTest, BlankWindowShowsNoPageAndAnswersTheStop) {
   const auto& fb = platform::machine.fb;
   EXPECT_EQ(fb.palette.colors[fb.pixels[200][300]], 0);
   // Resumed after the window: the programme from its first entry.
-  reader.StopAt(LocalMs(2027, 1, 2, 0, 3, 0));
+  reader.StopAt(kovane_test::LocalEpochMs(2027, 1, 2, 0, 3, 0));
   host.keys_at.clear();
   kovane::StartRun();
   ASSERT_FALSE(reader.pages.empty());
   EXPECT_EQ(reader.pages[0], pages[0]);
-  EXPECT_GE(host.WallMs(), LocalMs(2027, 1, 2, 0, 2, 0));
+  EXPECT_GE(host.WallMs(), kovane_test::LocalEpochMs(2027, 1, 2, 0, 2, 0));
 }
 
 TEST_F(ScheduleRunTest, ScheduleFileChangedDuringTheRunIsTakenAndABadOneKeepsTheRules) {
@@ -228,7 +217,8 @@ TEST_F(ScheduleRunTest, ScheduleFileChangedDuringTheRunIsTakenAndABadOneKeepsThe
   const std::string day_ct = Programme("day.ct", day), night_ct = Programme("night.ct", night);
   Schedule("Mon 08:00-09:00 " + night_ct + "\n", day_ct);
   Open(day_ct);
-  StartAt(LocalMs(2027, 1, 5, 10, 0, 0));  // a Tuesday: no rule, the command line's programme
+  StartAt(kovane_test::LocalEpochMs(2027, 1, 5, 10, 0,
+                                    0));  // a Tuesday: no rule, the command line's programme
   PageReader reader;
   reader.on_page = [&](int page) {
     // Rewritten in place, each version of another size.
