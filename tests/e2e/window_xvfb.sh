@@ -44,7 +44,8 @@ setxkbmap vn
 # The states: what xdotool does in the window, and the same as headless script lines.
 # Title screen; a key to the main menu; a hot key's help line; Enter to the programme menu;
 # Esc back; F1 (0 then ';', no hot key: nothing changes); T, Enter, Enter to the programme-file
-# prompt; Vietnamese letters typed on the number row, echoed through the console font.
+# prompt; Vietnamese letters typed on the number row, echoed through the console font; marks
+# typed as dead keys, put together by the input method (the window's own Compose table).
 STEPS=(
   ""                 ""
   "key space"        "key Space"
@@ -56,6 +57,7 @@ STEPS=(
   "key Return"       "key Enter"
   "key Return"       "key Enter"
   "key abreve acircumflex dstroke a"  "type ăâđa"
+  "key dead_acute e dead_belowdot ecircumflex dead_hook uhorn"  "type éệử"
 )
 NSTATES=$((${#STEPS[@]} / 2))
 

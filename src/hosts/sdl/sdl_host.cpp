@@ -13,6 +13,7 @@
 #include "text/codepage.h"
 #include "machine/machine.h"
 #include "hosts/sdl/bell.h"
+#include "hosts/sdl/compose_table.h"
 #include "hosts/sdl/display_link.h"
 #include "hosts/sdl/keys.h"
 #include "hosts/sdl/present.h"
@@ -345,6 +346,7 @@ std::unique_ptr<Host> MakeSdlHost(const WindowOptions& options, const HostServic
   // a quit event that could not be told apart from a lost display.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   sdllink::DisplayLink::TakeOverX11Errors(services.display_lost);
+  sdlcompose::PreferOwnComposeTable();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
   // Under X11 the window's framebuffer must be SDL's software one: with acceleration allowed,
   // SDL 2.26 puts it through OpenGL, which without a GPU is a CPU rasteriser costing far more
