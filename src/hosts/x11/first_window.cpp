@@ -35,8 +35,8 @@ Bounds UsableBounds(Display* d) {
   unsigned long items = 0, left = 0;
   unsigned char* data = nullptr;
   const Atom workarea = XInternAtom(d, "_NET_WORKAREA", False);
-  const int status = XGetWindowProperty(d, DefaultRootWindow(d), workarea, 0, 4, False,
-                                        XA_CARDINAL, &type, &format, &items, &left, &data);
+  const int status = XGetWindowProperty(d, DefaultRootWindow(d), workarea, 0, 4, False, XA_CARDINAL,
+                                        &type, &format, &items, &left, &data);
   Bounds usable = screen;
   if (status == Success && format == 32 && items >= 4) {
     const long* p = reinterpret_cast<const long*>(data);
@@ -145,10 +145,10 @@ bool OpenFirstWindow(Display* d, const WindowOptions& o, FirstWindow* out) {
   a.backing_store = NotUseful;
   a.colormap = DefaultColormap(d, screen);
   a.event_mask = ExposureMask | StructureNotifyMask;
-  const Window w = XCreateWindow(
-      d, RootWindow(d, screen), place.x, place.y, static_cast<unsigned>(place.w),
-      static_cast<unsigned>(place.h), 0, depth, InputOutput, visual,
-      CWBackPixel | CWBorderPixel | CWBackingStore | CWColormap | CWEventMask, &a);
+  const Window w =
+      XCreateWindow(d, RootWindow(d, screen), place.x, place.y, static_cast<unsigned>(place.w),
+                    static_cast<unsigned>(place.h), 0, depth, InputOutput, visual,
+                    CWBackPixel | CWBorderPixel | CWBackingStore | CWColormap | CWEventMask, &a);
   if (!w) return false;
   SetProperties(d, w, o, place.x, place.y, place.w, place.h);
   XMapWindow(d, w);

@@ -13,7 +13,7 @@ struct FirstWindow {
   Window window = 0;
   Visual* visual = nullptr;
   int depth = 0;
-  int width = 0, height = 0;                // as created (the display's size when fullscreen)
+  int width = 0, height = 0;                    // as created (the display's size when fullscreen)
   int windowed_width = 0, windowed_height = 0;  // out of fullscreen
 };
 
