@@ -132,4 +132,17 @@ struct HostServices {
 using MakeWindowHostFn = Host* (*)(const WindowOptions* options, const HostServices* services);
 inline constexpr char kWindowHostEntry[] = "kovane_make_window_host";
 
+// The first stage (kovane-x11.so, same entry as above) puts the window and its first picture up
+// with plain Xlib and then hands the window to kovane-sdl.so through this second entry, looked
+// up by kAdoptWindowHostEntry, which builds the SDL host around it. nullptr when SDL cannot
+// take the window.
+struct AdoptedWindow {
+  unsigned long xid;           // the X window, created and mapped by the first stage
+  int64_t clock_start_ns;      // the first stage's clock start, steady_clock's time since its epoch
+  int windowed_w, windowed_h;  // the window's size out of fullscreen
+};
+using AdoptWindowHostFn = Host* (*)(const WindowOptions* options, const HostServices* services,
+                                    const AdoptedWindow* window);
+inline constexpr char kAdoptWindowHostEntry[] = "kovane_adopt_window_host";
+
 }  // namespace platform

@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -71,7 +72,13 @@ void Exit(int status) {
   std::exit(current->FinalStatus(status));
 }
 
+// A window host may have more than one connection to the display, each with a thread that
+// can find it gone: the first to get here says so and ends the process, the others wait for
+// that end.
 void ExitDisplayLost() {
+  static std::atomic_flag reported = ATOMIC_FLAG_INIT;
+  if (reported.test_and_set())
+    for (;;) ::pause();
   static const char kLine[] = "kovane: the display was lost\n";
   (void)!::write(STDERR_FILENO, kLine, sizeof kLine - 1);
   ::_exit(kStatusDisplayLost);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real program in a real SDL window under Xvfb: keys pressed with xdotool, the window
 # captured and compared pixel for pixel with headless shots of the same states, at scale 1,
-# at scale 2, turned by 90 degrees and fullscreen; SIGTERM must end the program cleanly, and
+# at scale 2, turned by 90 degrees and fullscreen; SIGTERM and the close button must end the
+# program cleanly, a window whose first stage finds no SDL module must end with a reason, and
 # without any display the program must say so rather than open an invisible window.
 # Usage: bash tests/e2e/window_xvfb.sh BUILD_DIR
 set -euo pipefail
@@ -9,6 +10,7 @@ set -euo pipefail
 B=$(cd "${1:?usage: window_xvfb.sh BUILD_DIR}" && pwd)
 K=$B/kovane
 [ -x "$K" ] || { echo "FAIL: $K is missing; build it first"; exit 1; }
+[ -x "$B/kovane-test-wmclose" ] || { echo "FAIL: $B/kovane-test-wmclose is missing; build it first"; exit 1; }
 for tool in Xvfb xdotool import compare convert identify setxkbmap; do
   command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/deps.sh installs it)"; exit 1; }
 done
@@ -138,6 +140,20 @@ wait "$APP_PID" || status=$?
 APP_PID=
 [ "$status" = 0 ] || fail "exit status $status after SIGTERM, expected 0"
 
+# The close button (what a window manager sends when it is pressed): the program ends with
+# status 0, within 5 s.
+start_window 1 0
+"$B/kovane-test-wmclose" "$WID" || fail "could not send the close button's message"
+status=0
+for _ in $(seq 50); do kill -0 "$APP_PID" 2>/dev/null || break; sleep 0.1; done
+if kill -0 "$APP_PID" 2>/dev/null; then
+  fail "the program did not end within 5 s of the close button"
+  kill -KILL "$APP_PID" 2>/dev/null || true
+fi
+wait "$APP_PID" || status=$?
+APP_PID=
+[ "$status" = 0 ] || fail "exit status $status after the close button, expected 0"
+
 # Scale 2 and every turn: the title screen and the main menu. Portrait at scale 2 would be
 # 1280 rows high on a 1024-row screen, so that request is cut down to scale 1.
 for mode in "2 0 1280x960 2" "1 90 480x640 1" "1 180 640x480 1" "2 270 480x640 1"; do
@@ -176,6 +192,16 @@ status=0
 (cd "$B" && env -u DISPLAY -u WAYLAND_DISPLAY timeout 20 "$K") >"$W/nodisplay.log" 2>&1 || status=$?
 [ "$status" = 0 ] || fail "without a display: exit status $status, expected 0 (124: it hung)"
 [ -s "$W/nodisplay.log" ] || fail "without a display: no message"
+
+# The window's first stage without the SDL module beside it: the window comes up, then the
+# program says that SDL cannot take it and ends with the display-lost status, never hanging.
+mkdir "$W/alone"
+cp "$K" "$B/kovane-x11.so" "$W/alone/"
+status=0
+(cd "$B" && timeout 20 "$W/alone/kovane") >"$W/alone.log" 2>&1 || status=$?
+[ "$status" = 6 ] || fail "first stage alone: exit status $status, expected 6 (124: it hung)"
+grep -q "the window cannot be handed to SDL" "$W/alone.log" ||
+  fail "first stage alone: no reason given: $(cat "$W/alone.log")"
 
 if [ "$failed" = 0 ]; then echo "PASS: window_xvfb ($NSTATES states, scale 1 and 2, every rotation, fullscreen)"; fi
 exit "$failed"

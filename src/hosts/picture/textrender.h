@@ -19,6 +19,20 @@ struct TextRenderPhase {
   bool cursor_visible = true;  // the underline cursor is drawn
 };
 
+// Blink timing of text mode in the window. The VGA toggles its cursor every 8 and blinking
+// characters every 16 frames at 70 Hz; we blink at about half that pace (266 ms per cursor
+// phase, 532 ms per character phase), which reads as calmly as a DOS screen and halves the
+// wake-ups. Character phases fall on cursor phase edges, so text mode wakes at most once per
+// 266 ms.
+constexpr int64_t kCursorPhaseMs = 266;
+constexpr int64_t kBlinkPhaseMs = 2 * kCursorPhaseMs;
+
+// The phase a window shows at the given time of the machine's clock (text mode only).
+constexpr TextRenderPhase WindowPhaseAt(int64_t now_ms) {
+  return {.blink_visible = (now_ms / kBlinkPhaseMs) % 2 == 0,
+          .cursor_visible = (now_ms / kCursorPhaseMs) % 2 == 0};
+}
+
 // out: 400 rows of 640 colour indices into kTextColours.
 void RenderTextScreen(const TextScreen& screen, TextRenderPhase phase,
                       uint8_t out[kTextPixelHeight][kTextPixelWidth]);

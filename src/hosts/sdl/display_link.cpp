@@ -9,14 +9,6 @@
 namespace sdllink {
 namespace {
 
-// Xlib calls this when its connection fails (the server ended or the socket broke). If it
-// returned, Xlib would exit() the process; we end at once instead, without exit handlers.
-void (*display_lost)() = nullptr;
-extern "C" int OnX11ConnectionLost(Display*) {
-  display_lost();
-  return 0;  // not reached: display_lost never returns
-}
-
 // SDL loads the Wayland client library itself and privately; its function that names the
 // connection's descriptor is taken from the copy already loaded, so that this module does
 // not pull the library into X11 and console runs.
@@ -31,11 +23,6 @@ int WaylandFd(wl_display* display) {
 }
 
 }  // namespace
-
-void DisplayLink::TakeOverX11Errors(void (*lost)()) {
-  display_lost = lost;
-  XSetIOErrorHandler(OnX11ConnectionLost);
-}
 
 void DisplayLink::Watch(SDL_Window* window) {
   SDL_SysWMinfo info;

@@ -10,11 +10,6 @@ namespace sdllink {
 
 class DisplayLink {
  public:
-  // Takes over Xlib's fatal I/O error handler (its default calls exit(), whose exit handlers
-  // then talk to the dead server). Process-wide; call before SDL opens the display, so that no
-  // moment is left uncovered. `lost` ends the process and never returns.
-  static void TakeOverX11Errors(void (*lost)());
-
   // Finds the connection's descriptor. Call once the window exists.
   void Watch(SDL_Window* window);
 

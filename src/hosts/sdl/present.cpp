@@ -59,8 +59,8 @@ bool Presenter::TakeSurface() {
     if (!staging_) return false;
   }
   SDL_Surface* target = staging_ ? staging_ : surface_;
-  for (int i = 0; i < 16; ++i) text_colours_[i] = Map(target->format, kTextColours[i]);
-  black_ = Map(target->format, 0);
+  for (int i = 0; i < 16; ++i) colours_.text[i] = Map(target->format, kTextColours[i]);
+  colours_.black = Map(target->format, 0);
   full_ = true;
   return true;
 }
@@ -68,7 +68,7 @@ bool Presenter::TakeSurface() {
 void Presenter::MapColours(const Palette& palette) {
   SDL_Surface* target = staging_ ? staging_ : surface_;
   for (int i = 0; i < 16; ++i)
-    graphics_colours_[i] = Map(target->format, HardwareRgb(palette.colors[i]));
+    colours_.graphics[i] = Map(target->format, HardwareRgb(palette.colors[i]));
   palette_ = palette;
 }
 
@@ -148,74 +148,20 @@ view::Rect Presenter::TextChange(const TextScreen& text, TextRenderPhase phase) 
   return r;
 }
 
-uint32_t Presenter::ColourAt(const Machine& machine, int x, int y) const {
-  if (machine.mode == DisplayMode::Graphics) return graphics_colours_[machine.fb.pixels[y][x] & 15];
-  int ty = y - view::kTextTop;
-  if (ty < 0 || ty >= kTextPixelHeight) return black_;
-  return text_colours_[text_shown_->px[ty][x] & 15];
-}
-
-// Copies one picture rectangle: each picture pixel becomes a scale x scale block at its
-// turned place. Walking a row of the turned picture moves through the picture by a constant
-// step, whatever the rotation. `sent` is the part that really changed: a block is always
-// written whole, so its first pixel tells whether it differs from what the window holds (a
-// redrawn countdown changes only its last digit on most ticks, and sends only that).
+// Copies one picture rectangle (view::DrawBlocks). `sent` is the part that really changed: a
+// redrawn countdown changes only its last digit on most ticks, and sends only that.
 void Presenter::Draw(const Machine& machine, view::Rect picture_rect, SDL_Rect* sent) {
   view::Rect t = view::ClipToSurface(place_, view::TurnRect(degrees_, picture_rect), surface_size_);
   *sent = SDL_Rect{0, 0, 0, 0};
   if (t.Empty()) return;
   SDL_Surface* target = staging_ ? staging_ : surface_;
   if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return;
-  const int s = place_.scale;
-  const int pitch = target->pitch / 4;
-  const int left = place_.origin.x + t.x0 * s;
-  const int width = (t.x1 - t.x0 + 1) * s;
-  view::Rect changed;  // in turned picture pixels
-  const bool large = (t.x1 - t.x0 + 1) * (t.y1 - t.y0 + 1) > kLargestBlit;
-  for (int ty = t.y0; ty <= t.y1; ++ty) {
-    view::Point p = view::Unturn(degrees_, {t.x0, ty});
-    view::Point q = view::Unturn(degrees_, {t.x0 + 1, ty});
-    const int dx = q.x - p.x, dy = q.y - p.y;
-    uint32_t* row =
-        static_cast<uint32_t*>(target->pixels) + (place_.origin.y + ty * s) * pitch + left;
-    uint32_t* out = row;
-    int first = -1, last = -1;
-    auto put = [&](int i, uint32_t c) {
-      if (*out != c) {
-        if (first < 0) first = i;
-        last = i;
-      }
-      for (int k = 0; k < s; ++k) *out++ = c;
-    };
-    const int n = t.x1 - t.x0 + 1;
-    if (machine.mode == DisplayMode::Graphics) {
-      // The held page's case, kept to one table look-up per pixel: a turned row is a straight
-      // walk through the frame buffer's bytes. A new page is sent whole anyway, so it is
-      // written without comparing.
-      const uint8_t* from = &machine.fb.pixels[p.y][p.x];
-      const ptrdiff_t step = dy * kScreenWidth + dx;
-      if (s == 1 && large) {
-        for (int i = 0; i < n; ++i) out[i] = graphics_colours_[from[i * step] & 15];
-        first = 0;
-        last = n - 1;
-      } else {
-        for (int i = 0; i < n; ++i) put(i, graphics_colours_[from[i * step] & 15]);
-      }
-    } else {
-      for (int i = 0; i < n; ++i) put(i, ColourAt(machine, p.x + i * dx, p.y + i * dy));
-    }
-    if (first < 0) continue;
-    for (int k = 1; k < s; ++k) std::memcpy(row + k * pitch, row, width * sizeof(uint32_t));
-    if (changed.Empty()) {
-      changed = {t.x0 + first, ty, t.x0 + last, ty};
-    } else {
-      changed.x0 = std::min(changed.x0, t.x0 + first);
-      changed.x1 = std::max(changed.x1, t.x0 + last);
-      changed.y1 = ty;
-    }
-  }
+  const view::Rect changed =
+      view::DrawBlocks(machine, text_shown_->px, colours_, place_, t,
+                       {static_cast<uint32_t*>(target->pixels), target->pitch / 4});
   if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
   if (changed.Empty()) return;
+  const int s = place_.scale;
   *sent = SDL_Rect{place_.origin.x + changed.x0 * s, place_.origin.y + changed.y0 * s,
                    (changed.x1 - changed.x0 + 1) * s, (changed.y1 - changed.y0 + 1) * s};
   if (staging_) {
@@ -232,7 +178,7 @@ bool Presenter::Present(Machine& machine, TextRenderPhase phase) {
                                                             : TextChange(machine.text, phase);
   if (full_) {
     SDL_Surface* target = staging_ ? staging_ : surface_;
-    SDL_FillRect(target, nullptr, black_);  // the margins around the picture
+    SDL_FillRect(target, nullptr, colours_.black);  // the margins around the picture
     SDL_Rect ignored;
     Draw(machine, WholePicture(), &ignored);
     if (staging_) SDL_BlitSurface(staging_, nullptr, surface_, nullptr);

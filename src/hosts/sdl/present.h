@@ -7,7 +7,8 @@
 #include <memory>
 
 #include "machine/machine.h"
-#include "hosts/sdl/view.h"
+#include "hosts/picture/blocks.h"
+#include "hosts/picture/view.h"
 #include "hosts/sdl/x11_blit.h"
 #include "hosts/picture/textrender.h"
 
@@ -47,7 +48,6 @@ class Presenter {
   view::Rect TextChange(const TextScreen& text, TextRenderPhase phase);
   static void RowsThatMayDiffer(const TextScreen& text, bool phase_only, bool rows[kTextRows]);
   void Draw(const Machine& machine, view::Rect picture_rect, SDL_Rect* sent);
-  uint32_t ColourAt(const Machine& machine, int x, int y) const;
 
   SDL_Window* window_;
   X11Blit blit_;
@@ -68,9 +68,7 @@ class Presenter {
   uint32_t text_serial_ = 0;
   TextRenderPhase phase_;
 
-  uint32_t graphics_colours_[16] = {};  // colour numbers through the palette, in surface form
-  uint32_t text_colours_[16] = {};
-  uint32_t black_ = 0;
+  view::PixelColours colours_;  // colour numbers through the palette, in surface form
   // The text picture now in the window, and the text screen rendered in each of the four
   // blink phases: while the screen stands still, blinking only swaps between cached renders.
   struct PhaseRender {

@@ -15,21 +15,16 @@
 #include "hosts/sdl/bell.h"
 #include "hosts/sdl/compose_table.h"
 #include "hosts/sdl/display_link.h"
+#include "hosts/sdl/foreign_window.h"
 #include "hosts/sdl/keys.h"
 #include "hosts/sdl/present.h"
 #include "hosts/sdl/service_notify.h"
-#include "hosts/sdl/view.h"
+#include "hosts/picture/view.h"
 #include "hosts/sdl/x11_sleep.h"
+#include "hosts/xlib/io_errors.h"
 
 namespace platform {
 namespace {
-
-// Blink timing of text mode. The VGA toggles its cursor every 8 and blinking characters every
-// 16 frames at 70 Hz; we blink at about half that pace (266 ms per cursor phase, 532 ms per
-// character phase), which reads as calmly as a DOS screen and halves the wake-ups. Character
-// phases fall on cursor phase edges, so text mode wakes at most once per 266 ms.
-constexpr int64_t kCursorPhaseMs = 266;
-constexpr int64_t kBlinkPhaseMs = 2 * kCursorPhaseMs;
 
 // The BIOS keyboard buffer holds 15 keys; a key pressed while it is full is lost, so that keys
 // held down while the program is busy cannot pile up and replay long after.
@@ -55,7 +50,7 @@ constexpr int64_t kQuietForUs = 1000;
 class SdlHost final : public Host {
  public:
   SdlHost(SDL_Window* window, const WindowOptions& options, const HostServices& services,
-          SDL_Rect windowed)
+          SDL_Rect windowed, std::chrono::steady_clock::time_point start)
       : services_(services),
         machine_(*services.machine),
         window_(window),
@@ -63,7 +58,7 @@ class SdlHost final : public Host {
         sleep_(window),
         fullscreen_(options.fullscreen),
         windowed_(windowed),
-        start_(std::chrono::steady_clock::now()) {
+        start_(start) {
     link_.Watch(window);
   }
   ~SdlHost() override { Shutdown(); }
@@ -143,9 +138,7 @@ void SdlHost::Wait(int64_t deadline_ms, bool wake_on_input) {
     const int64_t now = NowMs();
     bell_.Tick(now);
     const bool text = machine_.mode == DisplayMode::Text;
-    const bool queued =
-        presenter_.Present(machine_, {.blink_visible = !text || (now / kBlinkPhaseMs) % 2 == 0,
-                                      .cursor_visible = !text || (now / kCursorPhaseMs) % 2 == 0});
+    const bool queued = presenter_.Present(machine_, text ? WindowPhaseAt(now) : TextRenderPhase{});
     notifier_.Presented(now);
     inputs_ += static_cast<uint64_t>(services_.remote_turn());
     if ((wake_on_input && inputs_ != inputs_at_start) || now >= deadline_ms) {
@@ -335,30 +328,61 @@ void ChooseVideoDriver() {
   SDL_SetHint(SDL_HINT_VIDEODRIVER, wayland ? "x11,wayland,KMSDRM" : "x11,KMSDRM");
 }
 
-}  // namespace
-
-std::unique_ptr<Host> MakeSdlHost(const WindowOptions& options, const HostServices& services) {
-  WindowOptions o = options;
-  if (!view::ValidRotation(o.rotate)) o.rotate = 0;
-  if (o.scale < 0) o.scale = 0;
-  ChooseVideoDriver();
+// What both ways to a window share: SDL's video started with our hints.
+bool StartVideo(const HostServices& services) {
   // SIGINT and SIGTERM are the machine's (InstallStopSignals); SDL's own would turn them into
   // a quit event that could not be told apart from a lost display.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  sdllink::DisplayLink::TakeOverX11Errors(services.display_lost);
+  xlib::TakeOverIoErrors(services.display_lost);
   sdlcompose::PreferOwnComposeTable();
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
   // Under X11 the window's framebuffer must be SDL's software one: with acceleration allowed,
   // SDL 2.26 puts it through OpenGL, which without a GPU is a CPU rasteriser costing far more
   // while the screen stands still. The other drivers have no software framebuffer and keep
   // SDL's default. Read when the window's surface is first made.
   if (SDL_strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0)
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  return true;
+}
+
+std::unique_ptr<Host> FinishHost(SDL_Window* window, const WindowOptions& o,
+                                 const HostServices& services, SDL_Rect windowed,
+                                 std::chrono::steady_clock::time_point start) {
+  if (!SDL_GetWindowSurface(window)) {  // a window nothing can be drawn into is no display
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+    return nullptr;
+  }
+  SDL_DisableScreenSaver();
+  if (o.fullscreen) SDL_ShowCursor(SDL_DISABLE);
+  SDL_StartTextInput();
+  return std::make_unique<SdlHost>(window, o, services, windowed, start);
+}
+
+WindowOptions Checked(const WindowOptions& options) {
+  WindowOptions o = options;
+  if (!view::ValidRotation(o.rotate)) o.rotate = 0;
+  if (o.scale < 0) o.scale = 0;
+  return o;
+}
+
+// The window's size at the requested scale, centred, for windowed mode.
+SDL_Rect WindowedPlace(const WindowOptions& o, int scale) {
+  const view::Size size = view::TurnedSize(o.rotate);
+  return {SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w * scale, size.h * scale};
+}
+
+}  // namespace
+
+std::unique_ptr<Host> MakeSdlHost(const WindowOptions& options, const HostServices& services) {
+  const auto start = std::chrono::steady_clock::now();
+  const WindowOptions o = Checked(options);
+  ChooseVideoDriver();
+  if (!StartVideo(services)) return nullptr;
   SDL_Rect usable{0, 0, view::kPictureWidth, view::kPictureHeight};
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, 0, 0};
-  const int scale = view::FitScale(o.scale, {usable.w, usable.h}, o.rotate);
-  const view::Size size = view::TurnedSize(o.rotate);
-  SDL_Rect windowed{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w * scale, size.h * scale};
+  const SDL_Rect windowed =
+      WindowedPlace(o, view::FitScale(o.scale, {usable.w, usable.h}, o.rotate));
   SDL_Rect place = windowed;
   SDL_Rect display;
   if (o.fullscreen && SDL_GetDisplayBounds(0, &display) == 0)
@@ -369,15 +393,31 @@ std::unique_ptr<Host> MakeSdlHost(const WindowOptions& options, const HostServic
     SDL_Quit();
     return nullptr;
   }
-  if (!SDL_GetWindowSurface(window)) {  // a window nothing can be drawn into is no display
-    SDL_DestroyWindow(window);
+  return FinishHost(window, o, services, windowed, start);
+}
+
+std::unique_ptr<Host> AdoptX11Window(const WindowOptions& options, const HostServices& services,
+                                     unsigned long xid, std::chrono::steady_clock::time_point start,
+                                     int windowed_w, int windowed_h) {
+  const WindowOptions o = Checked(options);
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  if (!StartVideo(services)) return nullptr;
+  if (SDL_strcmp(SDL_GetCurrentVideoDriver(), "x11") != 0) {
     SDL_Quit();
     return nullptr;
   }
-  SDL_DisableScreenSaver();
-  if (o.fullscreen) SDL_ShowCursor(SDL_DISABLE);
-  SDL_StartTextInput();
-  return std::make_unique<SdlHost>(window, o, services, windowed);
+  SDL_Window* window = SDL_CreateWindowFrom(reinterpret_cast<const void*>(xid));
+  if (!window || !sdlforeign::SelectEvents(window)) {
+    if (window) SDL_DestroyWindow(window);
+    SDL_Quit();
+    return nullptr;
+  }
+  // The window came up fullscreen (its state and size set before it was mapped), which SDL
+  // read from its state as plain fullscreen; this makes it SDL's desktop fullscreen, as a
+  // window SDL created would be, so that Alt+Enter leaves it the same way.
+  if (o.fullscreen) SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+  const SDL_Rect windowed{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, windowed_w, windowed_h};
+  return FinishHost(window, o, services, windowed, start);
 }
 
 }  // namespace platform
@@ -387,4 +427,16 @@ std::unique_ptr<Host> MakeSdlHost(const WindowOptions& options, const HostServic
 extern "C" __attribute__((visibility("default"))) platform::Host* kovane_make_window_host(
     const platform::WindowOptions* options, const platform::HostServices* services) {
   return platform::MakeSdlHost(*options, *services).release();
+}
+
+// The second entry (platform::AdoptWindowHostFn): the host around a window the first stage
+// (kovane-x11.so) already put up.
+extern "C" __attribute__((visibility("default"))) platform::Host* kovane_adopt_window_host(
+    const platform::WindowOptions* options, const platform::HostServices* services,
+    const platform::AdoptedWindow* adopted) {
+  const std::chrono::steady_clock::time_point start{
+      std::chrono::steady_clock::duration{adopted->clock_start_ns}};
+  return platform::AdoptX11Window(*options, *services, adopted->xid, start, adopted->windowed_w,
+                                  adopted->windowed_h)
+      .release();
 }

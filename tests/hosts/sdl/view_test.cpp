@@ -1,6 +1,6 @@
 // The window's picture geometry: rotation direction and inverse, integer scale fitting,
 // centring and clipping to a surface smaller than the picture.
-#include "hosts/sdl/view.h"
+#include "hosts/picture/view.h"
 
 #include <gtest/gtest.h>
 

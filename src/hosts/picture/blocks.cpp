@@ -1,0 +1,80 @@
+// The scaled, turned copy of the machine's picture into 32-bit pixels.
+#include "hosts/picture/blocks.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+
+namespace platform::view {
+namespace {
+
+// A new page is sent whole anyway: above this many pixels at scale 1 it is written without
+// comparing.
+constexpr int kLargestCompared = 16 * 1024;
+
+uint32_t ColourAt(const Machine& machine, const TextPicture& text, const PixelColours& colours,
+                  int x, int y) {
+  if (machine.mode == DisplayMode::Graphics) return colours.graphics[machine.fb.pixels[y][x] & 15];
+  const int ty = y - kTextTop;
+  if (ty < 0 || ty >= kTextPixelHeight) return colours.black;
+  return colours.text[text[ty][x] & 15];
+}
+
+}  // namespace
+
+// Walking a row of the turned picture moves through the picture by a constant step, whatever
+// the rotation.
+Rect DrawBlocks(const Machine& machine, const TextPicture& text, const PixelColours& colours,
+                const Placement& place, Rect t, PixelTarget target) {
+  if (t.Empty()) return {};
+  const int s = place.scale;
+  const int pitch = target.pitch;
+  const int left = place.origin.x + t.x0 * s;
+  const int width = (t.x1 - t.x0 + 1) * s;
+  Rect changed;  // in turned picture pixels
+  const bool large = (t.x1 - t.x0 + 1) * (t.y1 - t.y0 + 1) > kLargestCompared;
+  for (int ty = t.y0; ty <= t.y1; ++ty) {
+    Point p = Unturn(place.degrees, {t.x0, ty});
+    Point q = Unturn(place.degrees, {t.x0 + 1, ty});
+    const int dx = q.x - p.x, dy = q.y - p.y;
+    uint32_t* row = target.pixels + static_cast<ptrdiff_t>(place.origin.y + ty * s) * pitch + left;
+    uint32_t* out = row;
+    int first = -1, last = -1;
+    auto put = [&](int i, uint32_t c) {
+      if (*out != c) {
+        if (first < 0) first = i;
+        last = i;
+      }
+      for (int k = 0; k < s; ++k) *out++ = c;
+    };
+    const int n = t.x1 - t.x0 + 1;
+    if (machine.mode == DisplayMode::Graphics) {
+      // The held page's case, kept to one table look-up per pixel: a turned row is a straight
+      // walk through the frame buffer's bytes.
+      const uint8_t* from = &machine.fb.pixels[p.y][p.x];
+      const ptrdiff_t step = dy * kScreenWidth + dx;
+      if (s == 1 && large) {
+        for (int i = 0; i < n; ++i) out[i] = colours.graphics[from[i * step] & 15];
+        first = 0;
+        last = n - 1;
+      } else {
+        for (int i = 0; i < n; ++i) put(i, colours.graphics[from[i * step] & 15]);
+      }
+    } else {
+      for (int i = 0; i < n; ++i)
+        put(i, ColourAt(machine, text, colours, p.x + i * dx, p.y + i * dy));
+    }
+    if (first < 0) continue;
+    for (int k = 1; k < s; ++k) std::memcpy(row + k * pitch, row, width * sizeof(uint32_t));
+    if (changed.Empty()) {
+      changed = {t.x0 + first, ty, t.x0 + last, ty};
+    } else {
+      changed.x0 = std::min(changed.x0, t.x0 + first);
+      changed.x1 = std::max(changed.x1, t.x0 + last);
+      changed.y1 = ty;
+    }
+  }
+  return changed;
+}
+
+}  // namespace platform::view

@@ -1,0 +1,160 @@
+#include "hosts/x11/first_window.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "hosts/picture/view.h"
+
+namespace platform::x11 {
+namespace {
+
+struct Bounds {
+  int x = 0, y = 0, w = 0, h = 0;
+};
+
+// SDL's display 0 is the screen here. (With several monitors SDL would take the first XRandR
+// output instead; this stage does not link XRandR, so a multi-monitor screen gets its window
+// centred on the whole screen.)
+Bounds DisplayBounds(Display* d) {
+  return {0, 0, DisplayWidth(d, DefaultScreen(d)), DisplayHeight(d, DefaultScreen(d))};
+}
+
+// As SDL 2.26 reckons a display's usable area: the root's _NET_WORKAREA (its first desktop)
+// cut to the display when the property is there, else the whole display.
+Bounds UsableBounds(Display* d) {
+  const Bounds screen = DisplayBounds(d);
+  Atom type = None;
+  int format = 0;
+  unsigned long items = 0, left = 0;
+  unsigned char* data = nullptr;
+  const Atom workarea = XInternAtom(d, "_NET_WORKAREA", False);
+  const int status = XGetWindowProperty(d, DefaultRootWindow(d), workarea, 0, 4, False, XA_CARDINAL,
+                                        &type, &format, &items, &left, &data);
+  Bounds usable = screen;
+  if (status == Success && format == 32 && items >= 4) {
+    const long* p = reinterpret_cast<const long*>(data);
+    const int x0 = std::max(screen.x, static_cast<int>(p[0]));
+    const int y0 = std::max(screen.y, static_cast<int>(p[1]));
+    const int x1 = std::min(screen.x + screen.w, static_cast<int>(p[0] + p[2]));
+    const int y1 = std::min(screen.y + screen.h, static_cast<int>(p[1] + p[3]));
+    usable = (x1 > x0 && y1 > y0) ? Bounds{x0, y0, x1 - x0, y1 - y0} : Bounds{};
+  }
+  if (data) XFree(data);
+  return usable;
+}
+
+// The picture is drawn as 32-bit words in the host's byte order straight into the image.
+bool DrawableVisual(Display* d, Visual* visual, int depth) {
+  if (visual->c_class != TrueColor || (depth != 24 && depth != 32)) return false;
+  int formats = 0;
+  XPixmapFormatValues* f = XListPixmapFormats(d, &formats);
+  bool bpp32 = false;
+  for (int i = 0; i < formats; ++i)
+    if (f[i].depth == depth) bpp32 = f[i].bits_per_pixel == 32;
+  if (f) XFree(f);
+  const uint32_t probe = 1;
+  const bool host_lsb = *reinterpret_cast<const unsigned char*>(&probe) == 1;
+  return bpp32 && (ImageByteOrder(d) == LSBFirst) == host_lsb;
+}
+
+// The class SDL 2.26 gives its windows: SDL_VIDEO_X11_WMCLASS, else the executable's name.
+std::string ClassName() {
+  if (const char* named = std::getenv("SDL_VIDEO_X11_WMCLASS"); named && *named) return named;
+  char path[PATH_MAX];
+  const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
+  if (n <= 0) return "SDL_App";
+  path[n] = '\0';
+  const char* slash = std::strrchr(path, '/');
+  return slash ? slash + 1 : path;
+}
+
+void SetAtoms(Display* d, Window w, const char* property, const Atom* atoms, int n) {
+  XChangeProperty(d, w, XInternAtom(d, property, False), XA_ATOM, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(atoms), n);
+}
+
+void SetCardinal(Display* d, Window w, const char* property, long value) {
+  XChangeProperty(d, w, XInternAtom(d, property, False), XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&value), 1);
+}
+
+// What SDL's X11_CreateWindow sets that a window manager or a test looks at. WM_PROTOCOLS
+// names WM_DELETE_WINDOW only: the window manager's messages come to this stage's connection
+// (the window's creator) and are relayed to SDL's, where taking focus or answering pings
+// would come late.
+void SetProperties(Display* d, Window w, const WindowOptions& o, int x, int y, int width,
+                   int height) {
+  static const char kTitle[] = "KOVANE";
+  XStoreName(d, w, kTitle);
+  XChangeProperty(d, w, XInternAtom(d, "_NET_WM_NAME", False), XInternAtom(d, "UTF8_STRING", False),
+                  8, PropModeReplace, reinterpret_cast<const unsigned char*>(kTitle),
+                  sizeof kTitle - 1);
+  XSizeHints* size = XAllocSizeHints();
+  size->flags = PMinSize | PMaxSize | USPosition;
+  size->min_width = size->max_width = width;  // not resizable
+  size->min_height = size->max_height = height;
+  size->x = x;
+  size->y = y;
+  XWMHints* wm = XAllocWMHints();
+  wm->flags = InputHint;
+  wm->input = True;
+  std::string name = ClassName();
+  XClassHint* cls = XAllocClassHint();
+  cls->res_name = name.data();
+  cls->res_class = name.data();
+  XSetWMProperties(d, w, nullptr, nullptr, nullptr, 0, size, wm, cls);
+  XFree(size);
+  XFree(wm);
+  XFree(cls);
+  SetCardinal(d, w, "_NET_WM_PID", static_cast<long>(::getpid()));
+  const Atom normal = XInternAtom(d, "_NET_WM_WINDOW_TYPE_NORMAL", False);
+  SetAtoms(d, w, "_NET_WM_WINDOW_TYPE", &normal, 1);
+  SetCardinal(d, w, "_NET_WM_BYPASS_COMPOSITOR", 1);
+  Atom delete_window = XInternAtom(d, "WM_DELETE_WINDOW", False);
+  XSetWMProtocols(d, w, &delete_window, 1);
+  if (o.fullscreen) {
+    const Atom full = XInternAtom(d, "_NET_WM_STATE_FULLSCREEN", False);
+    SetAtoms(d, w, "_NET_WM_STATE", &full, 1);
+  }
+}
+
+}  // namespace
+
+bool OpenFirstWindow(Display* d, const WindowOptions& o, FirstWindow* out) {
+  const int screen = DefaultScreen(d);
+  Visual* visual = DefaultVisual(d, screen);
+  const int depth = DefaultDepth(d, screen);
+  if (!DrawableVisual(d, visual, depth)) return false;
+  const Bounds usable = UsableBounds(d);
+  const Bounds display = DisplayBounds(d);
+  const int scale = view::FitScale(o.scale, {usable.w, usable.h}, o.rotate);
+  const view::Size turned = view::TurnedSize(o.rotate);
+  const int ww = turned.w * scale, wh = turned.h * scale;
+  Bounds place{display.x + (display.w - ww) / 2, display.y + (display.h - wh) / 2, ww, wh};
+  if (o.fullscreen) place = display;
+  XSetWindowAttributes a{};
+  a.background_pixel = BlackPixel(d, screen);
+  a.border_pixel = 0;
+  a.backing_store = NotUseful;
+  a.colormap = DefaultColormap(d, screen);
+  a.event_mask = ExposureMask | StructureNotifyMask;
+  const Window w =
+      XCreateWindow(d, RootWindow(d, screen), place.x, place.y, static_cast<unsigned>(place.w),
+                    static_cast<unsigned>(place.h), 0, depth, InputOutput, visual,
+                    CWBackPixel | CWBorderPixel | CWBackingStore | CWColormap | CWEventMask, &a);
+  if (!w) return false;
+  SetProperties(d, w, o, place.x, place.y, place.w, place.h);
+  XMapWindow(d, w);
+  XFlush(d);
+  *out = {d, w, visual, depth, place.w, place.h, ww, wh};
+  return true;
+}
+
+}  // namespace platform::x11
