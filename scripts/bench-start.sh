@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # What every start of the board pays for the libraries it maps: the shared libraries of the
-# executable, the median wall time of `kovane --version` over RUNS runs, and the resident size
-# of a window running the demo under a private Xvfb after 5 s, with the largest libraries'
-# share of it (Rss summed per file from /proc/PID/smaps).
+# executable, the median wall time of `kovane --version` over RUNS runs, the resident size of
+# the headless demo after 3 s, and that of a window running the demo under a private Xvfb after
+# 5 s, with the largest libraries' share of it (Rss summed per file from /proc/PID/smaps).
 # Usage: scripts/bench-start.sh BUILD_DIR [RUNS]   (RUNS defaults to 10)
 set -euo pipefail
 
@@ -29,6 +29,14 @@ for _ in range(runs):
 print(f"kovane --version: median {statistics.median(times):.2f} ms over {runs} runs "
       f"(min {min(times):.2f}, max {max(times):.2f})")
 EOF
+
+# The headless board on the real clock, for the memory a board without a window keeps.
+(cd "$DEMO" && exec "$K" --headless --clock real --autorun DEMO.CT DEMO.DC) >/dev/null 2>&1 &
+HEADLESS_PID=$!
+sleep 3
+echo "headless demo on the real clock after 3 s: $(awk '/^VmRSS/ {print $2, $3}' "/proc/$HEADLESS_PID/status")"
+kill -TERM "$HEADLESS_PID"
+wait "$HEADLESS_PID" || true
 
 W=$(mktemp -d)
 XVFB_PID=
