@@ -39,8 +39,7 @@ class Fleet final : public RunningFleet {
 
 std::unique_ptr<RunningConsole> StartWeb(web::ConsoleConfig config, BoardLink& link,
                                          std::string* error) {
-  std::unique_ptr<web::WebConsole> console =
-      web::WebConsole::Start(std::move(config), link, error);
+  std::unique_ptr<web::WebConsole> console = web::WebConsole::Start(std::move(config), link, error);
   if (!console) return nullptr;
   return std::make_unique<Console>(std::move(console));
 }
