@@ -17,9 +17,7 @@ target_include_directories(kovane_fleet PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(kovane_fleet PUBLIC kovane_board_link Threads::Threads
   PRIVATE kovane_remote PkgConfig::MOSQUITTO nlohmann_json::nlohmann_json)
 
-# The board joins its fleet with --mqtt (src/app/kovane/fleet_start.cpp).
-target_link_libraries(kovane_app_kovane PRIVATE nlohmann_json::nlohmann_json)
-target_link_libraries(kovane PRIVATE kovane_fleet kovane_remote)
+set_target_properties(kovane_fleet PROPERTIES POSITION_INDEPENDENT_CODE ON)  # the remote module
 
 if(KOVANE_TESTS)
   # A fake board on the fleet link, for the broker tests (tests/fleet_broker.sh).

@@ -15,11 +15,24 @@ add_custom_command(OUTPUT ${GEN}/web_page.cpp
     -P ${CMAKE_SOURCE_DIR}/cmake/embed_page.cmake
   DEPENDS ${page_files} ${CMAKE_SOURCE_DIR}/cmake/embed_page.cmake)
 
+# The board's files and its journal, which kovane writes without --web (app/kovane/board/
+# page_log.cpp): a library of their own, free of the HTTP and crypto libraries, that the
+# executable links. The rest of the console goes into the remote module (remote_module.cmake).
+set(remote_file_srcs ${CMAKE_SOURCE_DIR}/src/remote/web/board_files.cpp
+  ${CMAKE_SOURCE_DIR}/src/remote/web/journal.cpp ${CMAKE_SOURCE_DIR}/src/remote/web/names.cpp)
+add_library(kovane_remote_files STATIC ${remote_file_srcs})
+target_include_directories(kovane_remote_files PUBLIC ${CMAKE_SOURCE_DIR}/src)
+target_link_libraries(kovane_remote_files PUBLIC kovane_text PRIVATE nlohmann_json::nlohmann_json)
+
 file(GLOB remote_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/remote/web/*.cpp)
+list(REMOVE_ITEM remote_srcs ${remote_file_srcs})
 add_library(kovane_remote STATIC ${remote_srcs} ${GEN}/web_page.cpp)
 target_include_directories(kovane_remote PUBLIC ${CMAKE_SOURCE_DIR}/src)
-target_link_libraries(kovane_remote PUBLIC kovane_board_link kovane_text kovane_machine_conio PkgConfig::MICROHTTPD PkgConfig::SODIUM nlohmann_json::nlohmann_json
+target_link_libraries(kovane_remote PUBLIC kovane_remote_files kovane_board_link kovane_text kovane_machine_conio PkgConfig::MICROHTTPD PkgConfig::SODIUM nlohmann_json::nlohmann_json
   PNG::PNG Threads::Threads)
+# All of them go into the remote module too.
+set_target_properties(kovane_remote_files kovane_remote kovane_board_link kovane_machine_conio
+  PROPERTIES POSITION_INDEPENDENT_CODE ON)
 
 add_executable(kovane-passwd src/remote/passwd/main.cpp)
 target_link_libraries(kovane-passwd PRIVATE kovane_remote)

@@ -85,9 +85,4 @@ void BoardLink::SetWakeHook(std::function<void()> wake) {
   wake_ = std::move(wake);
 }
 
-BoardLink& Link() {
-  static BoardLink link;
-  return link;
-}
-
 }  // namespace remote

@@ -73,7 +73,8 @@ class BoardLink {
   std::atomic<bool> reload_{false};
 };
 
-// The one link of the process (services and hosts share it).
+// The one link of the process (services and hosts share it). The executable's alone: the
+// remote module serves the link it is handed (remote/module.h).
 BoardLink& Link();
 
 }  // namespace remote

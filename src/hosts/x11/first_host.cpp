@@ -116,8 +116,6 @@ void FirstHost::HandOver() {
   // to the window's creator.
   XSelectInput(window_.display, window_.window, NoEventMask);
   XFlush(window_.display);
-  if (!relay_.Start(window_.display, window_.window))
-    CannotHandOver("no thread for the window manager's messages");
   const std::string path = ModuleDirectory() + "/" + kSdlModule;
   void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!module) CannotHandOver(::dlerror());
@@ -131,6 +129,10 @@ void FirstHost::HandOver() {
   owned_.reset(adopt(&options_, &services_, &adopted));
   if (!owned_) CannotHandOver("SDL could not take the window");
   sdl_.store(owned_.get());
+  // Only now, when SDL's connection listens on the window: a close message that came in
+  // meanwhile waited on this connection, and the relay hands it on first.
+  if (!relay_.Start(window_.display, window_.window))
+    CannotHandOver("no thread for the window manager's messages");
 }
 
 void FirstHost::CannotHandOver(const std::string& why) {

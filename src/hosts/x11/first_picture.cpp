@@ -40,11 +40,10 @@ view::PixelColours ColoursOf(const Visual* v, const Machine& machine) {
 void AwaitExpose(Display* d, Window w, int wait_ms) {
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_ms);
   for (;;) {
-    while (XPending(d) > 0) {
-      XEvent e;
-      XNextEvent(d, &e);
-      if (e.type == Expose && e.xexpose.window == w) return;
-    }
+    // Only the exposure is taken: anything else stays queued, above all a window manager's
+    // close message, which the relay hands on to SDL once it has the window.
+    XEvent e;
+    if (XCheckTypedWindowEvent(d, w, Expose, &e)) return;
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                           until - std::chrono::steady_clock::now())
                           .count();

@@ -3,14 +3,16 @@
 
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 #include "app/kovane/board/page_log.h"
 #include "app/kovane/board/preview.h"
 #include "app/kovane/board/status.h"
+#include "app/kovane/remote_module.h"
 #include "machine/host.h"
 #include "machine/machine.h"
 #include "remote/board_link.h"
-#include "remote/web/console.h"
+#include "remote/module.h"
 #include "system/schedule/board_schedule.h"
 
 namespace kovane::board {
@@ -92,6 +94,11 @@ bool StartRemote(const Options& options, std::string* error) {
   platform::SetRemoteTurn(&Turn);
   if (options.web.empty()) return true;
 
+  const remote::RemoteModule* module = RemoteModule(error);
+  if (!module) {
+    *error = "--web: " + *error;
+    return false;
+  }
   remote::web::ConsoleConfig config;
   config.listen = options.web;
   config.users_file = options.web_users;
@@ -108,8 +115,8 @@ bool StartRemote(const Options& options, std::string* error) {
   config.log = [](const std::string& line) {
     std::fprintf(stderr, "kovane: web: %s\n", line.c_str());
   };
-  static std::unique_ptr<remote::web::WebConsole> console;
-  console = remote::web::WebConsole::Start(config, link, error);
+  static std::unique_ptr<remote::RunningConsole> console;
+  console = module->start_web(std::move(config), link, error);
   if (!console) return false;
   std::fprintf(stderr, "kovane: web console on %s (port %u)\n", options.web.c_str(),
                static_cast<unsigned>(console->Port()));
