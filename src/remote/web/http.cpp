@@ -143,6 +143,8 @@ std::unique_ptr<HttpServer> HttpServer::Start(const HttpOptions& options, Handle
   std::vector<MHD_OptionItem> items = {
       {MHD_OPTION_SOCK_ADDR, 0, const_cast<sockaddr_storage*>(&options.address)},
       {MHD_OPTION_THREAD_POOL_SIZE, options.threads, nullptr},
+      {MHD_OPTION_CONNECTION_MEMORY_LIMIT, static_cast<intptr_t>(options.connection_memory),
+       nullptr},
       {MHD_OPTION_CONNECTION_LIMIT, options.connection_limit, nullptr},
       {MHD_OPTION_PER_IP_CONNECTION_LIMIT, options.per_address_limit, nullptr},
       {MHD_OPTION_CONNECTION_TIMEOUT, options.timeout_seconds, nullptr},

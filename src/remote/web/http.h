@@ -40,7 +40,11 @@ struct HttpOptions {
   sockaddr_storage address{};
   bool tls = false;
   std::string cert_pem, key_pem;
-  unsigned threads = 4;
+  unsigned threads = 2;
+  // Each connection's buffer for a request's head and the answer's head. The library clears
+  // all of it after every request, so its default of 32 kB costs more than the request itself;
+  // 8 kB holds any browser's request head (cookies included) many times over.
+  size_t connection_memory = 8 * 1024;
   // Room for the 200 viewers of the load benchmark (scripts/bench-web.sh) and a few operators.
   unsigned connection_limit = 256;
   unsigned per_address_limit = 16;

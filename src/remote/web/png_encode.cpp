@@ -22,8 +22,10 @@ std::vector<png_byte> PackedImage(const Picture& picture, size_t stride) {
     const uint8_t* row =
         &picture.indices[static_cast<size_t>(y) * static_cast<size_t>(picture.width)];
     png_byte* dest = &packed[static_cast<size_t>(y) * stride];
-    for (int x = 0; x < picture.width; ++x)
-      dest[x / 2] |= static_cast<png_byte>((row[x] & 0x0F) << ((x % 2) ? 0 : 4));
+    int x = 0;
+    for (; x + 1 < picture.width; x += 2)
+      *dest++ = static_cast<png_byte>(((row[x] & 0x0F) << 4) | (row[x + 1] & 0x0F));
+    if (x < picture.width) *dest = static_cast<png_byte>((row[x] & 0x0F) << 4);
   }
   return packed;
 }
