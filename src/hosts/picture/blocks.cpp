@@ -29,7 +29,7 @@ Rect DrawBlocks(const Machine& machine, const TextPicture& text, const PixelColo
   if (t.Empty()) return {};
   const int s = place.scale;
   const int pitch = target.pitch;
-  const int left = place.origin.x + t.x0 * s;
+  const int left = place.origin.x + t.x0 * s - target.origin.x;
   const int width = (t.x1 - t.x0 + 1) * s;
   Rect changed;  // in turned picture pixels
   const bool large = (t.x1 - t.x0 + 1) * (t.y1 - t.y0 + 1) > kLargestCompared;
@@ -37,7 +37,9 @@ Rect DrawBlocks(const Machine& machine, const TextPicture& text, const PixelColo
     Point p = Unturn(place.degrees, {t.x0, ty});
     Point q = Unturn(place.degrees, {t.x0 + 1, ty});
     const int dx = q.x - p.x, dy = q.y - p.y;
-    uint32_t* row = target.pixels + static_cast<ptrdiff_t>(place.origin.y + ty * s) * pitch + left;
+    uint32_t* row = target.pixels +
+                    static_cast<ptrdiff_t>(place.origin.y + ty * s - target.origin.y) * pitch +
+                    left;
     uint32_t* out = row;
     int first = -1, last = -1;
     auto put = [&](int i, uint32_t c) {

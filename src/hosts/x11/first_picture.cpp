@@ -78,10 +78,8 @@ void PutFirstPicture(const FirstWindow& fw, const WindowOptions& o, const Machin
     RenderTextScreen(machine.text, WindowPhaseAt(now_ms), text->px);
   }
   static const TextFrame kNoText{};
-  view::Placement in_image = place;
-  in_image.origin = {place.origin.x - left, place.origin.y - top};
-  view::DrawBlocks(machine, text ? text->px : kNoText.px, ColoursOf(fw.visual, machine), in_image,
-                   t, {pixels.data(), w});
+  view::DrawBlocks(machine, text ? text->px : kNoText.px, ColoursOf(fw.visual, machine), place, t,
+                   {pixels.data(), w, {left, top}});
   XImage* image = XCreateImage(fw.display, fw.visual, static_cast<unsigned>(fw.depth), ZPixmap, 0,
                                reinterpret_cast<char*>(pixels.data()), static_cast<unsigned>(w),
                                static_cast<unsigned>(h), 32, w * 4);
