@@ -47,8 +47,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# sdl2-config prints its flags as one line of words.
-read -ra SDL_FLAGS <<<"$(sdl2-config --cflags --libs)"
+# sdl2-config prints its flags as words, the compile flags and the libraries on lines of their own.
+read -ra SDL_FLAGS <<<"$(sdl2-config --cflags --libs | tr '\n' ' ')"
 cc -O2 -o "$W/sdl-floor" "$HERE/bench/sdl_floor.c" "${SDL_FLAGS[@]}"
 cc -O2 -o "$W/first-picture" "$HERE/bench/first_picture.c" -lX11
 (cd "$DEMO" && "$B/kovane-render" --settings DEMO.DC --out "$W/pages" DEMO.CT >/dev/null)
