@@ -26,10 +26,15 @@ using TextPicture = uint8_t[kTextPixelHeight][kTextPixelWidth];
 // A 32-bit pixel buffer holding part of the window; pitch counts pixels, not bytes. `origin` is
 // the window position of pixels[0]: a buffer smaller than the window holds just the part being
 // drawn (a band of a change), the whole window's buffer has origin 0,0.
+// What the target holds before a draw: the window's own pixels (compared, so that only blocks
+// that differ count as changed), or scratch pixels (a band buffer: written straight, all changed).
+enum class TargetHolds { Shown, Scratch };
+
 struct PixelTarget {
   uint32_t* pixels = nullptr;
   int pitch = 0;
   Point origin;
+  TargetHolds holds = TargetHolds::Shown;
 };
 
 // Writes the turned-picture rectangle t (already clipped to the window, see ClipToSurface, and

@@ -33,7 +33,8 @@ bool BandSender::Send(const Machine& machine, const view::TextPicture& text,
   for (int y0 = t.y0; y0 <= t.y1; y0 += rows) {
     const view::Rect band{t.x0, y0, t.x1, std::min(t.y1, y0 + rows - 1)};
     const SDL_Point at{place_.origin.x + t.x0 * s, place_.origin.y + y0 * s};
-    view::DrawBlocks(machine, text, colours, place_, band, {band_.data(), width, {at.x, at.y}});
+    view::DrawBlocks(machine, text, colours, place_, band,
+                     {band_.data(), width, {at.x, at.y}, view::TargetHolds::Scratch});
     blit_.PutPixels(band_.data(), width, (band.y1 - band.y0 + 1) * s, at);
   }
   return true;

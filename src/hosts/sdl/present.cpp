@@ -203,9 +203,11 @@ void Presenter::Draw(const Machine& machine, view::Rect picture_rect, SDL_Rect* 
   if (t.Empty()) return;
   SDL_Surface* target = staging_ ? staging_ : surface_;
   if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return;
-  const view::Rect changed =
-      view::DrawBlocks(machine, text_shown_->px, colours_, place_, t,
-                       {static_cast<uint32_t*>(target->pixels), target->pitch / 4, {0, 0}});
+  const view::Rect changed = view::DrawBlocks(machine, text_shown_->px, colours_, place_, t,
+                                              {static_cast<uint32_t*>(target->pixels),
+                                               target->pitch / 4,
+                                               {0, 0},
+                                               view::TargetHolds::Shown});
   if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
   if (changed.Empty()) return;
   const int s = place_.scale;

@@ -79,7 +79,7 @@ void PutFirstPicture(const FirstWindow& fw, const WindowOptions& o, const Machin
   }
   static const TextFrame kNoText{};
   view::DrawBlocks(machine, text ? text->px : kNoText.px, ColoursOf(fw.visual, machine), place, t,
-                   {pixels.data(), w, {left, top}});
+                   {pixels.data(), w, {left, top}, view::TargetHolds::Scratch});
   XImage* image = XCreateImage(fw.display, fw.visual, static_cast<unsigned>(fw.depth), ZPixmap, 0,
                                reinterpret_cast<char*>(pixels.data()), static_cast<unsigned>(w),
                                static_cast<unsigned>(h), 32, w * 4);

@@ -66,7 +66,7 @@ TEST(PictureBlocks, APictureSentInBandsOfASmallBufferIsTheWholeDrawnAtOnce) {
 
     std::vector<uint32_t> whole(static_cast<size_t>(c.window.w) * c.window.h, 0);
     DrawBlocks(pictures->machine, pictures->text, colours, place, t,
-               {whole.data(), c.window.w, {0, 0}});
+               {whole.data(), c.window.w, {0, 0}, TargetHolds::Shown});
 
     // A buffer of a few rows of blocks at the part's own width, each band copied out to its
     // place in the window.
@@ -78,7 +78,8 @@ TEST(PictureBlocks, APictureSentInBandsOfASmallBufferIsTheWholeDrawnAtOnce) {
     for (int y0 = t.y0; y0 <= t.y1; y0 += rows) {
       const Rect b{t.x0, y0, t.x1, std::min(t.y1, y0 + rows - 1)};
       const Point at{place.origin.x + t.x0 * s, place.origin.y + y0 * s};
-      DrawBlocks(pictures->machine, pictures->text, colours, place, b, {band.data(), width, at});
+      DrawBlocks(pictures->machine, pictures->text, colours, place, b,
+                 {band.data(), width, at, TargetHolds::Scratch});
       for (int y = 0; y < (b.y1 - b.y0 + 1) * s; ++y)
         for (int x = 0; x < width; ++x)
           banded[static_cast<size_t>(at.y + y) * c.window.w + at.x + x] =
