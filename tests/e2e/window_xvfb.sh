@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The real program in a real SDL window under Xvfb: keys pressed with xdotool, the window
 # captured and compared pixel for pixel with headless shots of the same states, at scale 1,
-# at scale 2, turned by 90 degrees and fullscreen; SIGTERM and the close button must end the
-# program cleanly, a window whose first stage finds no SDL module must end with a reason, and
-# without any display the program must say so rather than open an invisible window.
+# at scale 2, turned by 90 degrees and fullscreen, and after the window lost its pixels;
+# SIGTERM and the close button must end the program cleanly, a window whose first stage finds
+# no SDL module must end with a reason, and without any display the program must say so rather
+# than open an invisible window.
 # Usage: bash tests/e2e/window_xvfb.sh BUILD_DIR
 set -euo pipefail
 
@@ -127,6 +128,12 @@ for ((i = 0; i < NSTATES; i++)); do
   expected_window "$W/expect-$i.png" 1 0 "$W/want-$i.png"
   expect_state "scale1-state$i" "$W/want-$i.png"
 done
+
+# The window unmapped and mapped again has lost its pixels (the server keeps no copy): its
+# Expose must bring the whole picture back, as it was.
+xdotool windowunmap --sync "$WID"
+xdotool windowmap --sync "$WID"
+expect_state "scale1-exposed" "$W/want-$((NSTATES - 1)).png"
 
 # Closing: SIGTERM ends the program promptly with status 0.
 kill -TERM "$APP_PID"

@@ -29,15 +29,18 @@ Rect DrawBlocks(const Machine& machine, const TextPicture& text, const PixelColo
   if (t.Empty()) return {};
   const int s = place.scale;
   const int pitch = target.pitch;
-  const int left = place.origin.x + t.x0 * s;
+  const int left = place.origin.x + t.x0 * s - target.origin.x;
   const int width = (t.x1 - t.x0 + 1) * s;
   Rect changed;  // in turned picture pixels
-  const bool large = (t.x1 - t.x0 + 1) * (t.y1 - t.y0 + 1) > kLargestCompared;
+  const bool straight = target.holds == TargetHolds::Scratch ||
+                        (s == 1 && (t.x1 - t.x0 + 1) * (t.y1 - t.y0 + 1) > kLargestCompared);
   for (int ty = t.y0; ty <= t.y1; ++ty) {
     Point p = Unturn(place.degrees, {t.x0, ty});
     Point q = Unturn(place.degrees, {t.x0 + 1, ty});
     const int dx = q.x - p.x, dy = q.y - p.y;
-    uint32_t* row = target.pixels + static_cast<ptrdiff_t>(place.origin.y + ty * s) * pitch + left;
+    uint32_t* row = target.pixels +
+                    static_cast<ptrdiff_t>(place.origin.y + ty * s - target.origin.y) * pitch +
+                    left;
     uint32_t* out = row;
     int first = -1, last = -1;
     auto put = [&](int i, uint32_t c) {
@@ -53,8 +56,15 @@ Rect DrawBlocks(const Machine& machine, const TextPicture& text, const PixelColo
       // walk through the frame buffer's bytes.
       const uint8_t* from = &machine.fb.pixels[p.y][p.x];
       const ptrdiff_t step = dy * kScreenWidth + dx;
-      if (s == 1 && large) {
+      if (straight && s == 1) {
         for (int i = 0; i < n; ++i) out[i] = colours.graphics[from[i * step] & 15];
+        first = 0;
+        last = n - 1;
+      } else if (straight) {
+        for (int i = 0; i < n; ++i) {
+          const uint32_t c = colours.graphics[from[i * step] & 15];
+          for (int k = 0; k < s; ++k) *out++ = c;
+        }
         first = 0;
         last = n - 1;
       } else {

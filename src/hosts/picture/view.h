@@ -98,4 +98,33 @@ constexpr Rect ClipToSurface(const Placement& pl, Rect t, Size surface) {
   return t;
 }
 
+// The window's pixels the picture covers (inclusive corners; empty when it shows nothing).
+constexpr Rect PictureArea(const Placement& pl, Size window) {
+  const Rect t = ClipToSurface(
+      pl, TurnRect(pl.degrees, {0, 0, kPictureWidth - 1, kPictureHeight - 1}), window);
+  if (t.Empty()) return t;
+  const int s = pl.scale;
+  return {pl.origin.x + t.x0 * s, pl.origin.y + t.y0 * s, pl.origin.x + (t.x1 + 1) * s - 1,
+          pl.origin.y + (t.y1 + 1) * s - 1};
+}
+
+// The window outside the picture, as at most four rectangles that do not overlap (the bands
+// above and below the picture across the whole width, then the two sides beside it). Returns
+// how many of out[] it filled.
+constexpr int Margins(const Placement& pl, Size window, Rect out[4]) {
+  const Rect p = PictureArea(pl, window);
+  if (p.Empty()) {
+    out[0] = {0, 0, window.w - 1, window.h - 1};
+    return window.w > 0 && window.h > 0 ? 1 : 0;
+  }
+  const Rect all[4] = {{0, 0, window.w - 1, p.y0 - 1},
+                       {0, p.y1 + 1, window.w - 1, window.h - 1},
+                       {0, p.y0, p.x0 - 1, p.y1},
+                       {p.x1 + 1, p.y0, window.w - 1, p.y1}};
+  int n = 0;
+  for (const Rect& r : all)
+    if (!r.Empty()) out[n++] = r;
+  return n;
+}
+
 }  // namespace platform::view

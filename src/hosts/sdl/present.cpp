@@ -1,4 +1,5 @@
-// The presenter: change detection and the scaled, turned copy into the window surface.
+// The presenter: change detection, and the scaled, turned copy into the window (under X11
+// through the band sender, elsewhere into SDL's window surface).
 #include "hosts/sdl/present.h"
 
 #include <algorithm>
@@ -27,20 +28,70 @@ bool SamePhase(TextRenderPhase a, TextRenderPhase b) {
   return a.blink_visible == b.blink_visible && a.cursor_visible == b.cursor_visible;
 }
 
+// Compares columns x0..x1 of row y of a picture with what the window shows, takes the new
+// pixels into the record, and grows r (rows are visited top down) by the span that differed.
+void TakeRowChange(const uint8_t* next, uint8_t* shown, int y, int x0, int x1, view::Rect& r) {
+  if (std::memcmp(next + x0, shown + x0, static_cast<size_t>(x1 - x0 + 1)) == 0) return;
+  while (next[x0] == shown[x0]) ++x0;
+  while (next[x1] == shown[x1]) --x1;
+  std::memcpy(shown + x0, next + x0, static_cast<size_t>(x1 - x0 + 1));
+  if (r.Empty()) {
+    r = {x0, y, x1, y};
+  } else {
+    r.x0 = std::min(r.x0, x0);
+    r.x1 = std::max(r.x1, x1);
+    r.y1 = y;
+  }
+}
+
 }  // namespace
 
 Presenter::Presenter(SDL_Window* window, int requested_scale, int degrees)
     : window_(window),
       blit_(window),
+      bands_(blit_),
       requested_scale_(requested_scale),
       degrees_(degrees),
       // Left unfilled: a page in graphics mode never touches them, so their memory is never
       // made resident, and text mode writes each before it is read (full_ starts true).
       text_shown_(std::make_unique_for_overwrite<TextPixels>()),
-      renders_(std::make_unique_for_overwrite<PhaseRender[]>(4)) {}
+      renders_(std::make_unique_for_overwrite<PhaseRender[]>(4)) {
+  const uint32_t format = blit_.PixelsFormat();
+  if (format != SDL_PIXELFORMAT_UNKNOWN) direct_format_ = SDL_AllocFormat(format);
+  if (!Direct()) return;
+  graphics_shown_ = std::make_unique_for_overwrite<GraphicsPixels>();  // written at full_
+  MapTextColours();
+}
 
 Presenter::~Presenter() {
   if (staging_) SDL_FreeSurface(staging_);
+  if (direct_format_) SDL_FreeFormat(direct_format_);
+}
+
+// Asking SDL for the window's surface is what makes it: only the surface path may.
+bool Presenter::CanDraw() { return Direct() || SDL_GetWindowSurface(window_) != nullptr; }
+
+const SDL_PixelFormat* Presenter::Format() const {
+  if (direct_format_) return direct_format_;
+  return (staging_ ? staging_ : surface_)->format;
+}
+
+void Presenter::MapTextColours() {
+  for (int i = 0; i < 16; ++i) colours_.text[i] = Map(Format(), kTextColours[i]);
+  colours_.black = Map(Format(), 0);
+}
+
+// The X11 path's window size is SDL's record of it, kept from the server's configure events.
+bool Presenter::TakeWindowSize() {
+  view::Size size;
+  SDL_GetWindowSize(window_, &size.w, &size.h);
+  if (size.w <= 0 || size.h <= 0) return false;
+  if (size.w == surface_size_.w && size.h == surface_size_.h) return true;
+  surface_size_ = size;
+  place_ = view::Place(requested_scale_, surface_size_, degrees_);
+  bands_.Place(place_, surface_size_);
+  full_ = true;
+  return true;
 }
 
 // The window's surface is SDL's and may be replaced whenever the window changes size; it is
@@ -58,17 +109,13 @@ bool Presenter::TakeSurface() {
     staging_ = SDL_CreateRGBSurfaceWithFormat(0, s->w, s->h, 32, SDL_PIXELFORMAT_RGB888);
     if (!staging_) return false;
   }
-  SDL_Surface* target = staging_ ? staging_ : surface_;
-  for (int i = 0; i < 16; ++i) colours_.text[i] = Map(target->format, kTextColours[i]);
-  colours_.black = Map(target->format, 0);
+  MapTextColours();
   full_ = true;
   return true;
 }
 
 void Presenter::MapColours(const Palette& palette) {
-  SDL_Surface* target = staging_ ? staging_ : surface_;
-  for (int i = 0; i < 16; ++i)
-    colours_.graphics[i] = Map(target->format, HardwareRgb(palette.colors[i]));
+  for (int i = 0; i < 16; ++i) colours_.graphics[i] = Map(Format(), HardwareRgb(palette.colors[i]));
   palette_ = palette;
 }
 
@@ -87,6 +134,20 @@ view::Rect Presenter::GraphicsChange(Machine& machine) {
   fb.dirty = DirtyRect{};
   fb_serial_ = fb.serial;
   return r;
+}
+
+// The part of picture rectangle r whose pixels differ from what the window shows (a redrawn
+// countdown changes only its last digit on most ticks), taken into the record.
+view::Rect Presenter::ShownGraphicsChange(const Framebuffer& fb, view::Rect r) {
+  r.x0 = std::max(r.x0, 0);
+  r.y0 = std::max(r.y0, 0);
+  r.x1 = std::min(r.x1, view::kPictureWidth - 1);
+  r.y1 = std::min(r.y1, view::kPictureHeight - 1);
+  view::Rect changed;
+  if (r.Empty()) return changed;
+  for (int y = r.y0; y <= r.y1; ++y)
+    TakeRowChange(fb.pixels[y], graphics_shown_->px[y], y, r.x0, r.x1, changed);
+  return changed;
 }
 
 const Presenter::TextPixels& Presenter::RenderFor(const TextScreen& text, TextRenderPhase phase) {
@@ -124,21 +185,7 @@ view::Rect Presenter::TextChange(const TextScreen& text, TextRenderPhase phase) 
   view::Rect r;
   for (int y = 0; y < kTextPixelHeight; ++y) {
     if (!rows[y / (kTextPixelHeight / kTextRows)]) continue;
-    const uint8_t* a = next.px[y];
-    uint8_t* b = text_shown_->px[y];
-    if (std::memcmp(a, b, kTextPixelWidth) == 0) continue;
-    int x0 = 0;
-    while (a[x0] == b[x0]) ++x0;
-    int x1 = kTextPixelWidth - 1;
-    while (a[x1] == b[x1]) --x1;
-    std::memcpy(b, a, kTextPixelWidth);
-    if (r.Empty()) {
-      r = {x0, y, x1, y};
-    } else {
-      r.x0 = std::min(r.x0, x0);
-      r.x1 = std::max(r.x1, x1);
-      r.y1 = y;
-    }
+    TakeRowChange(next.px[y], text_shown_->px[y], y, 0, kTextPixelWidth - 1, r);
   }
   if (full_) return WholePicture();
   if (!r.Empty()) {
@@ -156,9 +203,11 @@ void Presenter::Draw(const Machine& machine, view::Rect picture_rect, SDL_Rect* 
   if (t.Empty()) return;
   SDL_Surface* target = staging_ ? staging_ : surface_;
   if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return;
-  const view::Rect changed =
-      view::DrawBlocks(machine, text_shown_->px, colours_, place_, t,
-                       {static_cast<uint32_t*>(target->pixels), target->pitch / 4});
+  const view::Rect changed = view::DrawBlocks(machine, text_shown_->px, colours_, place_, t,
+                                              {static_cast<uint32_t*>(target->pixels),
+                                               target->pitch / 4,
+                                               {0, 0},
+                                               view::TargetHolds::Shown});
   if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
   if (changed.Empty()) return;
   const int s = place_.scale;
@@ -171,11 +220,32 @@ void Presenter::Draw(const Machine& machine, view::Rect picture_rect, SDL_Rect* 
 }
 
 bool Presenter::Present(Machine& machine, TextRenderPhase phase) {
-  if (!TakeSurface()) return false;
+  if (!(Direct() ? TakeWindowSize() : TakeSurface())) return false;
   if (!shown_any_ || machine.mode != mode_) full_ = true;
+  // Without a surface to send again, lost pixels are redrawn from the picture and the records.
+  if (Direct() && resend_) full_ = true;
   mode_ = machine.mode;
   view::Rect change = machine.mode == DisplayMode::Graphics ? GraphicsChange(machine)
                                                             : TextChange(machine.text, phase);
+  return Direct() ? PresentDirect(machine, change) : PresentSurface(machine, change);
+}
+
+// Everything put is queued, never waited for: the caller flushes (see Flush).
+bool Presenter::PresentDirect(const Machine& machine, view::Rect change) {
+  const bool graphics = machine.mode == DisplayMode::Graphics;
+  if (full_) {
+    if (graphics) std::memcpy(graphics_shown_->px, machine.fb.pixels, sizeof graphics_shown_->px);
+    bands_.ClearMargins(colours_.black);
+    bands_.Send(machine, text_shown_->px, colours_, WholePicture());
+    full_ = resend_ = false;
+    shown_any_ = true;
+    return true;
+  }
+  if (graphics && !change.Empty()) change = ShownGraphicsChange(machine.fb, change);
+  return !change.Empty() && bands_.Send(machine, text_shown_->px, colours_, change);
+}
+
+bool Presenter::PresentSurface(const Machine& machine, view::Rect change) {
   if (full_) {
     SDL_Surface* target = staging_ ? staging_ : surface_;
     SDL_FillRect(target, nullptr, colours_.black);  // the margins around the picture

@@ -1,5 +1,8 @@
-// Puts the machine's picture into the window's software surface: only what changed since the
-// last time, through the live palette, scaled, turned and centred.
+// Puts the machine's picture into the window: only what changed since the last time, through
+// the live palette, scaled, turned and centred. Under X11 the changed pixels go to the server
+// from a small band buffer, and what the window shows is kept as the picture's own colour
+// numbers; elsewhere (or where the server's image format does not fit) they go through SDL's
+// window surface, which is then also the record of what the window shows.
 #pragma once
 #include <SDL.h>
 
@@ -9,6 +12,7 @@
 #include "machine/machine.h"
 #include "hosts/picture/blocks.h"
 #include "hosts/picture/view.h"
+#include "hosts/sdl/band_send.h"
 #include "hosts/sdl/x11_blit.h"
 #include "hosts/picture/textrender.h"
 
@@ -26,9 +30,12 @@ class Presenter {
   // `phase` is the blink phase of text mode (ignored in graphics mode). True when the pixels
   // are queued for the window system but not yet sent (see Flush).
   bool Present(Machine& machine, TextRenderPhase phase);
-  // The window's surface was replaced (resize, fullscreen): redraw all at the next Present.
+  // False when nothing can be drawn into the window: no way to the X server's window and no
+  // window surface from SDL. Call once before the first Present.
+  bool CanDraw();
+  // The window changed size (resize, fullscreen): redraw all at the next Present.
   void Invalidate() { full_ = true; }
-  // The window system lost the window's pixels: send the surface again at the next Present.
+  // The window system lost the window's pixels: send them again at the next Present.
   void Expose() { resend_ = true; }
   // Sends to the screen what Present left queued for the window system; needed only when
   // the caller goes on working instead of going to sleep (every sleep flushes first).
@@ -41,21 +48,37 @@ class Presenter {
   struct TextPixels {
     uint8_t px[kTextPixelHeight][kTextPixelWidth];
   };
+  struct GraphicsPixels {
+    uint8_t px[kScreenHeight][kScreenWidth];
+  };
 
+  bool Direct() const { return direct_format_ != nullptr; }
   bool TakeSurface();
+  bool TakeWindowSize();
+  const SDL_PixelFormat* Format() const;  // the pixels' format on either path
+  void MapTextColours();
   void MapColours(const Palette& palette);
   view::Rect GraphicsChange(Machine& machine);
+  view::Rect ShownGraphicsChange(const Framebuffer& fb, view::Rect r);
   view::Rect TextChange(const TextScreen& text, TextRenderPhase phase);
   static void RowsThatMayDiffer(const TextScreen& text, bool phase_only, bool rows[kTextRows]);
+  bool PresentDirect(const Machine& machine, view::Rect change);
+  bool PresentSurface(const Machine& machine, view::Rect change);
   void Draw(const Machine& machine, view::Rect picture_rect, SDL_Rect* sent);
 
   SDL_Window* window_;
   X11Blit blit_;
+  BandSender bands_;
   int requested_scale_;
   int degrees_;
 
-  SDL_Surface* surface_ = nullptr;  // the window's, as last seen
-  view::Size surface_size_;
+  // The X11 path: the pixels' format (null on the surface path, chosen once at the start), and
+  // the graphics picture now in the window, as colour numbers.
+  SDL_PixelFormat* direct_format_ = nullptr;
+  std::unique_ptr<GraphicsPixels> graphics_shown_;
+
+  SDL_Surface* surface_ = nullptr;  // the window's, as last seen (surface path)
+  view::Size surface_size_;         // the window's size, as last seen
   SDL_Surface* staging_ = nullptr;  // a 32-bit copy when the window's surface is not 32-bit
   view::Placement place_;
 

@@ -63,6 +63,7 @@ class SdlHost final : public Host {
   }
   ~SdlHost() override { Shutdown(); }
 
+  bool CanDraw() { return presenter_.CanDraw(); }
   bool HasDisplay() override { return true; }
   int64_t NowMs() override { return NowUs() / 1000; }
   int64_t WallMs() override { return SystemWallMs(); }
@@ -348,15 +349,13 @@ bool StartVideo(const HostServices& services) {
 std::unique_ptr<Host> FinishHost(SDL_Window* window, const WindowOptions& o,
                                  const HostServices& services, SDL_Rect windowed,
                                  std::chrono::steady_clock::time_point start) {
-  if (!SDL_GetWindowSurface(window)) {  // a window nothing can be drawn into is no display
-    SDL_DestroyWindow(window);
-    SDL_Quit();
-    return nullptr;
-  }
   SDL_DisableScreenSaver();
   if (o.fullscreen) SDL_ShowCursor(SDL_DISABLE);
   SDL_StartTextInput();
-  return std::make_unique<SdlHost>(window, o, services, windowed, start);
+  auto host = std::make_unique<SdlHost>(window, o, services, windowed, start);
+  // A window nothing can be drawn into is no display; the host's end closes it and SDL.
+  if (!host->CanDraw()) return nullptr;
+  return host;
 }
 
 WindowOptions Checked(const WindowOptions& options) {

@@ -1,4 +1,5 @@
-// Sending part of the window's software surface to an X server without waiting for it.
+// Sending pixels to the window on an X server without waiting for it: part of the window's
+// software surface, or a caller's own buffer of 32-bit pixels.
 // SDL 2.26 ends every surface update with XSync, a round trip to the server per present;
 // for the few changed pixels of a held page that wait costs more than everything else in
 // the tick. The pixels are copied into the request (plain XPutImage, not shared memory),
@@ -7,6 +8,8 @@
 // and a caller that returns to work without sleeping calls Flush.
 #pragma once
 #include <SDL.h>
+
+#include <cstdint>
 
 struct _XDisplay;
 struct _XGC;
@@ -27,7 +30,19 @@ class X11Blit {
   // the caller then uses SDL's update.
   bool Put(SDL_Surface* surface, const SDL_Rect& rect);
 
-  // Sends what Put queued.
+  // The SDL pixel format of 32-bit pixels as the window's visual reads them, for PutPixels;
+  // SDL_PIXELFORMAT_UNKNOWN when this path cannot serve (not X11, or the server's image format
+  // for the window is not 32 bits a pixel). Asks the server once.
+  uint32_t PixelsFormat();
+
+  // Queues a width x height block of pixels (in PixelsFormat, rows packed) for the window at
+  // `at`. Only after PixelsFormat gave a known format.
+  void PutPixels(const uint32_t* pixels, int width, int height, SDL_Point at);
+
+  // Queues the window's rectangles filled with one pixel value (in PixelsFormat).
+  void Fill(const SDL_Rect* rects, int count, uint32_t pixel);
+
+  // Sends what Put, PutPixels and Fill queued.
   void Flush();
 
   // Frees what this holds on the server connection; call before SDL closes it.
@@ -35,6 +50,7 @@ class X11Blit {
 
  private:
   bool Match(SDL_Surface* surface);
+  bool TakeGc();
 
   _XDisplay* display_ = nullptr;
   unsigned long window_ = 0;
@@ -42,6 +58,11 @@ class X11Blit {
   _XImage* image_ = nullptr;  // wraps the surface's pixels; rebuilt when the surface changes
   SDL_Surface* image_of_ = nullptr;
   bool failed_ = false;  // the connection's image format does not fit the surface
+  // The window's image format with no pixels, copied for each PutPixels (none when the window
+  // takes no 32-bit pixels); looked up once.
+  _XImage* pixels_format_ = nullptr;
+  uint32_t sdl_format_ = SDL_PIXELFORMAT_UNKNOWN;
+  bool format_asked_ = false;
 };
 
 }  // namespace platform::sdlview

@@ -79,10 +79,8 @@ void PutFirstPicture(const FirstWindow& fw, const WindowOptions& o, const Machin
   // Never read in graphics mode. Not const, so that it lies in .bss, never resident, rather
   // than as 256 kB of zeros in the module's file and memory.
   static TextFrame no_text;
-  view::Placement in_image = place;
-  in_image.origin = {place.origin.x - left, place.origin.y - top};
-  view::DrawBlocks(machine, text ? text->px : no_text.px, ColoursOf(fw.visual, machine), in_image,
-                   t, {pixels.data(), w});
+  view::DrawBlocks(machine, text ? text->px : no_text.px, ColoursOf(fw.visual, machine), place, t,
+                   {pixels.data(), w, {left, top}, view::TargetHolds::Scratch});
   XImage* image = XCreateImage(fw.display, fw.visual, static_cast<unsigned>(fw.depth), ZPixmap, 0,
                                reinterpret_cast<char*>(pixels.data()), static_cast<unsigned>(w),
                                static_cast<unsigned>(h), 32, w * 4);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace platform::view {
 namespace {
 
@@ -96,6 +98,42 @@ TEST(WindowView, ClippingKeepsEveryBlockInsideASmallerSurface) {
       EXPECT_TRUE(c.y0 == 0 || p.origin.y + (c.y0 - 1) * p.scale < 0);
       EXPECT_TRUE(c.y1 == 479 || p.origin.y + (c.y1 + 2) * p.scale > surface.h);
     }
+  }
+}
+
+// The margins are cleared and the picture drawn over the rest: together they must cover every
+// pixel of the window once, or a stale pixel stays (or the picture flickers under a fill).
+TEST(WindowView, MarginsAndPictureCoverTheWindowOnceEach) {
+  struct Case {
+    Placement place;
+    Size window;
+  } cases[] = {
+      {Place(0, {1920, 1080}, 0), {1920, 1080}},   // bars on every side
+      {Place(0, {1920, 1080}, 90), {1920, 1080}},  // portrait: wide sides
+      {Place(1, {640, 480}, 0), {640, 480}},       // no margin at all
+      {Place(2, {1280, 1024}, 0), {1280, 1024}},   // above and below only
+      {{0, 2, {-1, -1}}, {1279, 959}},             // shrunk: partly cut blocks are margin
+      {{0, 1, {-20, 40}}, {600, 560}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.window.w << "x" << c.window.h << " scale " << c.place.scale
+                                    << " " << c.place.degrees << " degrees");
+    std::vector<int> covered(static_cast<size_t>(c.window.w) * c.window.h, 0);
+    auto cover = [&](const Rect& r) {
+      ASSERT_GE(r.x0, 0);
+      ASSERT_GE(r.y0, 0);
+      ASSERT_LT(r.x1, c.window.w);
+      ASSERT_LT(r.y1, c.window.h);
+      for (int y = r.y0; y <= r.y1; ++y)
+        for (int x = r.x0; x <= r.x1; ++x) ++covered[static_cast<size_t>(y) * c.window.w + x];
+    };
+    Rect margins[4];
+    const int n = Margins(c.place, c.window, margins);
+    for (int i = 0; i < n; ++i) cover(margins[i]);
+    cover(PictureArea(c.place, c.window));
+    size_t wrong = 0;
+    for (int k : covered) wrong += k != 1;
+    EXPECT_EQ(wrong, 0u);
   }
 }
 

@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# The window's resident memory while it runs the demo: VmRSS and RssShmem (shared memory the
+# X server also maps, such as a shared-memory window picture) from /proc/PID/status, read after
+# the demo has shown a few pages, windowed at scale 1 and fullscreen on a 1920x1080 screen, each
+# run under a private Xvfb of its own.
+# Usage: scripts/bench-window-memory.sh BUILD_DIR [RUNS]   (BENCH_SECONDS=N before reading, default 5)
+set -euo pipefail
+
+B=$(cd "${1:-build}" && pwd)
+RUNS=${2:-3}
+SECS=${BENCH_SECONDS:-5}
+K=$B/kovane
+DEMO=$(cd "$(dirname "$0")/.." && pwd)/demo
+[ -x "$K" ] || { echo "bench-window-memory: $K is missing; build it first"; exit 1; }
+[ -f "$DEMO/DEMO.CT" ] && [ -f "$DEMO/DEMO.DC" ] || { echo "bench-window-memory: no demo programme in $DEMO"; exit 1; }
+command -v Xvfb >/dev/null || { echo "bench-window-memory: Xvfb is missing (scripts/deps.sh installs it)"; exit 1; }
+
+W=$(mktemp -d)
+XPID=
+APID=
+cleanup() {
+  [ -n "$APID" ] && kill "$APID" 2>/dev/null || true
+  [ -n "$XPID" ] && kill "$XPID" 2>/dev/null || true
+  rm -rf "$W"
+}
+trap cleanup EXIT
+
+run() {  # label screen-WxH options...
+  local label=$1 screen=$2
+  shift 2
+  exec 3>"$W/display"
+  Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp >"$W/xvfb.log" 2>&1 &
+  XPID=$!
+  exec 3>&-
+  for _ in $(seq 100); do [ -s "$W/display" ] && break; sleep 0.05; done
+  [ -s "$W/display" ] || { echo "bench-window-memory: Xvfb did not start"; exit 1; }
+  (cd "$DEMO" && DISPLAY=:$(tr -d '\n' <"$W/display") exec "$K" "$@" --autorun DEMO.CT DEMO.DC) \
+    >"$W/app.log" 2>&1 &
+  APID=$!
+  sleep "$SECS"
+  kill -0 "$APID" 2>/dev/null || { echo "bench-window-memory: the program ended"; cat "$W/app.log"; exit 1; }
+  awk -v l="$label" '/^VmRSS/ {r = $2} /^RssShmem/ {s = $2} /^VmHWM/ {h = $2}
+    END {printf "%-30s VmRSS %6d kB  RssShmem %6d kB  VmHWM %6d kB\n", l, r, s, h}' "/proc/$APID/status"
+  kill "$APID"; wait "$APID" || true
+  APID=
+  kill "$XPID"; wait "$XPID" || true
+  XPID=
+}
+
+for ((i = 1; i <= RUNS; i++)); do
+  run "640x480 windowed, run $i:" 1280x1024 --scale 1
+  run "1920x1080 fullscreen, run $i:" 1920x1080 --fullscreen
+done

@@ -1,0 +1,100 @@
+// The block routine drawing into a buffer that holds only part of the window: a picture sent
+// in bands of a small buffer must come out as the same pixels as the whole drawn at once.
+#include "hosts/picture/blocks.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace platform::view {
+namespace {
+
+struct Pictures {
+  Machine machine;
+  TextPicture text;
+};
+
+// Every pixel's colour depends on both coordinates, so a block put at the wrong place or
+// turned the wrong way shows.
+std::unique_ptr<Pictures> Patterned(DisplayMode mode) {
+  auto p = std::make_unique<Pictures>();
+  p->machine.mode = mode;
+  for (int y = 0; y < kScreenHeight; ++y)
+    for (int x = 0; x < kScreenWidth; ++x)
+      p->machine.fb.pixels[y][x] = static_cast<uint8_t>((x * 7 + y * 3 + x / 16) & 15);
+  for (int y = 0; y < kTextPixelHeight; ++y)
+    for (int x = 0; x < kTextPixelWidth; ++x)
+      p->text[y][x] = static_cast<uint8_t>((x * 5 + y * 11 + y / 8) & 15);
+  return p;
+}
+
+PixelColours Colours() {
+  PixelColours c;
+  for (int i = 0; i < 16; ++i) {
+    c.graphics[i] = 0x100u + static_cast<uint32_t>(i);
+    c.text[i] = 0x200u + static_cast<uint32_t>(i);
+  }
+  c.black = 0x300u;
+  return c;
+}
+
+TEST(PictureBlocks, APictureSentInBandsOfASmallBufferIsTheWholeDrawnAtOnce) {
+  struct Case {
+    DisplayMode mode;
+    int scale;
+    int degrees;
+    Size window;  // larger than the turned picture: it is centred, with an odd offset
+    Rect part;    // picture pixels
+  } cases[] = {
+      {DisplayMode::Graphics, 1, 0, {645, 483}, {0, 0, 639, 479}},
+      {DisplayMode::Graphics, 2, 0, {1285, 963}, {0, 0, 639, 479}},
+      {DisplayMode::Graphics, 2, 90, {965, 1283}, {0, 0, 639, 479}},
+      {DisplayMode::Graphics, 1, 180, {643, 481}, {17, 30, 400, 301}},
+      {DisplayMode::Graphics, 3, 270, {1443, 1923}, {100, 5, 130, 470}},
+      {DisplayMode::Text, 2, 0, {1281, 961}, {0, 0, 639, 479}},
+      {DisplayMode::Text, 1, 90, {483, 645}, {3, 35, 639, 447}},
+  };
+  const PixelColours colours = Colours();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "scale " << c.scale << ", " << c.degrees << " degrees");
+    const auto pictures = Patterned(c.mode);
+    const Placement place = Place(c.scale, c.window, c.degrees);
+    ASSERT_EQ(place.scale, c.scale);
+    const Rect t = ClipToSurface(place, TurnRect(c.degrees, c.part), c.window);
+    ASSERT_FALSE(t.Empty());
+
+    std::vector<uint32_t> whole(static_cast<size_t>(c.window.w) * c.window.h, 0);
+    DrawBlocks(pictures->machine, pictures->text, colours, place, t,
+               {whole.data(), c.window.w, {0, 0}, TargetHolds::Shown});
+
+    // A buffer of a few rows of blocks at the part's own width, each band copied out to its
+    // place in the window.
+    std::vector<uint32_t> banded(whole.size(), 0);
+    const int s = c.scale, width = (t.x1 - t.x0 + 1) * s;
+    std::vector<uint32_t> band(static_cast<size_t>(width) * 7 * s, 0xDEAD);
+    const int rows = BandRows(t, s, static_cast<int>(band.size()));
+    ASSERT_EQ(rows, 7);
+    for (int y0 = t.y0; y0 <= t.y1; y0 += rows) {
+      const Rect b{t.x0, y0, t.x1, std::min(t.y1, y0 + rows - 1)};
+      const Point at{place.origin.x + t.x0 * s, place.origin.y + y0 * s};
+      DrawBlocks(pictures->machine, pictures->text, colours, place, b,
+                 {band.data(), width, at, TargetHolds::Scratch});
+      for (int y = 0; y < (b.y1 - b.y0 + 1) * s; ++y)
+        for (int x = 0; x < width; ++x)
+          banded[static_cast<size_t>(at.y + y) * c.window.w + at.x + x] =
+              band[static_cast<size_t>(y) * width + x];
+    }
+    EXPECT_TRUE(whole == banded);
+  }
+}
+
+TEST(PictureBlocks, ABandIsAtLeastOneRowOfBlocks) {
+  const Rect t{0, 0, 639, 479};
+  EXPECT_EQ(BandRows(t, 1, 16 * 1024), 25);
+  EXPECT_EQ(BandRows(t, 2, 16 * 1024), 6);
+  EXPECT_EQ(BandRows(t, 6, 16 * 1024), 1);  // 640 blocks of 36 pixels need more than the buffer
+}
+
+}  // namespace
+}  // namespace platform::view
