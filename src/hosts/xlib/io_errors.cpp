@@ -2,6 +2,8 @@
 
 #include <X11/Xlib.h>
 
+#include <csignal>
+
 namespace platform::xlib {
 namespace {
 
@@ -18,6 +20,11 @@ extern "C" int OnConnectionLost(Display*) {
 void TakeOverIoErrors(void (*lost)()) {
   display_lost = lost;
   XSetIOErrorHandler(OnConnectionLost);
+  // A request written to a connection the server has already closed must come back as the
+  // write's error, which Xlib hands to the handler above; left to SIGPIPE, it would kill the
+  // process (status 141) before the loss is seen. Nothing else here wants SIGPIPE: the web
+  // console's library sends without it, and the files are written, not piped.
+  std::signal(SIGPIPE, SIG_IGN);
 }
 
 }  // namespace platform::xlib
