@@ -38,14 +38,16 @@ for tool in Xvfb cc sdl2-config; do
 done
 
 W=$(mktemp -d)
-XPID=
+XVFB_PID=
 APID=
 cleanup() {
   [ -n "$APID" ] && kill "$APID" 2>/dev/null || true
-  [ -n "$XPID" ] && kill "$XPID" 2>/dev/null || true
+  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
   rm -rf "$W"
 }
 trap cleanup EXIT
+# shellcheck source=scripts/xvfb.sh
+source "$(dirname "$0")/xvfb.sh"
 
 # sdl2-config prints the compiler's flags and the linker's on lines of their own.
 read -ra SDL_FLAGS <<<"$(sdl2-config --cflags --libs | tr '\n' ' ')"
@@ -55,22 +57,6 @@ cc -O2 -o "$W/first-picture" "$HERE/bench/first_picture.c" -lX11
 # The demo's page time, in tenths of a second, is the second 16-bit word of its settings.
 DELAY=$(od -An -tu2 -j2 -N2 "$DEMO/DEMO.DC" | awk '{printf "%.1f", $1 / 10}')
 
-start_x() {  # WxH
-  exec 3>"$W/display"
-  Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp -br >"$W/xvfb.log" 2>&1 &
-  XPID=$!
-  exec 3>&-
-  for _ in $(seq 200); do [ -s "$W/display" ] && break; sleep 0.05; done
-  [ -s "$W/display" ] || { echo "bench-compare: Xvfb did not start"; cat "$W/xvfb.log"; exit 1; }
-  DISPLAY=:$(tr -d '\n' <"$W/display")
-  export DISPLAY
-  rm -f "$W/display"
-}
-stop_x() {
-  kill "$XPID" 2>/dev/null || true
-  wait "$XPID" 2>/dev/null || true
-  XPID=
-}
 
 # Nanoseconds on the CPU, all threads, from the scheduler's own accounting.
 cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{s += $1} END {print s + 0}'; }
@@ -95,32 +81,32 @@ command_of() {
 # One measured run: NAME SCREEN(WxH) full|window; appends "name screen cpu% xcpu% rss_kb".
 run_cpu() {
   local name=$1 screen=$2 full=$3
-  start_x "$screen"
+  start_xvfb "$W" "$screen" -br
   # shellcheck disable=SC2046
   (cd "$DEMO" && exec $(command_of "$name" "$full")) >"$W/app.log" 2>&1 &
   APID=$!
   sleep "$SETTLE"
   kill -0 "$APID" 2>/dev/null || { echo "bench-compare: $name ended early"; cat "$W/app.log"; exit 1; }
   local t0 p0 x0 t1 p1 x1 rss
-  t0=$(date +%s%N); p0=$(cpu_ns "$APID"); x0=$(cpu_ns "$XPID")
+  t0=$(date +%s%N); p0=$(cpu_ns "$APID"); x0=$(cpu_ns "$XVFB_PID")
   sleep "$SECS"
-  t1=$(date +%s%N); p1=$(cpu_ns "$APID"); x1=$(cpu_ns "$XPID")
+  t1=$(date +%s%N); p1=$(cpu_ns "$APID"); x1=$(cpu_ns "$XVFB_PID")
   rss=$(awk '/^VmRSS/ {print $2}' "/proc/$APID/status")
   kill -TERM "$APID" 2>/dev/null || true
   wait "$APID" 2>/dev/null || true
   APID=
-  stop_x
+  stop_xvfb
   awk -v n="$name" -v s="$screen" -v t="$((t1 - t0))" -v p="$((p1 - p0))" -v x="$((x1 - x0))" -v r="$rss" \
     'BEGIN { printf "%s %s %.4f %.4f %d\n", n, s, 100 * p / t, 100 * x / t, r }' >>"$W/cpu"
 }
 
 run_start() {  # NAME: exec to the first picture on a 640x480 screen
-  start_x 640x480
+  start_xvfb "$W" 640x480 -br
   local ms
   # shellcheck disable=SC2046
   ms=$(cd "$DEMO" && "$W/first-picture" 10000 $(command_of "$1" window start)) ||
     { echo "bench-compare: $1 showed no picture"; exit 1; }
-  stop_x
+  stop_xvfb
   echo "$1 $ms" >>"$W/start"
 }
 
@@ -150,6 +136,7 @@ summary() {  # FILE FIELD SELECT LABEL UNIT
       split("kovane feh floor", names, " ")
       for (k = 1; k <= 3; k++) {
         p = names[k]; m = n[p]
+        if (m == 0) continue  # not among BENCH_PROGRAMS
         for (i = 1; i <= m; i++) a[i] = v[p, i]
         lo = a[1]; hi = a[1]
         for (i = 1; i <= m; i++) { if (a[i] < lo) lo = a[i]; if (a[i] > hi) hi = a[i] }
@@ -158,6 +145,7 @@ summary() {  # FILE FIELD SELECT LABEL UNIT
       print line
       for (k = 2; k <= 3; k++) {
         p = names[k]; m = n[p] < n["kovane"] ? n[p] : n["kovane"]
+        if (m == 0) continue
         for (i = 1; i <= m; i++) a[i] = v[p, i] > 0 ? v["kovane", i] / v[p, i] : 0
         lo = a[1]; hi = a[1]
         for (i = 1; i <= m; i++) { if (a[i] < lo) lo = a[i]; if (a[i] > hi) hi = a[i] }

@@ -17,12 +17,14 @@ done
 [ -x "$B/kovane" ] && [ -x "$B/kovane-render" ] || { echo "bench-first-picture: build first"; exit 1; }
 
 W=$(mktemp -d)
-XPID=
+XVFB_PID=
 cleanup() {
-  [ -n "$XPID" ] && kill "$XPID" 2>/dev/null || true
+  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
   rm -rf "$W"
 }
 trap cleanup EXIT
+# shellcheck source=scripts/xvfb.sh
+source "$(dirname "$0")/xvfb.sh"
 
 cc -O2 -o "$W/first-picture" "$HERE/bench/first_picture.c" -lX11
 (cd "$DEMO" && "$B/kovane-render" --settings DEMO.DC --out "$W/pages" DEMO.CT >/dev/null)
@@ -31,22 +33,6 @@ mkdir "$W/sdl-alone"
 cp "$B/kovane" "$B/kovane-sdl.so" "$W/sdl-alone/"
 DELAY=$(od -An -tu2 -j2 -N2 "$DEMO/DEMO.DC" | awk '{printf "%.1f", $1 / 10}')
 
-start_x() {
-  exec 3>"$W/display"
-  Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp -br >"$W/xvfb.log" 2>&1 &
-  XPID=$!
-  exec 3>&-
-  for _ in $(seq 200); do [ -s "$W/display" ] && break; sleep 0.05; done
-  [ -s "$W/display" ] || { echo "bench-first-picture: Xvfb did not start"; cat "$W/xvfb.log"; exit 1; }
-  DISPLAY=:$(tr -d '\n' <"$W/display")
-  export DISPLAY
-  rm -f "$W/display"
-}
-stop_x() {
-  kill "$XPID" 2>/dev/null || true
-  wait "$XPID" 2>/dev/null || true
-  XPID=
-}
 
 command_of() {
   case $1 in
@@ -62,11 +48,11 @@ command_of() {
 NAMES=(kovane kovane-full sdl-alone sdl-alone-full feh feh-full)
 for ((run = 0; run < RUNS; run++)); do
   for name in "${NAMES[@]}"; do
-    start_x
+    start_xvfb "$W" 640x480 -br
     # shellcheck disable=SC2046
     ms=$(cd "$DEMO" && "$W/first-picture" 10000 $(command_of "$name")) ||
       { echo "bench-first-picture: $name showed no picture"; exit 1; }
-    stop_x
+    stop_xvfb
     echo "$name $ms" >>"$W/times"
   done
 done

@@ -47,15 +47,10 @@ cleanup() {
   rm -rf "$W"
 }
 trap cleanup EXIT
+# shellcheck source=scripts/xvfb.sh
+source "$(dirname "$0")/xvfb.sh"
 
-exec 3>"$W/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$W/xvfb.log" 2>&1 &
-XVFB_PID=$!
-exec 3>&-
-for _ in $(seq 100); do [ -s "$W/display" ] && break; sleep 0.05; done
-[ -s "$W/display" ] || { echo "bench-start: Xvfb did not start"; exit 1; }
-DISPLAY=:$(tr -d '\n' <"$W/display")
-export DISPLAY
+start_xvfb "$W" 1280x1024
 
 (cd "$DEMO" && exec "$K" --scale 1 --autorun DEMO.CT DEMO.DC) >"$W/app.log" 2>&1 &
 APP_PID=$!

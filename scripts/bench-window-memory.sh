@@ -16,26 +16,22 @@ DEMO=$(cd "$(dirname "$0")/.." && pwd)/demo
 command -v Xvfb >/dev/null || { echo "bench-window-memory: Xvfb is missing (scripts/deps.sh installs it)"; exit 1; }
 
 W=$(mktemp -d)
-XPID=
+XVFB_PID=
 APID=
 cleanup() {
   [ -n "$APID" ] && kill "$APID" 2>/dev/null || true
-  [ -n "$XPID" ] && kill "$XPID" 2>/dev/null || true
+  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
   rm -rf "$W"
 }
 trap cleanup EXIT
+# shellcheck source=scripts/xvfb.sh
+source "$(dirname "$0")/xvfb.sh"
 
 run() {  # label screen-WxH options...
   local label=$1 screen=$2
   shift 2
-  exec 3>"$W/display"
-  Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp >"$W/xvfb.log" 2>&1 &
-  XPID=$!
-  exec 3>&-
-  for _ in $(seq 100); do [ -s "$W/display" ] && break; sleep 0.05; done
-  [ -s "$W/display" ] || { echo "bench-window-memory: Xvfb did not start"; exit 1; }
-  (cd "$DEMO" && DISPLAY=:$(tr -d '\n' <"$W/display") exec "$K" "$@" --autorun DEMO.CT DEMO.DC) \
-    >"$W/app.log" 2>&1 &
+  start_xvfb "$W" "$screen"
+  (cd "$DEMO" && exec "$K" "$@" --autorun DEMO.CT DEMO.DC) >"$W/app.log" 2>&1 &
   APID=$!
   sleep "$SECS"
   kill -0 "$APID" 2>/dev/null || { echo "bench-window-memory: the program ended"; cat "$W/app.log"; exit 1; }
@@ -43,8 +39,7 @@ run() {  # label screen-WxH options...
     END {printf "%-30s VmRSS %6d kB  RssShmem %6d kB  VmHWM %6d kB\n", l, r, s, h}' "/proc/$APID/status"
   kill "$APID"; wait "$APID" || true
   APID=
-  kill "$XPID"; wait "$XPID" || true
-  XPID=
+  stop_xvfb
 }
 
 for ((i = 1; i <= RUNS; i++)); do
