@@ -37,17 +37,9 @@ for tool in Xvfb cc sdl2-config; do
   command -v "$tool" >/dev/null || { echo "bench-compare: $tool is missing (scripts/deps.sh installs it)"; exit 1; }
 done
 
-W=$(mktemp -d)
-XVFB_PID=
-APID=
-cleanup() {
-  [ -n "$APID" ] && kill "$APID" 2>/dev/null || true
-  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
-  rm -rf "$W"
-}
-trap cleanup EXIT
 # shellcheck source=scripts/xvfb.sh
 source "$(dirname "$0")/xvfb.sh"
+xvfb_workdir
 
 # sdl2-config prints the compiler's flags and the linker's on lines of their own.
 read -ra SDL_FLAGS <<<"$(sdl2-config --cflags --libs | tr '\n' ' ')"
@@ -84,17 +76,17 @@ run_cpu() {
   start_xvfb "$W" "$screen" -br
   # shellcheck disable=SC2046
   (cd "$DEMO" && exec $(command_of "$name" "$full")) >"$W/app.log" 2>&1 &
-  APID=$!
+  APP_PID=$!
   sleep "$SETTLE"
-  kill -0 "$APID" 2>/dev/null || { echo "bench-compare: $name ended early"; cat "$W/app.log"; exit 1; }
+  kill -0 "$APP_PID" 2>/dev/null || { echo "bench-compare: $name ended early"; cat "$W/app.log"; exit 1; }
   local t0 p0 x0 t1 p1 x1 rss
-  t0=$(date +%s%N); p0=$(cpu_ns "$APID"); x0=$(cpu_ns "$XVFB_PID")
+  t0=$(date +%s%N); p0=$(cpu_ns "$APP_PID"); x0=$(cpu_ns "$XVFB_PID")
   sleep "$SECS"
-  t1=$(date +%s%N); p1=$(cpu_ns "$APID"); x1=$(cpu_ns "$XVFB_PID")
-  rss=$(awk '/^VmRSS/ {print $2}' "/proc/$APID/status")
-  kill -TERM "$APID" 2>/dev/null || true
-  wait "$APID" 2>/dev/null || true
-  APID=
+  t1=$(date +%s%N); p1=$(cpu_ns "$APP_PID"); x1=$(cpu_ns "$XVFB_PID")
+  rss=$(awk '/^VmRSS/ {print $2}' "/proc/$APP_PID/status")
+  kill -TERM "$APP_PID" 2>/dev/null || true
+  wait "$APP_PID" 2>/dev/null || true
+  APP_PID=
   stop_xvfb
   awk -v n="$name" -v s="$screen" -v t="$((t1 - t0))" -v p="$((p1 - p0))" -v x="$((x1 - x0))" -v r="$rss" \
     'BEGIN { printf "%s %s %.4f %.4f %d\n", n, s, 100 * p / t, 100 * x / t, r }' >>"$W/cpu"

@@ -16,15 +16,9 @@ for tool in Xvfb cc feh; do
 done
 [ -x "$B/kovane" ] && [ -x "$B/kovane-render" ] || { echo "bench-first-picture: build first"; exit 1; }
 
-W=$(mktemp -d)
-XVFB_PID=
-cleanup() {
-  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
-  rm -rf "$W"
-}
-trap cleanup EXIT
 # shellcheck source=scripts/xvfb.sh
 source "$(dirname "$0")/xvfb.sh"
+xvfb_workdir
 
 cc -O2 -o "$W/first-picture" "$HERE/bench/first_picture.c" -lX11
 (cd "$DEMO" && "$B/kovane-render" --settings DEMO.DC --out "$W/pages" DEMO.CT >/dev/null)

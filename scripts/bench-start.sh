@@ -38,17 +38,9 @@ echo "headless demo on the real clock after 3 s: $(awk '/^VmRSS/ {print $2, $3}'
 kill -TERM "$HEADLESS_PID"
 wait "$HEADLESS_PID" || true
 
-W=$(mktemp -d)
-XVFB_PID=
-APP_PID=
-cleanup() {
-  [ -n "$APP_PID" ] && kill "$APP_PID" 2>/dev/null || true
-  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
-  rm -rf "$W"
-}
-trap cleanup EXIT
 # shellcheck source=scripts/xvfb.sh
 source "$(dirname "$0")/xvfb.sh"
+xvfb_workdir
 
 start_xvfb "$W" 1280x1024
 

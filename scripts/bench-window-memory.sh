@@ -15,30 +15,22 @@ DEMO=$(cd "$(dirname "$0")/.." && pwd)/demo
 [ -f "$DEMO/DEMO.CT" ] && [ -f "$DEMO/DEMO.DC" ] || { echo "bench-window-memory: no demo programme in $DEMO"; exit 1; }
 command -v Xvfb >/dev/null || { echo "bench-window-memory: Xvfb is missing (scripts/deps.sh installs it)"; exit 1; }
 
-W=$(mktemp -d)
-XVFB_PID=
-APID=
-cleanup() {
-  [ -n "$APID" ] && kill "$APID" 2>/dev/null || true
-  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
-  rm -rf "$W"
-}
-trap cleanup EXIT
 # shellcheck source=scripts/xvfb.sh
 source "$(dirname "$0")/xvfb.sh"
+xvfb_workdir
 
 run() {  # label screen-WxH options...
   local label=$1 screen=$2
   shift 2
   start_xvfb "$W" "$screen"
   (cd "$DEMO" && exec "$K" "$@" --autorun DEMO.CT DEMO.DC) >"$W/app.log" 2>&1 &
-  APID=$!
+  APP_PID=$!
   sleep "$SECS"
-  kill -0 "$APID" 2>/dev/null || { echo "bench-window-memory: the program ended"; cat "$W/app.log"; exit 1; }
+  kill -0 "$APP_PID" 2>/dev/null || { echo "bench-window-memory: the program ended"; cat "$W/app.log"; exit 1; }
   awk -v l="$label" '/^VmRSS/ {r = $2} /^RssShmem/ {s = $2} /^VmHWM/ {h = $2}
-    END {printf "%-30s VmRSS %6d kB  RssShmem %6d kB  VmHWM %6d kB\n", l, r, s, h}' "/proc/$APID/status"
-  kill "$APID"; wait "$APID" || true
-  APID=
+    END {printf "%-30s VmRSS %6d kB  RssShmem %6d kB  VmHWM %6d kB\n", l, r, s, h}' "/proc/$APP_PID/status"
+  kill "$APP_PID"; wait "$APP_PID" || true
+  APP_PID=
   stop_xvfb
 }
 

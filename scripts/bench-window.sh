@@ -17,17 +17,9 @@ for tool in Xvfb xdotool; do
   command -v "$tool" >/dev/null || { echo "bench-window: $tool is missing (scripts/deps.sh installs it)"; exit 1; }
 done
 
-W=$(mktemp -d)
-XVFB_PID=
-APP_PID=
-cleanup() {
-  [ -n "$APP_PID" ] && kill "$APP_PID" 2>/dev/null || true
-  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
-  rm -rf "$W"
-}
-trap cleanup EXIT
 # shellcheck source=scripts/xvfb.sh
 source "$(dirname "$0")/xvfb.sh"
+xvfb_workdir
 
 start_xvfb "$W" 1280x1024
 TICK=$(getconf CLK_TCK)

@@ -28,14 +28,10 @@ trap cleanup EXIT
 failed=0
 fail() { echo "FAIL: $*"; failed=1; }
 
-exec 3>"$W/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$W/xvfb.log" 2>&1 &
-XVFB_PID=$!
-exec 3>&-
-for _ in $(seq 100); do [ -s "$W/display" ] && break; sleep 0.05; done
-[ -s "$W/display" ] || { echo "FAIL: Xvfb did not start"; cat "$W/xvfb.log"; exit 1; }
-DISPLAY=:$(tr -d '\n' <"$W/display")
-export DISPLAY
+# A display of our own, on a number Xvfb picks itself.
+# shellcheck source=scripts/xvfb.sh
+source "$(dirname "$0")/../../scripts/xvfb.sh"
+start_xvfb "$W" 1024x768
 
 # The stand-in: a datagram socket that writes each message with its arrival time in ms.
 cat >"$W/sock.py" <<'EOF'

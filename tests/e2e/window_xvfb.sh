@@ -31,15 +31,10 @@ trap cleanup EXIT
 failed=0
 fail() { echo "FAIL: $*"; failed=1; }
 
-# A display of our own: Xvfb picks a free number and tells it on a descriptor.
-exec 3>"$W/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$W/xvfb.log" 2>&1 &
-XVFB_PID=$!
-exec 3>&-
-for _ in $(seq 100); do [ -s "$W/display" ] && break; sleep 0.05; done
-[ -s "$W/display" ] || { echo "FAIL: Xvfb did not start"; cat "$W/xvfb.log"; exit 1; }
-DISPLAY=:$(tr -d '\n' <"$W/display")
-export DISPLAY
+# A display of our own, on a number Xvfb picks itself.
+# shellcheck source=scripts/xvfb.sh
+source "$(dirname "$0")/../../scripts/xvfb.sh"
+start_xvfb "$W" 1280x1024
 # The Vietnamese layout: the number row types ă â ê ô and đ, so that typed letters come
 # through the layout as a user's would, with no key remapping racing the program.
 setxkbmap vn
@@ -108,6 +103,19 @@ expect_state() {  # name expected.png
   fail "$1: window differs from the headless shot in $ae pixels (see $got, $2)"
 }
 
+# The program must end within 5 s of what ended it ($1), with status 0.
+expect_clean_end() {  # what-ended-it
+  local status=0
+  for _ in $(seq 50); do kill -0 "$APP_PID" 2>/dev/null || break; sleep 0.1; done
+  if kill -0 "$APP_PID" 2>/dev/null; then
+    fail "the program did not end within 5 s of $1"
+    kill -KILL "$APP_PID" 2>/dev/null || true
+  fi
+  wait "$APP_PID" || status=$?
+  APP_PID=
+  [ "$status" = 0 ] || fail "exit status $status after $1, expected 0"
+}
+
 # A change of size (Alt+Enter) comes once the program has taken the key and the X server has
 # resized the window: waits for it, at most 5 s.
 check_geometry() {  # expected WxH
@@ -137,29 +145,13 @@ expect_state "scale1-exposed" "$W/want-$((NSTATES - 1)).png"
 
 # Closing: SIGTERM ends the program promptly with status 0.
 kill -TERM "$APP_PID"
-status=0
-for _ in $(seq 50); do kill -0 "$APP_PID" 2>/dev/null || break; sleep 0.1; done
-if kill -0 "$APP_PID" 2>/dev/null; then
-  fail "the program did not end within 5 s of SIGTERM"
-  kill -KILL "$APP_PID" 2>/dev/null || true
-fi
-wait "$APP_PID" || status=$?
-APP_PID=
-[ "$status" = 0 ] || fail "exit status $status after SIGTERM, expected 0"
+expect_clean_end "SIGTERM"
 
 # The close button (what a window manager sends when it is pressed): the program ends with
 # status 0, within 5 s.
 start_window 1 0
 "$B/kovane-test-wmclose" "$WID" || fail "could not send the close button's message"
-status=0
-for _ in $(seq 50); do kill -0 "$APP_PID" 2>/dev/null || break; sleep 0.1; done
-if kill -0 "$APP_PID" 2>/dev/null; then
-  fail "the program did not end within 5 s of the close button"
-  kill -KILL "$APP_PID" 2>/dev/null || true
-fi
-wait "$APP_PID" || status=$?
-APP_PID=
-[ "$status" = 0 ] || fail "exit status $status after the close button, expected 0"
+expect_clean_end "the close button"
 
 # Scale 2 and every turn: the title screen and the main menu. Portrait at scale 2 would be
 # 1280 rows high on a 1024-row screen, so that request is cut down to scale 1.
