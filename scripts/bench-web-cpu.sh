@@ -21,11 +21,7 @@ PID=
 cleanup() { [ -n "$PID" ] && kill "$PID" 2>/dev/null; wait 2>/dev/null || true; rm -rf "$T"; }
 trap cleanup EXIT
 
-mkdir "$T/board"
-cp "$SRC"/demo/*.TXT "$SRC"/demo/DEMO.CT "$T/board/"
-# The demo's settings with a page time of 0: magnification 3, colours 14 on 1.
-printf '\003\000\000\000\016\001' >"$T/board/FAST.DC"
-printf 'viewer-pw\n' | "$B/kovane-passwd" "$T/users" viewer viewer 2>/dev/null
+fast_demo_board "$SRC" "$B" "$T"
 
 # Ticks of CPU the board has used so far: fields 14 and 15 of its stat line, counted after the
 # command name (which is in parentheses and may hold spaces).

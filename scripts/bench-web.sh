@@ -20,11 +20,7 @@ PID=
 cleanup() { [ -n "$PID" ] && kill "$PID" 2>/dev/null; wait 2>/dev/null || true; rm -rf "$T"; }
 trap cleanup EXIT
 
-mkdir "$T/board"
-cp "$SRC"/demo/*.TXT "$SRC"/demo/DEMO.CT "$T/board/"
-# The demo's settings with a page time of 0: magnification 3, colours 14 on 1.
-printf '\003\000\000\000\016\001' >"$T/board/FAST.DC"
-printf 'viewer-pw\n' | "$B/kovane-passwd" "$T/users" viewer viewer 2>/dev/null
+fast_demo_board "$SRC" "$B" "$T"
 (cd "$T/board" && exec ${BOARD_CPUS:+taskset -c "$BOARD_CPUS"} "$B/kovane" --headless --clock real --autorun --web 127.0.0.1:0 \
   --web-users "$T/users" --journal "$T/journal.jsonl" DEMO.CT FAST.DC) >"$T/log" 2>&1 &
 PID=$!

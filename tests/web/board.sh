@@ -12,3 +12,13 @@ console_port() {
   done
   echo "$port"
 }
+
+# fast_demo_board SRC BUILD DIR: DIR/board holds the demo's news files and programme and
+# FAST.DC, the demo's settings with a page time of 0 (a page every 100 ms: magnification 3,
+# colours 14 on 1); DIR/users holds the viewer "viewer" with the password "viewer-pw".
+fast_demo_board() {
+  mkdir "$3/board"
+  cp "$1"/demo/*.TXT "$1"/demo/DEMO.CT "$3/board/"
+  printf '\003\000\000\000\016\001' >"$3/board/FAST.DC"
+  printf 'viewer-pw\n' | "$2/kovane-passwd" "$3/users" viewer viewer 2>/dev/null
+}
