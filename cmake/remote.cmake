@@ -1,6 +1,7 @@
 # ---------------------------------------------------------------- remote services
 # The web console: a library of its own that needs only the board link, the news converter and
-# Debian's libmicrohttpd, libsodium and nlohmann-json; kovane-passwd.
+# Debian's libmicrohttpd, libsodium and nlohmann-json, and the screenshots' PNG encoder for the
+# screen it serves; kovane-passwd.
 pkg_check_modules(MICROHTTPD REQUIRED IMPORTED_TARGET libmicrohttpd)
 pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
 find_package(nlohmann_json 3 REQUIRED)
@@ -29,7 +30,7 @@ list(REMOVE_ITEM remote_srcs ${remote_file_srcs})
 add_library(kovane_remote STATIC ${remote_srcs} ${GEN}/web_page.cpp)
 target_include_directories(kovane_remote PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(kovane_remote PUBLIC kovane_remote_files kovane_board_link kovane_text kovane_machine_conio PkgConfig::MICROHTTPD PkgConfig::SODIUM nlohmann_json::nlohmann_json
-  PNG::PNG Threads::Threads)
+  kovane_hosts_picture Threads::Threads)
 # All of them go into the remote module too.
 set_target_properties(kovane_remote_files kovane_remote kovane_board_link kovane_machine_conio
   PROPERTIES POSITION_INDEPENDENT_CODE ON)
