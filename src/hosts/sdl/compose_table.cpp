@@ -1,10 +1,11 @@
 #include "hosts/sdl/compose_table.h"
 
-#include <dlfcn.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <string>
+
+#include "hosts/module_loader.h"
 
 namespace platform::sdlcompose {
 namespace {
@@ -30,24 +31,15 @@ bool UserHasOwnTable() {
   return home && *home && ::access((std::string(home) + "/.XCompose").c_str(), F_OK) == 0;
 }
 
-// kovane-compose beside this module, wherever the module was loaded from.
-std::string TablePath() {
-  Dl_info info{};
-  if (!::dladdr(reinterpret_cast<void*>(&PreferOwnComposeTable), &info) || !info.dli_fname)
-    return {};
-  const std::string module = info.dli_fname;
-  const size_t slash = module.rfind('/');
-  return (slash == std::string::npos ? std::string(".") : module.substr(0, slash)) + "/" +
-         kTableName;
-}
-
 }  // namespace
 
 void PreferOwnComposeTable() {
   if (UserHasOwnTable() || !LocaleIsUtf8()) return;
-  const std::string path = TablePath();
+  // The table is built and installed beside this module.
+  const std::string path =
+      ModuleDirectoryOf(reinterpret_cast<const void*>(&PreferOwnComposeTable)) + "/" + kTableName;
   // Set before any thread of ours starts (the window is opened first), so setenv is safe.
-  if (!path.empty() && ::access(path.c_str(), R_OK) == 0) ::setenv("XCOMPOSEFILE", path.c_str(), 1);
+  if (::access(path.c_str(), R_OK) == 0) ::setenv("XCOMPOSEFILE", path.c_str(), 1);
 }
 
 }  // namespace platform::sdlcompose

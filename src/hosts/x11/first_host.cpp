@@ -23,6 +23,7 @@
 #include <string>
 
 #include "machine/host.h"
+#include "hosts/module_loader.h"
 #include "hosts/x11/first_picture.h"
 #include "hosts/x11/first_window.h"
 #include "hosts/picture/view.h"
@@ -40,16 +41,6 @@ namespace {
 constexpr int kShowWaitMs = 2000;
 
 constexpr char kSdlModule[] = "kovane-sdl.so";
-
-// The directory this module was loaded from: the SDL module is built and installed beside it.
-std::string ModuleDirectory() {
-  Dl_info info{};
-  if (!::dladdr(reinterpret_cast<void*>(&kovane_make_window_host), &info) || !info.dli_fname)
-    return ".";
-  const std::string path = info.dli_fname;
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? "." : path.substr(0, slash);
-}
 
 class FirstHost final : public Host {
  public:
@@ -116,7 +107,9 @@ void FirstHost::HandOver() {
   // to the window's creator.
   XSelectInput(window_.display, window_.window, NoEventMask);
   XFlush(window_.display);
-  const std::string path = ModuleDirectory() + "/" + kSdlModule;
+  // The SDL module is built and installed beside this one.
+  const std::string path =
+      ModuleDirectoryOf(reinterpret_cast<const void*>(&kovane_make_window_host)) + "/" + kSdlModule;
   void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!module) CannotHandOver(::dlerror());
   auto adopt = reinterpret_cast<AdoptWindowHostFn>(::dlsym(module, kAdoptWindowHostEntry));
