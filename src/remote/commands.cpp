@@ -4,13 +4,13 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
+#include "machine/conio/key_names.h"
+
 namespace remote {
 namespace {
 
-constexpr uint16_t kEsc = 0x011B;
-constexpr uint16_t kSpace = 0x3920;
-constexpr uint16_t kLetterC = 0x2E43;
-constexpr uint16_t kEnter = 0x1C0D;
+// The keys as the board's own keyboard gives them (the one table of key codes).
+uint16_t Named(const char* name) { return static_cast<uint16_t>(platform::KeyCodeOfName(name)); }
 
 // What an operator at the board would press, by the status record's "mode": Space during a
 // page's wait pauses it and the next Space ends it; Esc leaves the run for the main menu, whose
@@ -23,11 +23,11 @@ struct ActionKeys {
 
 const std::vector<ActionKeys>& ActionTable() {
   static const std::vector<ActionKeys> table = {
-      {BoardAction::Stop, "running", {kEsc}},
-      {BoardAction::Stop, "paused", {kSpace, kEsc}},
-      {BoardAction::Start, "menu", {kLetterC, kEnter}},
-      {BoardAction::Next, "running", {kSpace, kSpace}},
-      {BoardAction::Next, "paused", {kSpace}},
+      {BoardAction::Stop, "running", {Named("Esc")}},
+      {BoardAction::Stop, "paused", {Named("Space"), Named("Esc")}},
+      {BoardAction::Start, "menu", {platform::KeyCodeOfByte('C'), Named("Enter")}},
+      {BoardAction::Next, "running", {Named("Space"), Named("Space")}},
+      {BoardAction::Next, "paused", {Named("Space")}},
   };
   return table;
 }
