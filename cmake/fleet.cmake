@@ -4,18 +4,13 @@
 pkg_check_modules(MOSQUITTO REQUIRED IMPORTED_TARGET libmosquitto)
 find_package(nlohmann_json 3 REQUIRED)
 
-if(NOT TARGET kovane_board_link)
-  add_library(kovane_board_link STATIC ${CMAKE_SOURCE_DIR}/src/remote/board_link.cpp)
-  target_include_directories(kovane_board_link PUBLIC ${CMAKE_SOURCE_DIR}/src)
-  target_link_libraries(kovane_board_link PUBLIC Threads::Threads)
-endif()
-
 file(GLOB fleet_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/remote/fleet/*.cpp)
 add_library(kovane_fleet STATIC ${fleet_srcs})
 target_include_directories(kovane_fleet PUBLIC ${CMAKE_SOURCE_DIR}/src)
-# The board's commands (board_sink.cpp) write the alert as the web console does.
+# The board's commands (board_sink.cpp) write the alert as the web console does, with the
+# board's file helpers (kovane_remote_files), not the console's HTTP and crypto libraries.
 target_link_libraries(kovane_fleet PUBLIC kovane_board_link Threads::Threads
-  PRIVATE kovane_remote PkgConfig::MOSQUITTO nlohmann_json::nlohmann_json)
+  PRIVATE kovane_remote_files PkgConfig::MOSQUITTO nlohmann_json::nlohmann_json)
 
 set_target_properties(kovane_fleet PROPERTIES POSITION_INDEPENDENT_CODE ON)  # the remote module
 

@@ -10,7 +10,6 @@ namespace {
 
 constexpr size_t kMaxFile = 1 << 20;
 constexpr size_t kMaxProgramme = 1000;
-constexpr int kJournalKeep = 9;
 constexpr size_t kJournalLimit = 1000;
 constexpr size_t kMaxPreviews = 50;
 

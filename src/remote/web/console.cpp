@@ -8,16 +8,12 @@
 
 #include "remote/web/board_files.h"
 #include "remote/web/console_impl.h"
+#include "remote/web/journal.h"
 #include "remote/web/listen_address.h"
 #include "remote/web/names.h"
 
 namespace remote::web {
 namespace {
-
-struct Route {
-  Role role = Role::Viewer;
-  bool public_path = false;  // needs no session (the page, the log-in)
-};
 
 bool ChangesState(const std::string& method) {
   return method == "POST" || method == "PUT" || method == "DELETE";
@@ -203,7 +199,7 @@ std::unique_ptr<WebConsole> WebConsole::Start(ConsoleConfig config, BoardLink& l
     if (RealFolder(dir) != folder) continue;
     impl->reserved.insert(base);
     if (path == &c.journal_file)
-      for (int n = 1; n <= 9; ++n) impl->reserved.insert(base + "." + std::to_string(n));
+      for (int n = 1; n <= kJournalKeep; ++n) impl->reserved.insert(RotatedJournal(base, n));
   }
 
   HttpOptions options;

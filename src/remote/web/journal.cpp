@@ -27,8 +27,6 @@ std::string Utf8OfCodePage(std::string_view text) {
   return out.ok ? out.output : std::string();
 }
 
-std::string Rotated(const std::string& path, int n) { return path + "." + std::to_string(n); }
-
 std::string NormalTime(std::string_view time) {
   std::string t(time);
   if (t.size() > 10 && t[10] == 'T') t[10] = ' ';
@@ -63,8 +61,8 @@ bool JournalWriter::Append(const JournalEntry& entry, std::string* error) {
 
 bool JournalWriter::Rotate(std::string* error) {
   for (int n = keep_ - 1; n >= 1; --n)
-    std::rename(Rotated(path_, n).c_str(), Rotated(path_, n + 1).c_str());
-  if (std::rename(path_.c_str(), Rotated(path_, 1).c_str()) != 0) {
+    std::rename(RotatedJournal(path_, n).c_str(), RotatedJournal(path_, n + 1).c_str());
+  if (std::rename(path_.c_str(), RotatedJournal(path_, 1).c_str()) != 0) {
     if (error) *error = path_ + ": " + std::strerror(errno);
     return false;
   }
@@ -104,7 +102,7 @@ std::vector<std::string> ReadJournal(const std::string& path, int keep, std::str
   std::deque<std::string> lines;
   for (int n = keep; n >= 0; --n) {
     std::string text;
-    if (ReadFile(n == 0 ? path : Rotated(path, n), kMaxReadBytes, &text) != FileResult::Ok)
+    if (ReadFile(n == 0 ? path : RotatedJournal(path, n), kMaxReadBytes, &text) != FileResult::Ok)
       continue;
     size_t start = 0;
     while (start < text.size()) {

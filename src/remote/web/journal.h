@@ -9,6 +9,15 @@
 
 namespace remote::web {
 
+// The most old files a journal keeps (JournalWriter's keep may be less): the console reads them
+// all and keeps their names from being served as news.
+inline constexpr int kJournalKeep = 9;
+
+// The n-th old file of the journal at path: FILE.n.
+inline std::string RotatedJournal(const std::string& path, int n) {
+  return path + "." + std::to_string(n);
+}
+
 struct JournalEntry {
   std::string time;       // "YYYY-MM-DD HH:MM:SS" on the board's clock
   std::string programme;  // the programme file's name (code page)

@@ -51,7 +51,6 @@ void UseAlert(const std::string& path) {
 
 void ForgetScheduleAndAlert() { board = Board{}; }
 
-const std::string& SchedulePath() { return board.reloader ? board.reloader->path() : kNone; }
 const std::string& AlertPath() { return board.alert ? board.alert->path() : kNone; }
 bool ScheduleOn() { return board.reloader != nullptr; }
 const std::string& CommandLineProgramme() { return board.command_line_programme; }
@@ -80,6 +79,5 @@ std::string ScheduleInForceText() {
 }
 
 bool AlertUp() { return board.alert && board.alert->Poll().active; }
-uint64_t AlertVersion() { return board.alert ? board.alert->version() : 0; }
 
 }  // namespace kovane

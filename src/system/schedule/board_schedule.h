@@ -19,8 +19,7 @@ void UseAlert(const std::string& path);
 // Back to no schedule and no alert (tests).
 void ForgetScheduleAndAlert();
 
-// The files as given on the command line; empty when not in use.
-const std::string& SchedulePath();
+// The alert file as given on the command line; empty when not in use.
 const std::string& AlertPath();
 bool ScheduleOn();
 
@@ -43,7 +42,5 @@ std::string ScheduleInForceText();
 
 // One look at the alert file (one stat): true while it exists and is not empty.
 bool AlertUp();
-// Counts the versions of the alert file seen by AlertUp so far.
-uint64_t AlertVersion();
 
 }  // namespace kovane
