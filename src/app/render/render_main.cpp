@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/kovane/options.h"
+#include "system/console/programme.h"
 #include "system/console/settings.h"
 #include "system/state/state.h"
 #include "system/display/run.h"
@@ -147,15 +148,6 @@ void ApplySettings(const Options& o) {
   if (o.delay != INT32_MIN) g.iDelay = static_cast<int16_t>(o.delay);
   if (o.fg >= 0) g.FGColor = static_cast<uint8_t>(o.fg);
   if (o.bg >= 0) g.BGColor = static_cast<uint8_t>(o.bg);
-  g.BGpalcol = g.CurPalette.colors[g.BGColor];
-  g.FGpalcol = g.CurPalette.colors[g.FGColor];
-}
-
-// The control board shows the programme's name; it has room for 15 characters.
-void SetProgrammeName(const std::string& path) {
-  std::string name = path;
-  if (name.size() >= sizeof kovane::g.cProg) name = std::filesystem::path(path).filename().string();
-  std::snprintf(kovane::g.cProg, sizeof kovane::g.cProg, "%s", name.c_str());
 }
 
 struct Renderer {
@@ -230,7 +222,8 @@ int main(int argc, char** argv) {
   if (!options.programme.empty()) {
     kovane::g.bsProg = platform::OpenText(options.programme.c_str());
     if (!kovane::g.bsProg) Fail("cannot open the programme " + options.programme, 1);
-    SetProgrammeName(options.programme);
+    // The control board shows it as the board does (room for 15 characters).
+    kovane::SetProgrammeName(options.programme.c_str());
   }
 
   // No script: nothing is ever typed, and the page waits pass on the virtual clock.
@@ -264,10 +257,7 @@ int main(int argc, char** argv) {
 
   kovane::SetRunObserver(nullptr);
   renderer.text.Detach();
-  if (kovane::g.bsNews) std::fclose(kovane::g.bsNews);
-  kovane::g.bsNews = nullptr;
-  platform::CloseText(kovane::g.bsProg);
-  kovane::g.bsProg = nullptr;
+  kovane::CloseFiles();
   platform::SetHost(nullptr);
 
   // A page that failed to be written comes before any error seen since.

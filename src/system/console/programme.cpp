@@ -64,16 +64,6 @@ void WriteSlot(const char* name) {
 
 }  // namespace
 
-const char* ProgrammeName() { return g.cProgPath.empty() ? g.cProg : g.cProgPath.c_str(); }
-
-// A name cProg holds is kept there alone, as a typed one is. A longer one is kept whole for
-// opening, and cProg gets what the board has room for.
-void SetProgrammeName(const char* name) {
-  const bool fits = std::strlen(name) < sizeof g.cProg;
-  g.cProgPath = fits ? std::string() : std::string(name);
-  std::snprintf(g.cProg, sizeof g.cProg, "%s", fits ? name : BaseName(name));
-}
-
 void CloseFiles() {
   if (g.bsNews) std::fclose(g.bsNews);
   g.bsNews = nullptr;

@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "system/display/board.h"  // ProgrammeName, SetProgrammeName
+
 namespace kovane {
 
 // Opens cProg as the programme file (bsProg), closing one that is open: 1 opened, 0 not (the
@@ -17,11 +19,6 @@ bool ReopenProgramme();
 int16_t SelectNews();
 // Lists the names of the ordinary files matching pattern, five to a row, on screen rows 1-20.
 void ListFile(const char* pattern);
-
-// The name the programme file is opened by: cProgPath when a long name was given, else cProg.
-const char* ProgrammeName();
-// Takes a programme name given whole (from the command line), however long.
-void SetProgrammeName(const char* name);
 
 // Closes the news file and the programme file, each if open.
 void CloseFiles();

@@ -11,4 +11,9 @@ void ShowNews();
 // The part of a path after its last backslash or slash: what the board shows of a name.
 const char* BaseName(const char* path);
 
+// The name the programme file is opened by: cProgPath when a long name was given, else cProg.
+const char* ProgrammeName();
+// Takes a programme name given whole (from the command line, a schedule), however long.
+void SetProgrammeName(const char* name);
+
 }  // namespace kovane

@@ -288,14 +288,6 @@ After Blank() {
   }
 }
 
-// The board shows a programme name as the console's programme dialog leaves it: whole when it
-// fits, else its last part, the whole kept for opening.
-void NameProgramme(const std::string& name) {
-  const bool fits = name.size() < sizeof g.cProg;
-  g.cProgPath = fits ? std::string() : name;
-  std::snprintf(g.cProg, sizeof g.cProg, "%s", fits ? name.c_str() : BaseName(name.c_str()));
-}
-
 // The show on the screen is taken up from its first entry, as a programme opened in the console
 // is. False when it has nothing to show: a blank, or a programme that cannot be opened.
 bool OpenShow() {
@@ -308,7 +300,7 @@ bool OpenShow() {
       show.source == schedule::Source::CommandLine ? CommandLineProgramme() : show.programme;
   if (g.bsProg) platform::CloseText(g.bsProg);
   g.bsProg = nullptr;
-  NameProgramme(name);
+  SetProgrammeName(name.c_str());
   // The board draws the programme's name over what stands there (the graphics set-up clears
   // it once a run): the old name is cleared away, as the news file's is.
   bgi::bar(kProgrammeNameLeft, kProgrammeNameTop, kProgrammeNameRight, kProgrammeNameBottom);
