@@ -86,7 +86,7 @@ char32_t Cp437ToUnicode(uint8_t byte) {
 }
 
 char32_t ShapeOf(uint8_t byte) {
-  if (byte == 0) return 0;
+  if (byte == 0) return U' ';
   char32_t u = kTable[byte];
   return u != 0 ? u : Cp437ToUnicode(byte);
 }
@@ -119,6 +119,11 @@ int EncodeUtf8(char32_t c, char* out) {
   out[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
   out[3] = static_cast<char>(0x80 | (c & 0x3F));
   return 4;
+}
+
+void AppendUtf8(std::string& out, char32_t ch) {
+  char buf[4];
+  out.append(buf, static_cast<std::size_t>(EncodeUtf8(ch, buf)));
 }
 
 int DecodeUtf8(const char* s, std::size_t n, char32_t* ch) {

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace codepage {
 
@@ -16,7 +17,7 @@ char32_t ToUnicode(uint8_t byte);
 
 // The Unicode character whose shape the console font shows for a byte: ToUnicode where the
 // byte is a text character, otherwise the code-437 shape (smileys and arrows for the controls,
-// the house for 0x7F, a no-break space for 0xFF). Never 0 except for byte 0 (shown blank).
+// the house for 0x7F, a no-break space for 0xFF); a space for byte 0, which shows blank.
 char32_t ShapeOf(uint8_t byte);
 
 // The code-page byte of a precomposed Unicode character, or -1 when the code page cannot hold
@@ -26,8 +27,10 @@ int FromUnicode(char32_t ch);
 // The code-437 character set, for the shapes of bytes that are no letter of the code page.
 char32_t Cp437ToUnicode(uint8_t byte);
 
-// Appends the UTF-8 form of ch to out (at most 4 bytes); returns the number written.
+// Writes the UTF-8 form of ch to out (at most 4 bytes); returns the number written.
 int EncodeUtf8(char32_t ch, char* out);
+// Appends the UTF-8 form of ch to out.
+void AppendUtf8(std::string& out, char32_t ch);
 
 // Reads one UTF-8 character from the n bytes at s into *ch; returns the bytes it took (1-4),
 // or 0 when the bytes there are no well-formed UTF-8 (a stray continuation byte, a sequence cut

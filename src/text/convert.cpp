@@ -41,11 +41,6 @@ void NoteReplaced(Outcome& r, std::size_t line, std::size_t column) {
   }
 }
 
-void AppendUtf8(std::string& out, char32_t ch) {
-  char buf[4];
-  out.append(buf, static_cast<std::size_t>(codepage::EncodeUtf8(ch, buf)));
-}
-
 // The line and column at which the character starting at byte `offset` of UTF-8 text stands.
 // Text that is not valid UTF-8 counts a byte as a character.
 void PositionIn(std::string_view utf8, std::size_t offset, std::size_t& line, std::size_t& column) {
@@ -160,9 +155,9 @@ bool DecodeText(std::string_view in, const Options& opt, Outcome& r) {
     ++column;
     const char32_t ch = codepage::ToUnicode(b);
     if (ch != 0 || IsTextControl(b)) {
-      AppendUtf8(r.output, ch != 0 ? ch : b);
+      codepage::AppendUtf8(r.output, ch != 0 ? ch : b);
     } else if (opt.replace) {
-      AppendUtf8(r.output, opt.replacement);
+      codepage::AppendUtf8(r.output, opt.replacement);
       NoteReplaced(r, line, column);
     } else {
       r.error = At(line, column) + "byte " + Byte(b) + " is not a character of the code page";

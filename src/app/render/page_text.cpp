@@ -27,10 +27,7 @@ std::string PageText::Utf8(int lines) const {
       for (char cell : cells_[static_cast<size_t>(i)]) {
         const auto byte = static_cast<uint8_t>(cell);
         // Controls drawn as glyphs (a tab, say) read as the shape the font shows for them.
-        char32_t ch = byte == 0 ? U' ' : codepage::ToUnicode(byte);
-        if (ch == 0) ch = codepage::ShapeOf(byte);
-        char utf8[4];
-        line.append(utf8, static_cast<size_t>(codepage::EncodeUtf8(ch, utf8)));
+        codepage::AppendUtf8(line, codepage::ShapeOf(byte));
       }
     }
     while (!line.empty() && line.back() == ' ') line.pop_back();

@@ -26,11 +26,7 @@ std::string TextScreenUtf8(const TextScreen& screen) {
   std::string out;
   out.reserve(kTextRows * (kTextColumns * 3 + 1));
   for (const auto& row : screen.cells) {
-    for (const Cell& cell : row) {
-      const char32_t shape = cell.ch == 0 ? U' ' : codepage::ShapeOf(cell.ch);
-      char utf8[4];
-      out.append(utf8, static_cast<size_t>(codepage::EncodeUtf8(shape, utf8)));
-    }
+    for (const Cell& cell : row) codepage::AppendUtf8(out, codepage::ShapeOf(cell.ch));
     out.push_back('\n');
   }
   return out;

@@ -29,8 +29,7 @@ std::string Utf8Name(const char* name) {
       out += *p;
       continue;
     }
-    char bytes[4];
-    out.append(bytes, static_cast<size_t>(codepage::EncodeUtf8(ch, bytes)));
+    codepage::AppendUtf8(out, ch);
   }
   return out;
 }

@@ -15,11 +15,8 @@ namespace ops_test {
 
 std::string Row(int r) {
   std::string out;
-  for (const platform::Cell& cell : platform::machine.text.cells[r - 1]) {
-    char utf8[4];
-    const int n = codepage::EncodeUtf8(codepage::ShapeOf(cell.ch), utf8);
-    out.append(utf8, static_cast<size_t>(n));
-  }
+  for (const platform::Cell& cell : platform::machine.text.cells[r - 1])
+    codepage::AppendUtf8(out, codepage::ShapeOf(cell.ch));
   while (!out.empty() && out.back() == ' ') out.pop_back();
   return out;
 }

@@ -18,9 +18,8 @@ ScheduleRuleFn schedule_rule = nullptr;
 std::string Utf8(const std::string& codepage_text) {
   std::string out;
   for (const char c : codepage_text) {
-    char32_t ch = codepage::ToUnicode(static_cast<uint8_t>(c));
-    char utf8[4];
-    out.append(utf8, static_cast<size_t>(codepage::EncodeUtf8(ch ? ch : U'?', utf8)));
+    const char32_t ch = codepage::ToUnicode(static_cast<uint8_t>(c));
+    codepage::AppendUtf8(out, ch ? ch : U'?');
   }
   return out;
 }
