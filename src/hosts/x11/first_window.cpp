@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "machine/program_path.h"
 #include "hosts/picture/view.h"
 
 namespace platform::x11 {
@@ -67,12 +68,9 @@ bool DrawableVisual(Display* d, Visual* visual, int depth) {
 // The class SDL 2.26 gives its windows: SDL_VIDEO_X11_WMCLASS, else the executable's name.
 std::string ClassName() {
   if (const char* named = std::getenv("SDL_VIDEO_X11_WMCLASS"); named && *named) return named;
-  char path[PATH_MAX];
-  const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
-  if (n <= 0) return "SDL_App";
-  path[n] = '\0';
-  const char* slash = std::strrchr(path, '/');
-  return slash ? slash + 1 : path;
+  const std::string path = platform::ProgramPath();
+  if (path.empty()) return "SDL_App";
+  return path.substr(path.rfind('/') + 1);  // npos + 1: the whole path
 }
 
 void SetAtoms(Display* d, Window w, const char* property, const Atom* atoms, int n) {

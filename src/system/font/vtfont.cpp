@@ -9,6 +9,7 @@
 
 #include "machine/conio/console.h"
 #include "machine/dosfs/files.h"
+#include "machine/program_path.h"
 
 #ifndef KOVANE_DATADIR
 #define KOVANE_DATADIR "/usr/local/share/kovane"
@@ -19,18 +20,6 @@ namespace {
 
 const char ScrFontFile[12] = "VGAFONT.DAT";
 
-// The directory of the running program, with a trailing '/', or "" when it cannot be told.
-std::string ProgramDirectory() {
-  char path[4096];
-  const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
-  if (n <= 0) return "";
-  path[n] = '\0';
-  char* slash = std::strrchr(path, '/');
-  if (!slash) return "";
-  slash[1] = '\0';
-  return path;
-}
-
 // The font file: in the current directory first, as the program always looked for it, then
 // beside the program (a build tree), in the data directory of an installation moved elsewhere
 // (BIN/../share/kovane), and in the installed data directory, so that the console font is
@@ -38,8 +27,9 @@ std::string ProgramDirectory() {
 // open count as not found.
 FILE* OpenFontFile() {
   if (FILE* f = platform::OpenFile(ScrFontFile, "rb", /*regular_only=*/true)) return f;
-  const std::string beside = ProgramDirectory();
-  if (!beside.empty()) {
+  const std::string program = platform::ProgramDirectory();
+  if (!program.empty()) {
+    const std::string beside = program + "/";
     if (FILE* f = platform::OpenFile((beside + ScrFontFile).c_str(), "rb", true)) return f;
     const std::string moved = beside + "../share/kovane/" + ScrFontFile;
     if (FILE* f = platform::OpenFile(moved.c_str(), "rb", true)) return f;

@@ -21,6 +21,8 @@
 #include <sstream>
 #include <vector>
 
+#include "machine/program_path.h"
+
 extern char** environ;
 
 namespace kovane::board {
@@ -31,11 +33,9 @@ constexpr size_t kMostTextBytes = 64 * 1024;
 constexpr int kRenderTimeoutMs = 10000;
 
 std::string RendererPath() {
-  char path[PATH_MAX];
-  const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
-  if (n <= 0) return "kovane-render";
-  return std::filesystem::path(std::string(path, static_cast<size_t>(n))).parent_path() /
-         "kovane-render";
+  const std::string program = platform::ProgramPath();
+  if (program.empty()) return "kovane-render";
+  return std::filesystem::path(program).parent_path() / "kovane-render";
 }
 
 bool WriteFile(const std::filesystem::path& path, const std::string& bytes) {
