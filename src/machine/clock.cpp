@@ -12,25 +12,6 @@ void Wait(int64_t ms) {
   host.WaitUntil(host.NowMs() + ms, false);
 }
 
-// The local time of the wall clock's present moment, hundredths included.
-struct tm LocalNow(int* hundredths) {
-  const int64_t ms = platform::CurrentHost().WallMs();
-  int64_t seconds = ms / 1000;
-  int64_t rest = ms % 1000;
-  if (rest < 0) {
-    rest += 1000;
-    --seconds;
-  }
-  const time_t t = static_cast<time_t>(seconds);
-  // localtime_r need not look at the time zone again: a zone changed while the board runs
-  // (timedatectl set-timezone) shows from the next drawn time on, as the schedule takes it.
-  tzset();
-  struct tm local {};
-  localtime_r(&t, &local);
-  if (hundredths) *hundredths = static_cast<int>(rest / 10);
-  return local;
-}
-
 }  // namespace
 
 void delay(unsigned milliseconds) { Wait(milliseconds); }
@@ -38,7 +19,7 @@ void sleep(unsigned seconds) { Wait(static_cast<int64_t>(seconds) * 1000); }
 
 void gettime(struct time* t) {
   int hundredths = 0;
-  const struct tm local = LocalNow(&hundredths);
+  const struct tm local = platform::LocalWallTime(&hundredths);
   t->ti_hour = static_cast<uint8_t>(local.tm_hour);
   t->ti_min = static_cast<uint8_t>(local.tm_min);
   t->ti_sec = static_cast<uint8_t>(local.tm_sec);
@@ -46,10 +27,30 @@ void gettime(struct time* t) {
 }
 
 void getdate(struct date* d) {
-  const struct tm local = LocalNow(nullptr);
+  const struct tm local = platform::LocalWallTime();
   d->da_year = local.tm_year + 1900;
   d->da_mon = static_cast<char>(local.tm_mon + 1);
   d->da_day = static_cast<char>(local.tm_mday);
 }
 
 }  // namespace dos
+
+namespace platform {
+
+struct tm LocalWallTime(int* hundredths) {
+  const int64_t ms = CurrentHost().WallMs();
+  int64_t seconds = ms / 1000;
+  int64_t rest = ms % 1000;
+  if (rest < 0) {
+    rest += 1000;
+    --seconds;
+  }
+  const time_t t = static_cast<time_t>(seconds);
+  tzset();
+  struct tm local {};
+  localtime_r(&t, &local);
+  if (hundredths) *hundredths = static_cast<int>(rest / 10);
+  return local;
+}
+
+}  // namespace platform

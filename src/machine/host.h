@@ -3,6 +3,7 @@
 // platform::Machine; a host reads it to present and writes keys and the shift state into it.
 #pragma once
 #include <chrono>
+#include <ctime>
 #include <cstdint>
 
 namespace platform {
@@ -78,6 +79,11 @@ inline int64_t SystemWallMs() {
              std::chrono::system_clock::now().time_since_epoch())
       .count();
 }
+
+// The local time of the current host's wall clock (WallMs), with the hundredths of its second
+// in *hundredths when asked. The time zone is read again each time: a zone changed while the
+// board runs (timedatectl set-timezone) counts from the next look.
+struct tm LocalWallTime(int* hundredths = nullptr);
 
 // The host in use. Before SetHost is called, a built-in null host serves: a virtual clock
 // that jumps to each deadline, a display, and no input (WaitForInput ends the program).

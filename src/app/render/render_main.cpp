@@ -164,9 +164,7 @@ struct Renderer {
   // A line for each window of the schedule as the board reaches it: when, what, and the first
   // page it shows (a blank shows none).
   void Window() const {
-    const time_t t = static_cast<time_t>(host->WallMs() / 1000);
-    struct tm local {};
-    localtime_r(&t, &local);
+    const struct tm local = platform::LocalWallTime();
     char when[32];
     std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S %a", &local);
     std::printf("%s  %s  from page-%04d\n", when, kovane::ScheduleInForceText().c_str(), pages + 1);

@@ -22,14 +22,9 @@ Board board;
 
 const std::string kNone;
 
-// The local time of the machine's wall clock (the host's, virtual in tests). The time zone is
-// read again each time, so that a zone changed while the board runs counts from the next look.
+// The local time of the machine's wall clock (the host's, virtual in tests).
 schedule::LocalTime LocalNow() {
-  const int64_t ms = platform::CurrentHost().WallMs();
-  const time_t t = static_cast<time_t>(ms >= 0 ? ms / 1000 : (ms - 999) / 1000);
-  tzset();
-  struct tm local {};
-  localtime_r(&t, &local);
+  const struct tm local = platform::LocalWallTime();
   return {local.tm_wday, local.tm_hour * 60 + local.tm_min};
 }
 

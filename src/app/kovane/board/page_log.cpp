@@ -25,9 +25,7 @@ std::unique_ptr<remote::web::JournalWriter> journal;
 RunObserver observer;
 
 std::string BoardTime() {
-  const time_t t = static_cast<time_t>(platform::CurrentHost().WallMs() / 1000);
-  std::tm local{};
-  localtime_r(&t, &local);
+  const std::tm local = platform::LocalWallTime();
   char text[32];
   std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
   return text;
