@@ -7,7 +7,7 @@ namespace kovane {
 // column 6 the base letter the font draws; column 7 the first row of the vowel's group, so that
 // a row's cap mark is its distance from that row. Rows 4 and 17 (e and E with cap mark 1) hold
 // no letter; they keep the circumflex rows two rows below the group's first.
-const uint8_t VietTable[26][8] = {
+constexpr uint8_t VietTable[26][8] = {
     {0x61, 0x80, 0x81, 0x82, 0x83, 0x84, 0x61, 0},   // a
     {0x8B, 0x8C, 0x8D, 0x8E, 0x8F, 0x90, 0x61, 0},   // a breve
     {0x85, 0x86, 0x87, 0x88, 0x89, 0x8A, 0x61, 0},   // a circumflex
@@ -43,59 +43,18 @@ constexpr uint8_t kBarLower = 0x40;  // d with bar
 constexpr uint8_t kBarUpper = 0x5E;  // D with bar
 constexpr uint8_t kToneBar = 6;
 
-// The bytes 0x80-0xFE in ascending runs; each run is exactly the marked bytes of one row.
-struct ByteRange {
-  uint8_t first, last;
-  int8_t row;
-};
-constexpr ByteRange kMarkedRanges[] = {
-    {0x80, 0x84, 0},  {0x85, 0x8A, 2},  {0x8B, 0x90, 1},  {0x91, 0x95, 3},  {0x96, 0x9B, 5},
-    {0x9C, 0xA0, 6},  {0xA1, 0xA5, 7},  {0xA6, 0xAB, 9},  {0xAC, 0xB1, 8},  {0xB2, 0xB6, 10},
-    {0xB7, 0xBC, 11}, {0xBD, 0xC1, 13}, {0xC2, 0xC7, 15}, {0xC8, 0xCD, 14}, {0xCE, 0xD2, 16},
-    {0xD3, 0xD8, 18}, {0xD9, 0xDD, 19}, {0xDE, 0xE2, 20}, {0xE3, 0xE8, 22}, {0xE9, 0xEE, 21},
-    {0xEF, 0xF3, 23}, {0xF4, 0xF9, 24}, {0xFA, 0xFE, 25},
-};
-
-constexpr int RowOfPlainByte(uint8_t b) {
-  switch (b) {
-    case 'a': return 0;
-    case 'e': return 3;
-    case 'i': return 6;
-    case 'o': return 7;
-    case 'u': return 10;
-    case 'y': return 12;
-    case 0x60:
-    case 0x7B:
-    case 0x7C:
-    case 0x7D:
-    case 0x7E: return 12;  // y with a tone
-    case 'A': return 13;
-    case 'E': return 16;
-    case 'I': return 19;
-    case 'O': return 20;
-    case 'U': return 23;
-    case 'Y': return 25;
-    default: return kNoRow;
-  }
-}
-
-constexpr int SearchRow(uint8_t b) {
-  if (b < 0x80) return RowOfPlainByte(b);
-  for (const ByteRange& r : kMarkedRanges) {
-    if (b >= r.first && b <= r.last) return r.row;
-  }
-  return kNoRow;  // 0xFF
-}
-
-// The row of every byte, worked out once by the compiler from the rules above: the
-// decomposition runs for every letter drawn, so it looks the row up instead of searching.
+// The row of every byte, worked out once by the compiler from the table: the decomposition
+// runs for every letter drawn, so it looks the row up instead of searching. Each byte stands in
+// the tone columns 0-5 of one row only; the placeholder rows hold none.
 struct RowIndex {
   int8_t row[256];
 };
 constexpr RowIndex BuildRowIndex() {
   RowIndex index{};
-  for (int b = 0; b < 256; ++b)
-    index.row[b] = static_cast<int8_t>(SearchRow(static_cast<uint8_t>(b)));
+  for (int8_t& row : index.row) row = kNoRow;
+  for (int row = 0; row < 26; ++row)
+    for (int tone = 0; tone <= 5; ++tone)
+      if (const uint8_t b = VietTable[row][tone]; b != 0) index.row[b] = static_cast<int8_t>(row);
   return index;
 }
 constexpr RowIndex kRowIndex = BuildRowIndex();
