@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <map>
 #include <string>
-#include <tuple>
 
+#include "machine/dosfs/file_identity.h"
 #include "machine/dosfs/files.h"
 #include "text/codepage.h"
 #include "text/news_utf8.h"
@@ -51,12 +51,10 @@ bool ReadAll(FILE* file, std::string* bytes) {
 // says so once, and again only after the file was written anew. Only the last version of each
 // name is kept, so a file rewritten every minute for months costs one entry.
 void ReportOnce(const char* name, const struct stat& st, const text::CodePageNews& news) {
-  using Version = std::tuple<dev_t, ino_t, off_t, int64_t>;
-  static std::map<std::string, Version> reported;
+  static std::map<std::string, FileIdentity> reported;
   const std::string report = text::ReplacementReport(Utf8Name(name), news);
   if (report.empty()) return;
-  const int64_t mtime = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-  const Version version{st.st_dev, st.st_ino, st.st_size, mtime};
+  const FileIdentity version = IdentityOf(st);
   auto [at, added] = reported.try_emplace(name, version);
   if (!added) {
     if (at->second == version) return;

@@ -4,7 +4,7 @@
 namespace schedule {
 
 AlertWatch::Look AlertWatch::Poll() {
-  const FileIdentity now = IdentityOf(path_);
+  const platform::FileIdentity now = platform::IdentityOf(path_);
   Look look;
   look.active = now.exists && now.size > 0;
   look.changed = !(now == seen_);

@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "system/schedule/file_identity.h"
+#include "machine/dosfs/file_identity.h"
 
 namespace schedule {
 
@@ -29,7 +29,7 @@ class AlertWatch {
 
  private:
   std::string path_;
-  FileIdentity seen_;
+  platform::FileIdentity seen_;
   uint64_t version_ = 0;
 };
 

@@ -245,7 +245,7 @@ bool SameShow(const InForce& a, const InForce& b) {
 bool Reloader::Load(std::string* error) {
   // The identity is taken before the read: a file rewritten while it is read differs at the
   // next look and is read again then.
-  seen_ = IdentityOf(path_);
+  seen_ = platform::IdentityOf(path_);
   Parsed p = ReadSchedule(path_);
   if (!p.ok) {
     *error = p.error;
@@ -257,7 +257,7 @@ bool Reloader::Load(std::string* error) {
 
 bool Reloader::Poll(std::string* message) {
   message->clear();
-  const FileIdentity now = IdentityOf(path_);
+  const platform::FileIdentity now = platform::IdentityOf(path_);
   if (now == seen_) return false;
   seen_ = now;
   if (!now.exists) {

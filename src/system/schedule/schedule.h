@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-#include "system/schedule/file_identity.h"
+#include "machine/dosfs/file_identity.h"
 
 namespace schedule {
 
@@ -102,7 +102,7 @@ class Reloader {
  private:
   std::string path_;
   Schedule schedule_;
-  FileIdentity seen_;
+  platform::FileIdentity seen_;
 };
 
 }  // namespace schedule

@@ -1,14 +1,17 @@
 // File identity through stat.
-#include "system/schedule/file_identity.h"
+#include "machine/dosfs/file_identity.h"
 
-#include <sys/stat.h>
-
-namespace schedule {
+namespace platform {
 
 FileIdentity IdentityOf(const std::string& path) {
-  FileIdentity id;
   struct stat st;
-  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return id;
+  if (::stat(path.c_str(), &st) != 0) return {};
+  return IdentityOf(st);
+}
+
+FileIdentity IdentityOf(const struct stat& st) {
+  FileIdentity id;
+  if (!S_ISREG(st.st_mode)) return id;
   id.exists = true;
   id.device = static_cast<uint64_t>(st.st_dev);
   id.inode = static_cast<uint64_t>(st.st_ino);
@@ -17,4 +20,4 @@ FileIdentity IdentityOf(const std::string& path) {
   return id;
 }
 
-}  // namespace schedule
+}  // namespace platform

@@ -1,11 +1,12 @@
-// What tells a watched file's versions apart without reading it: a replaced file (new inode),
-// a rewritten one (new size or modification time), a removed one. The one place here that asks
-// the file system, to move under the machine's files layer.
+// What tells a file's versions apart without reading it: a replaced file (new inode), a
+// rewritten one (new size or modification time), a removed one.
 #pragma once
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <string>
 
-namespace schedule {
+namespace platform {
 
 struct FileIdentity {
   bool exists = false;  // a regular file (after symbolic links) stands at the path
@@ -17,5 +18,7 @@ struct FileIdentity {
 // The identity of the file at path now; exists is false for a missing file, a directory or a
 // device. One stat call, no read.
 FileIdentity IdentityOf(const std::string& path);
+// The identity of a file already looked at.
+FileIdentity IdentityOf(const struct stat& st);
 
-}  // namespace schedule
+}  // namespace platform
