@@ -13,7 +13,6 @@
 #include "machine/machine.h"
 #include "remote/board_link.h"
 #include "remote/module.h"
-#include "system/schedule/board_schedule.h"
 
 namespace kovane::board {
 namespace {
@@ -83,7 +82,6 @@ std::string FolderOf(const std::string& path) {
 
 bool StartRemote(const Options& options, std::string* error) {
   WatchPages(options.journal);
-  SetScheduleRuleSource(&ScheduleInForceText);
   if (options.web.empty() && options.mqtt_url.empty()) return true;
 
   // The link before the services, which keep statics of their own: at the process's end their

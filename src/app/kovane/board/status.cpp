@@ -7,13 +7,12 @@
 #include "hosts/picture/textrender.h"
 #include "machine/machine.h"
 #include "system/console/programme.h"
+#include "system/schedule/board_schedule.h"
 #include "system/state/state.h"
 #include "text/codepage.h"
 
 namespace kovane::board {
 namespace {
-
-ScheduleRuleFn schedule_rule = nullptr;
 
 std::string Utf8(const std::string& codepage_text) {
   std::string out;
@@ -36,8 +35,6 @@ const char* ModeName(Waiting waiting) {
 
 }  // namespace
 
-void SetScheduleRuleSource(ScheduleRuleFn rule) { schedule_rule = rule; }
-
 std::string StatusJson() {
   using nlohmann::json;
   const bool in_run = g.waiting == Waiting::Page || g.waiting == Waiting::Paused;
@@ -51,7 +48,7 @@ std::string StatusJson() {
       {"pages_shown", g.run.pages_revealed},
       {"settings",
        {{"size", g.CharSize}, {"page_time", g.iDelay}, {"fg", g.FGColor}, {"bg", g.BGColor}}},
-      {"schedule", schedule_rule ? json(schedule_rule()) : json(nullptr)},
+      {"schedule", ScheduleInForceText()},
       {"screen", platform::machine.mode == platform::DisplayMode::Graphics ? "graphics" : "text"},
   };
   if (status["schedule"] == "") status["schedule"] = nullptr;

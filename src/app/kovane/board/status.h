@@ -10,17 +10,12 @@
 namespace kovane::board {
 
 // The status record: mode (running, paused, menu, other), programme, news file, page of the
-// file, countdown, settings, the schedule rule in force, and the screen's mode.
+// file, countdown, settings, the schedule rule in force (null without a schedule), and the
+// screen's mode.
 std::string StatusJson();
 
 // The screen as the window shows it: graphics 640x480 through the palette, text mode 640x400
 // with the loaded font (the hosts' own text-mode drawing).
 std::shared_ptr<const remote::Picture> ScreenPicture();
-
-// The schedule rule in force, in words ("Mon-Fri 08:00-12:00 NEWS.CT (line 3)"), for the status
-// record; empty when no schedule is in use. Set by the part of the program that follows the
-// schedule; unset, the record says null.
-using ScheduleRuleFn = std::string (*)();
-void SetScheduleRuleSource(ScheduleRuleFn rule);
 
 }  // namespace kovane::board
