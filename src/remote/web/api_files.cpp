@@ -16,10 +16,7 @@ constexpr size_t kMaxPreviews = 50;
 // Files are shown whatever bytes they hold: a byte with no letter becomes '?', and the answer
 // says how many did.
 Response TextOf(const std::string& codepage) {
-  conv::Options options;
-  options.direction = conv::Direction::Decode;
-  options.replace = true;
-  const conv::Outcome out = conv::Convert(codepage, options);
+  const conv::Outcome out = FromCodePage(codepage);
   Response r{200, "text/plain; charset=utf-8", out.output, {}};
   if (out.replaced) r.headers.emplace_back("X-Kovane-Replaced", std::to_string(out.replaced));
   return r;

@@ -132,6 +132,13 @@ conv::Outcome ToCodePage(const std::string& utf8, bool crlf) {
   return conv::Convert(utf8, options);
 }
 
+conv::Outcome FromCodePage(std::string_view codepage) {
+  conv::Options options;
+  options.direction = conv::Direction::Decode;
+  options.replace = true;
+  return conv::Convert(codepage, options);
+}
+
 TextWrite WriteCodePageText(const std::string& path, const std::string& utf8, bool crlf) {
   const conv::Outcome encoded = ToCodePage(utf8, crlf);
   TextWrite done;

@@ -30,6 +30,9 @@ FileResult RemoveFile(const std::string& path);
 // with CR LF line ends when crlf, then written atomically. The web console's PUT of news, the
 // schedule and the alert, and the fleet's alert, all write through here.
 conv::Outcome ToCodePage(const std::string& utf8, bool crlf);
+// Code-page text as UTF-8 for the operator, whatever bytes it holds: a byte with no letter
+// becomes '?', counted in replaced.
+conv::Outcome FromCodePage(std::string_view codepage);
 enum class TextWriteResult { Ok, Unconvertible, Failed };
 struct TextWrite {
   TextWriteResult result = TextWriteResult::Failed;

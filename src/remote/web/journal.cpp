@@ -20,10 +20,7 @@ namespace {
 constexpr size_t kMaxReadBytes = 64u << 20;
 
 std::string Utf8OfCodePage(std::string_view text) {
-  conv::Options options;
-  options.direction = conv::Direction::Decode;
-  options.replace = true;
-  const conv::Outcome out = conv::Convert(text, options);
+  const conv::Outcome out = FromCodePage(text);
   return out.ok ? out.output : std::string();
 }
 
