@@ -1,5 +1,5 @@
 // The web console's parts that decide on untrusted input: names, keys, log-in limits, sessions,
-// the users file, the journal, the screen's PNG.
+// the users file, the journal, the screen's PNG, the board's files as the operator reads them.
 #include <gtest/gtest.h>
 #include <sodium.h>
 #include <unistd.h>
@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "hosts/picture/png.h"
+#include "remote/web/board_files.h"
 #include "remote/web/journal.h"
 #include "remote/web/keys.h"
 #include "remote/web/login_limit.h"
@@ -171,6 +172,32 @@ TEST(WebPng, ScreenComesBackPixelForPixel) {
   EXPECT_EQ(rgb[5], 0x555555u);
   picture.indices.pop_back();
   EXPECT_FALSE(EncodePng(picture, &png));
+}
+
+// A file the board reads as UTF-8 (an editor's) must reach the operator as that text, not as
+// its bytes taken for code-page letters: saved back, those would replace the news with garbage.
+TEST(WebBoardText, FilesReadAsTheBoardReadsThem) {
+  const conv::Outcome codepage = ToCodePage("Tin m\u1EDBi h\u00F4m nay\n", false);
+  ASSERT_TRUE(codepage.ok);
+  struct Case {
+    const char* what;
+    std::string file;
+    std::string shown;
+    size_t replaced;
+  };
+  const Case cases[] = {
+      {"code page", codepage.output, "Tin m\u1EDBi h\u00F4m nay\n", 0},
+      {"UTF-8", "Tin m\u1EDBi h\u00F4m nay\n", "Tin m\u1EDBi h\u00F4m nay\n", 0},
+      {"UTF-8 with its byte order mark", "\xEF\xBB\xBFTin m\u1EDBi\n", "Tin m\u1EDBi\n", 0},
+      {"UTF-8 the code page cannot hold all of", "gi\u00E1 5 \u20AC\n", "gi\u00E1 5 ?\n", 1},
+      {"code page with a byte that is no letter", std::string("a\xFF", 2) + "\n", "a?\n", 1},
+  };
+  for (const Case& c : cases) {
+    const conv::Outcome shown = BoardTextAsUtf8(c.file);
+    EXPECT_TRUE(shown.ok) << c.what;
+    EXPECT_EQ(shown.output, c.shown) << c.what;
+    EXPECT_EQ(shown.replaced, c.replaced) << c.what;
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "remote/web/journal.h"
 #include "remote/web/names.h"
 #include "text/convert.h"
+#include "text/news_utf8.h"
 
 namespace remote::web {
 namespace {
@@ -13,10 +14,10 @@ constexpr size_t kMaxProgramme = 1000;
 constexpr size_t kJournalLimit = 1000;
 constexpr size_t kMaxPreviews = 50;
 
-// Files are shown whatever bytes they hold: a byte with no letter becomes '?', and the answer
-// says how many did.
-Response TextOf(const std::string& codepage) {
-  const conv::Outcome out = FromCodePage(codepage);
+// Files are shown whatever bytes they hold, as the board reads them: a character with no letter
+// becomes '?', and the answer says how many did.
+Response TextOf(const std::string& file_bytes) {
+  const conv::Outcome out = BoardTextAsUtf8(file_bytes);
   Response r{200, "text/plain; charset=utf-8", out.output, {}};
   if (out.replaced) r.headers.emplace_back("X-Kovane-Replaced", std::to_string(out.replaced));
   return r;
@@ -55,12 +56,12 @@ Response Delete(const std::string& path) {
   return JsonResponse(200, {{"ok", true}});
 }
 
-// The entries of a programme file in the board's text form: carriage returns dropped, byte 26
-// ends the file, blank lines hold no entry.
-nlohmann::json ProgrammeEntries(const std::string& bytes) {
+// The entries of a programme file in the board's text form (a file saved in UTF-8 read as the
+// board reads it): carriage returns dropped, byte 26 ends the file, blank lines hold no entry.
+nlohmann::json ProgrammeEntries(const std::string& file_bytes) {
   nlohmann::json list = nlohmann::json::array();
   std::string line;
-  for (char c : bytes) {
+  for (char c : text::NewsToCodePage(file_bytes).bytes) {
     if (c == 26) break;
     if (c == '\r') continue;
     if (c == '\n') {
@@ -71,7 +72,7 @@ nlohmann::json ProgrammeEntries(const std::string& bytes) {
     }
   }
   if (!line.empty()) list.push_back(line);
-  for (auto& entry : list) entry = TextOf(entry.get<std::string>()).body;
+  for (auto& entry : list) entry = FromCodePage(entry.get<std::string>()).output;
   return list;
 }
 

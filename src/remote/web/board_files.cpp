@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "remote/web/names.h"
+#include "text/news_utf8.h"
 
 namespace remote::web {
 namespace {
@@ -137,6 +138,13 @@ conv::Outcome FromCodePage(std::string_view codepage) {
   options.direction = conv::Direction::Decode;
   options.replace = true;
   return conv::Convert(codepage, options);
+}
+
+conv::Outcome BoardTextAsUtf8(std::string_view file_bytes) {
+  const text::CodePageNews board = text::NewsToCodePage(file_bytes);
+  conv::Outcome shown = FromCodePage(board.bytes);
+  shown.replaced += board.replaced;
+  return shown;
 }
 
 TextWrite WriteCodePageText(const std::string& path, const std::string& utf8, bool crlf) {

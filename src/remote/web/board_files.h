@@ -33,6 +33,10 @@ conv::Outcome ToCodePage(const std::string& utf8, bool crlf);
 // Code-page text as UTF-8 for the operator, whatever bytes it holds: a byte with no letter
 // becomes '?', counted in replaced.
 conv::Outcome FromCodePage(std::string_view codepage);
+// A text file of the folder (news, programme, schedule, alert) as UTF-8 for the operator, read
+// as the board reads it: a file an editor saved in UTF-8 is taken as UTF-8 (its characters the
+// code page cannot hold become '?'), any other is code page. replaced counts both kinds.
+conv::Outcome BoardTextAsUtf8(std::string_view file_bytes);
 enum class TextWriteResult { Ok, Unconvertible, Failed };
 struct TextWrite {
   TextWriteResult result = TextWriteResult::Failed;
