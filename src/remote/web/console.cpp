@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "remote/commands.h"
 #include "remote/web/board_files.h"
 #include "remote/web/console_impl.h"
 #include "remote/web/journal.h"
@@ -107,8 +108,7 @@ Response WebConsole::Impl::Handle(const Request& request) {
         where == "files" || where == "schedule" || where == "alert" || where == "journal" ||
         where == "preview" || where == "preview.png")) ||
       (api && p.size() == 3 &&
-       ((where == "run" && (p[2] == "stop" || p[2] == "start")) ||
-        (where == "page" && p[2] == "next") || where == "news" || where == "programmes"));
+       (ActionByPath(where + "/" + p[2]) || where == "news" || where == "programmes"));
   if (!known) {
     // A name with a slash in it reads as more parts.
     if (api && p.size() > 3 && (where == "news" || where == "programmes"))
