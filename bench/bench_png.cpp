@@ -19,11 +19,9 @@ namespace {
 
 // The first page of plain and accented words at a magnification, as the run shows it.
 void LayOutPage(int16_t size) {
-  kovane::g = kovane::State{};
+  kovane::g = kovane::StartUpState();
   platform::machine = platform::Machine{};
   kovane::g.CharSize = size;
-  kovane::g.CurPalette = platform::kDefaultPalette;
-  kovane::g.FGColor = 15;
   kovane::InitSystem();
   bgi::setpalette(15, 63);
   std::string text;

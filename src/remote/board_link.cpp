@@ -33,18 +33,23 @@ Snapshot BoardLink::WaitNewer(uint64_t frame, std::chrono::milliseconds timeout)
   return latest_;
 }
 
-void BoardLink::NoteInterest() {
-  const bool was_wanted = PicturesWanted();
-  interest_ms_.store(SteadyMs(), std::memory_order_relaxed);
-  // A board idle in a wait with no deadline (a menu) builds the picture at its next turn: wake
-  // it, once per spell of interest.
-  if (was_wanted) return;
+// The board's wake hook, called with the lock released.
+void BoardLink::WakeBoard() {
   std::function<void()> wake;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     wake = wake_;
   }
   if (wake) wake();
+}
+
+void BoardLink::NoteInterest() {
+  const bool was_wanted = PicturesWanted();
+  interest_ms_.store(SteadyMs(), std::memory_order_relaxed);
+  // A board idle in a wait with no deadline (a menu) builds the picture at its next turn: wake
+  // it, once per spell of interest.
+  if (was_wanted) return;
+  WakeBoard();
 }
 
 bool BoardLink::PicturesWanted() const {
@@ -52,13 +57,11 @@ bool BoardLink::PicturesWanted() const {
 }
 
 void BoardLink::PushKeys(const std::vector<uint16_t>& keys) {
-  std::function<void()> wake;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     keys_.insert(keys_.end(), keys.begin(), keys.end());
-    wake = wake_;
   }
-  if (wake) wake();
+  WakeBoard();
 }
 
 std::vector<uint16_t> BoardLink::TakeKeys() {
@@ -70,12 +73,7 @@ std::vector<uint16_t> BoardLink::TakeKeys() {
 
 void BoardLink::RequestReload() {
   reload_.store(true);
-  std::function<void()> wake;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    wake = wake_;
-  }
-  if (wake) wake();
+  WakeBoard();
 }
 
 bool BoardLink::TakeReload() { return reload_.exchange(false); }

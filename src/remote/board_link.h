@@ -64,6 +64,8 @@ class BoardLink {
   bool TakeReload();
 
  private:
+  void WakeBoard();
+
   mutable std::mutex mutex_;
   mutable std::condition_variable newer_;
   Snapshot latest_;
