@@ -76,6 +76,9 @@ void ShowNews() {
   PageTextSize();
 }
 
+// 15 cells of 16 pixels from (50, 2), where CtrlBoard writes the name.
+void ClearProgrammeName() { bgi::bar(50, 2, 50 + 15 * 16, 17); }
+
 void CtrlBoard() {
   ShowTime();
   BoardTextSize();

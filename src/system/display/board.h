@@ -8,6 +8,8 @@ void CtrlBoard();
 void ShowTime();
 void ShowDate();
 void ShowNews();
+// Clears the place where the board writes the programme's name.
+void ClearProgrammeName();
 // The part of a path after its last backslash or slash: what the board shows of a name.
 const char* BaseName(const char* path);
 

@@ -80,9 +80,6 @@ enum class After : uint8_t {
 };
 
 bool showing_alert = false;
-// Where the control board writes the programme's name: 15 cells of 16 pixels from (50, 2).
-constexpr int kProgrammeNameLeft = 50, kProgrammeNameTop = 2;
-constexpr int kProgrammeNameRight = 50 + 15 * 16, kProgrammeNameBottom = 17;
 constexpr int kIdleTickMs = 1000;
 constexpr int kReopenTicks = 10;  // a blank for want of a programme tries it again this often
 
@@ -303,7 +300,7 @@ bool OpenShow() {
   SetProgrammeName(name.c_str());
   // The board draws the programme's name over what stands there (the graphics set-up clears
   // it once a run): the old name is cleared away, as the news file's is.
-  bgi::bar(kProgrammeNameLeft, kProgrammeNameTop, kProgrammeNameRight, kProgrammeNameBottom);
+  ClearProgrammeName();
   if (name.empty()) return false;
   g.bsProg = platform::OpenText(name.c_str());
   // Said once for a name, not at every try of a board that waits for the file to appear.
