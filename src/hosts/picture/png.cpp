@@ -15,16 +15,8 @@ namespace platform {
 
 namespace {
 
-// What libpng's error callback leaves behind before it jumps back.
-struct PngContext {
-  char message[200] = "";
-};
-
-void OnError(png_structp png, png_const_charp msg) {
-  auto* ctx = static_cast<PngContext*>(png_get_error_ptr(png));
-  std::snprintf(ctx->message, sizeof ctx->message, "%s", msg);
-  png_longjmp(png, 1);
-}
+// A file libpng cannot read is no indexed PNG: back to the setjmp, no message.
+void OnError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void OnWarning(png_structp, png_const_charp) {}
 
 void SetError(std::string* error, const std::string& what) {
@@ -160,8 +152,8 @@ struct ReadResult {
 // Reads the header and palette, then the rows into `pixels` (one byte per index) through
 // `alloc`, called once with the size. False for a file that is no indexed PNG.
 template <typename Alloc>
-bool ReadRows(std::FILE* f, ReadResult* out, Alloc alloc, PngContext* ctx) {
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, ctx, OnError, OnWarning);
+bool ReadRows(std::FILE* f, ReadResult* out, Alloc alloc) {
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnError, OnWarning);
   if (!png) return false;
   png_infop info = png_create_info_struct(png);
   if (!info || setjmp(png_jmpbuf(png))) {
@@ -175,7 +167,6 @@ bool ReadRows(std::FILE* f, ReadResult* out, Alloc alloc, PngContext* ctx) {
   png_colorp plte = nullptr;
   if (type != PNG_COLOR_TYPE_PALETTE || !png_get_PLTE(png, info, &plte, &out->colours) ||
       out->width == 0 || out->height == 0 || out->width > 1u << 14 || out->height > 1u << 14) {
-    std::snprintf(ctx->message, sizeof ctx->message, "not an indexed PNG");
     png_destroy_read_struct(&png, &info, nullptr);
     return false;
   }
@@ -238,19 +229,15 @@ bool ReadIndexedPng(const std::string& path, int* width, int* height, std::strin
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return false;
   ReadResult result;
-  PngContext ctx;
   std::string pixels;
   std::vector<png_bytep> rows;
-  bool ok = ReadRows(
-      f, &result,
-      [&](png_uint_32 w, png_uint_32 h) {
-        pixels.assign(static_cast<size_t>(w) * h, '\0');
-        rows.resize(h);
-        for (png_uint_32 y = 0; y < h; ++y)
-          rows[y] = reinterpret_cast<png_bytep>(&pixels[static_cast<size_t>(y) * w]);
-        return rows.data();
-      },
-      &ctx);
+  bool ok = ReadRows(f, &result, [&](png_uint_32 w, png_uint_32 h) {
+    pixels.assign(static_cast<size_t>(w) * h, '\0');
+    rows.resize(h);
+    for (png_uint_32 y = 0; y < h; ++y)
+      rows[y] = reinterpret_cast<png_bytep>(&pixels[static_cast<size_t>(y) * w]);
+    return rows.data();
+  });
   std::fclose(f);
   if (!ok) return false;
   if (width) *width = static_cast<int>(result.width);
