@@ -10,6 +10,7 @@
 
 #include "machine/graphics/framebuffer.h"
 #include "machine/host.h"
+#include "support/files.h"
 #include "support/test_host.h"
 #include "machine/conio/textscreen.h"
 
@@ -68,8 +69,8 @@ std::string Row(int r);
 // The attribute of screen cell (column, row).
 uint8_t AttrAt(int column, int row);
 
-std::string TempDir();
-std::string WriteFile(const std::string& dir, const std::string& name, const std::string& bytes);
-std::string ReadFile(const std::string& path);
+using kovane_test::ReadFile;
+using kovane_test::TempDir;
+using kovane_test::WriteFile;
 
 }  // namespace ops_test

@@ -66,22 +66,6 @@ void ResetSystem(int16_t char_size) {
   kovane::g.CharSize = char_size;
 }
 
-std::string TempDir() {
-  std::string pattern = ::testing::TempDir() + "kovane-display-XXXXXX";
-  std::vector<char> buffer(pattern.begin(), pattern.end());
-  buffer.push_back('\0');
-  const char* dir = ::mkdtemp(buffer.data());
-  EXPECT_NE(dir, nullptr);
-  return dir ? std::string(dir) : std::string();
-}
-
-std::string WriteFile(const std::string& dir, const std::string& name, const std::string& bytes) {
-  const std::string path = dir + "/" + name;
-  std::ofstream out(path, std::ios::binary);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  return path;
-}
-
 std::string NewsText(size_t size, uint32_t seed) {
   std::string text;
   uint32_t state = seed * 2654435761u + 1;

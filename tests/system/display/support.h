@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/files.h"  // TempDir, WriteFile
 #include "support/test_host.h"
 
 namespace kovane_test {
@@ -29,10 +30,6 @@ struct PageReader {
 
 // Resets the shared state and the machine, sets the start-up defaults the run relies on.
 void ResetSystem(int16_t char_size);
-
-// A fresh directory for one test's files, and a file written into it with the given bytes.
-std::string TempDir();
-std::string WriteFile(const std::string& dir, const std::string& name, const std::string& bytes);
 
 // News text of exactly `size` bytes: words of 1 to 12 letters, blanks, now and then CR LF.
 std::string NewsText(size_t size, uint32_t seed);

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "machine/dosfs/textstream.h"
-#include "support.h"
+#include "support/files.h"
 
 namespace {
 
-using ops_test::TempDir;
-using ops_test::WriteFile;
+using kovane_test::TempDir;
+using kovane_test::WriteFile;
 
 struct Read {
   std::string piece;  // what one call gave; "<null>" when it returned nullptr
