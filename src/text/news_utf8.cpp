@@ -48,11 +48,14 @@ bool IsUtf8News(std::string_view bytes) {
 }
 
 CodePageNews NewsToCodePage(std::string_view bytes) {
+  if (IsUtf8News(bytes)) return Utf8NewsToCodePage(bytes);
   CodePageNews news;
-  if (!IsUtf8News(bytes)) {
-    news.bytes.assign(bytes);
-    return news;
-  }
+  news.bytes.assign(bytes);
+  return news;
+}
+
+CodePageNews Utf8NewsToCodePage(std::string_view bytes) {
+  CodePageNews news;
   conv::Options options;
   options.direction = conv::Direction::Encode;
   options.replace = true;

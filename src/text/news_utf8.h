@@ -26,6 +26,8 @@ struct CodePageNews {
 // in a file that declared UTF-8 with its byte order mark is one more '?'. Anything else is
 // code page already and comes back unchanged.
 CodePageNews NewsToCodePage(std::string_view bytes);
+// The same for bytes IsUtf8News already took for UTF-8.
+CodePageNews Utf8NewsToCodePage(std::string_view bytes);
 
 // The one line for standard error about a converted file with replacements, without a line
 // end; empty when nothing was replaced.

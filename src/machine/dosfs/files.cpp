@@ -5,15 +5,19 @@
 
 namespace platform {
 
+std::string ReadingPath(const char* name) {
+  struct stat st;
+  if (::stat(name, &st) == 0) return name;
+  std::string resolved = ResolveDosName(name);
+  return resolved.empty() ? std::string(name) : resolved;
+}
+
 FILE* OpenFile(const char* name, const char* mode, bool regular_only) {
   if (!name) return nullptr;
   std::string path = name;
   if (mode[0] == 'r') {
+    path = ReadingPath(name);
     struct stat st;
-    if (::stat(path.c_str(), &st) != 0) {
-      std::string resolved = ResolveDosName(name);
-      if (!resolved.empty()) path = resolved;
-    }
     if (regular_only && (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))) return nullptr;
   }
   return std::fopen(path.c_str(), mode);

@@ -15,6 +15,10 @@ FILE* OpenFile(const char* name, const char* mode, bool regular_only = false);
 // The path a DOS name resolves to on this system ("" when nothing matches).
 std::string ResolveDosName(const char* name);
 
+// The path OpenFile reads a name from: the name when something stands there, else what it
+// resolves to as a DOS name, else the name.
+std::string ReadingPath(const char* name);
+
 // Maps a drive letter to a directory (--drive C=DIR). Later mappings of a letter win.
 void MapDrive(char letter, const std::string& directory);
 void ClearDriveMap();

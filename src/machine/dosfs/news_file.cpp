@@ -92,7 +92,7 @@ FILE* OpenNewsFile(const char* name, FileOrigin* origin) {
   }
   std::fclose(file);
   if (origin) origin->converted = true;
-  const text::CodePageNews news = text::NewsToCodePage(bytes);
+  const text::CodePageNews news = text::Utf8NewsToCodePage(bytes);
   ReportOnce(name, st, news);
   return MemoryStream(news.bytes);
 }

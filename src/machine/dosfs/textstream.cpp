@@ -40,10 +40,7 @@ int NextByte(TextStream* stream) {
 // Whether name, as OpenFile resolves it, now leads to a regular file other than the open one.
 bool NameLeadsElsewhere(const std::string& name, const FileOrigin& open) {
   struct stat named;
-  if (::stat(name.c_str(), &named) != 0) {
-    const std::string resolved = ResolveDosName(name.c_str());
-    if (resolved.empty() || ::stat(resolved.c_str(), &named) != 0) return false;
-  }
+  if (::stat(ReadingPath(name.c_str()).c_str(), &named) != 0) return false;
   if (!S_ISREG(named.st_mode)) return false;
   return named.st_dev != open.device || named.st_ino != open.inode;
 }
