@@ -46,9 +46,8 @@ run() {
   local before
   before=$(cpu_ticks)
   if [ "$name" = c ]; then
-    curl -s -c "$T/jar" -H "Origin: $url" -d '{"name":"viewer","password":"viewer-pw"}' "$url/login" >/dev/null
     local cookie
-    cookie="kovane_session=$(awk '$6 == "kovane_session" { print $7 }' "$T/jar")"
+    cookie=$(viewer_cookie "$url" "$T/jar")
     node "$SRC/bench/web_load.mjs" "$url" "$cookie" "$CLIENTS" "$DURATION" "$INTERVAL" >"$T/load-$2"
   else
     sleep "$DURATION"

@@ -27,8 +27,7 @@ PID=$!
 PORT=$(console_port "$T/log")
 [ -n "$PORT" ] || { echo "bench-web: the board did not start: $(cat "$T/log")"; exit 1; }
 URL=http://127.0.0.1:$PORT
-curl -s -c "$T/jar" -H "Origin: $URL" -d '{"name":"viewer","password":"viewer-pw"}' "$URL/login" >/dev/null
-COOKIE="kovane_session=$(awk '$6 == "kovane_session" { print $7 }' "$T/jar")"
+COOKIE=$(viewer_cookie "$URL" "$T/jar")
 
 rss() { awk '/^VmRSS/ { print $2 }' "/proc/$PID/status"; }
 sleep 2  # the run under way before the clock of the measurement starts

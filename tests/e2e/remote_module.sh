@@ -6,8 +6,6 @@
 # of its own: it serves the executable's.
 # Usage: bash tests/e2e/remote_module.sh BUILD_DIR
 set -uo pipefail
-# shellcheck source=tests/web/board.sh
-source "$(dirname "$0")/../web/board.sh"
 B=$(cd "$1" && pwd)
 K=$B/kovane
 M=$B/kovane-remote.so

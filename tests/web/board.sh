@@ -22,3 +22,10 @@ fast_demo_board() {
   printf '\003\000\000\000\016\001' >"$3/board/FAST.DC"
   printf 'viewer-pw\n' | "$2/kovane-passwd" "$3/users" viewer viewer 2>/dev/null
 }
+
+# viewer_cookie URL JAR: logs fast_demo_board's viewer in to the console at URL (cookies in the
+# file JAR); prints the session cookie as a Cookie header's value.
+viewer_cookie() {
+  curl -s -c "$2" -H "Origin: $1" -d '{"name":"viewer","password":"viewer-pw"}' "$1/login" >/dev/null
+  echo "kovane_session=$(awk '$6 == "kovane_session" { print $7 }' "$2")"
+}
