@@ -2,8 +2,9 @@
 # Fails on an include that points up or sideways across the layers, naming the file and line.
 # Calls go down only: app -> system -> machine; the hosts implement machine/host.h; text, at
 # the bottom, is used by the programs, the machine's files (news in UTF-8), the hosts and
-# remote. Remote feeds the machine's keyboard and so takes its table of keys, and serves the
-# screen as the screenshots' PNG encoder writes it, nothing more.
+# remote. Remote feeds the machine's keyboard and so takes its table of keys, writes the board's
+# files as the machine replaces them, and serves the screen as the screenshots' PNG encoder
+# writes it, nothing more.
 # Inside the system the subsystems have a rank, and a subsystem includes only its own headers
 # and those of lower ranks.
 # Usage: scripts/check-layers.sh [SOURCE_DIR]
@@ -26,7 +27,7 @@ system/glyph   2 machine/
 system/state   1 machine/
 machine        machine/ text/
 hosts          hosts/ machine/ text/
-remote         remote/ text/ machine/conio/key_names.h hosts/picture/png.h
+remote         remote/ text/ machine/conio/key_names.h machine/dosfs/replace_file.h hosts/picture/png.h
 text           text/
 tools          tools/ machine/ text/
 EOF

@@ -9,38 +9,12 @@
 #include <cerrno>
 #include <cstring>
 
+#include "machine/dosfs/replace_file.h"
 #include "remote/web/names.h"
 #include "text/news_utf8.h"
 
 namespace remote::web {
-namespace {
-
-std::string Reason(const std::string& path) { return path + ": " + std::strerror(errno); }
-
-bool WriteAll(int fd, std::string_view data) {
-  while (!data.empty()) {
-    const ssize_t n = write(fd, data.data(), data.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
-}
-
-std::pair<std::string, std::string> SplitPath(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return {".", path};
-  return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
-}
-
-void SyncFolder(const std::string& folder) {
-  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  fsync(fd);
-  close(fd);
-}
-
-}  // namespace
+namespace {}  // namespace
 
 FileResult ReadFile(const std::string& path, size_t cap, std::string* out) {
   const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
@@ -72,35 +46,17 @@ FileResult ReadFile(const std::string& path, size_t cap, std::string* out) {
 
 bool WriteFileAtomic(const std::string& path, std::string_view data, mode_t mode,
                      std::string* error, bool force_mode) {
-  const auto [folder, name] = SplitPath(path);
-  std::string temp = folder + "/." + name + ".XXXXXX";
-  const int fd = mkstemp(temp.data());
-  if (fd < 0) {
-    *error = Reason(folder);
-    return false;
-  }
   struct stat old {};
   if (!force_mode && lstat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode))
     mode = old.st_mode & 07777;
-  bool ok = fchmod(fd, mode) == 0 && WriteAll(fd, data) && fsync(fd) == 0;
-  int failure = ok ? 0 : errno;
-  if (close(fd) != 0 && ok) ok = false, failure = errno;
-  if (ok && rename(temp.c_str(), path.c_str()) != 0) ok = false, failure = errno;
-  if (!ok) {
-    unlink(temp.c_str());
-    errno = failure;
-    *error = Reason(path);
-    return false;
-  }
-  SyncFolder(folder);
-  return true;
+  return platform::ReplaceFile(path, data, mode, error);
 }
 
 FileResult RemoveFile(const std::string& path) {
   struct stat st {};
   if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return FileResult::Missing;
   if (unlink(path.c_str()) != 0) return FileResult::Failed;
-  SyncFolder(SplitPath(path).first);
+  platform::SyncFolderOf(path);
   return FileResult::Ok;
 }
 

@@ -18,6 +18,7 @@
 #include "system/console/dialog.h"
 #include "system/state/state.h"
 #include "machine/dosfs/files.h"
+#include "machine/dosfs/replace_file.h"
 
 namespace kovane {
 namespace {
@@ -64,17 +65,6 @@ std::string SaveTarget(const char* name) {
   return path;
 }
 
-bool WriteAll(int fd, const uint8_t* bytes, size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, bytes, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
 mode_t NewFileMode() {
   const mode_t mask = ::umask(0);
   ::umask(mask);
@@ -110,13 +100,6 @@ void RemoveStaleTemps(const std::string& directory, const std::string& base) {
     ::close(fd);
   }
   ::closedir(dir);
-}
-
-void SyncDirectory(const std::string& directory) {
-  const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY);
-  if (fd < 0) return;
-  (void)::fsync(fd);
-  ::close(fd);
 }
 
 }  // namespace
@@ -157,25 +140,14 @@ bool WriteDacTinh(const char* name) {
   const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
   if (base.empty()) return false;
   RemoveStaleTemps(directory, base);
-  std::string temp = (slash == std::string::npos ? "" : directory) + "." + base + ".XXXXXX";
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) return false;
-  (void)::flock(fd, LOCK_EX);  // marks the file as a save in progress (see RemoveStaleTemps)
-
-  // mkstemp makes the file private; it gets the old file's permissions, or a new file's.
+  // The old file's permissions, or a new file's.
   struct stat st;
   const mode_t mode = ::stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : NewFileMode();
   uint8_t record[kSettingsSize];
   EncodeSettings({g.CharSize, g.iDelay, g.FGColor, g.BGColor}, record);
-  bool ok = ::fchmod(fd, mode) == 0 && WriteAll(fd, record, sizeof record) && ::fsync(fd) == 0;
-  ok = ::close(fd) == 0 && ok;
-  if (ok) ok = ::rename(temp.c_str(), target.c_str()) == 0;
-  if (!ok) {
-    ::unlink(temp.c_str());
-    return false;
-  }
-  SyncDirectory(directory);
-  return true;
+  // The temporary file is locked while it is written: RemoveStaleTemps leaves it alone.
+  return platform::ReplaceFile(
+      target, std::string_view(reinterpret_cast<const char*>(record), sizeof record), mode);
 }
 
 int16_t GetDacTinh(char* name) {

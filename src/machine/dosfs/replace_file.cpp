@@ -1,0 +1,67 @@
+#include "machine/dosfs/replace_file.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace platform {
+namespace {
+
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+}
+
+void SyncFolder(const std::string& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  (void)::fsync(fd);
+  ::close(fd);
+}
+
+bool Fail(std::string* error, const std::string& what, int reason) {
+  if (error) *error = what + ": " + std::strerror(reason);
+  return false;
+}
+
+}  // namespace
+
+bool ReplaceFile(const std::string& path, std::string_view bytes, mode_t mode, std::string* error) {
+  const std::string folder = FolderOf(path);
+  const size_t slash = path.rfind('/');
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  std::string temp = folder + "/." + name + ".XXXXXX";
+  const int fd = ::mkstemp(temp.data());
+  if (fd < 0) return Fail(error, folder, errno);
+  (void)::flock(fd, LOCK_EX);
+  // mkstemp makes the file private: it gets the mode asked for before it holds anything.
+  bool ok = ::fchmod(fd, mode) == 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0;
+  int failure = ok ? 0 : errno;
+  if (::close(fd) != 0 && ok) ok = false, failure = errno;
+  if (ok && ::rename(temp.c_str(), path.c_str()) != 0) ok = false, failure = errno;
+  if (!ok) {
+    ::unlink(temp.c_str());
+    return Fail(error, path, failure);
+  }
+  SyncFolder(folder);
+  return true;
+}
+
+void SyncFolderOf(const std::string& path) { SyncFolder(FolderOf(path)); }
+
+}  // namespace platform

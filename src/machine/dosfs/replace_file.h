@@ -1,0 +1,23 @@
+// Replacing a file whole: the new bytes go to a temporary file beside it (".NAME.XXXXXX"),
+// are flushed to the disk and renamed over it, and the folder is flushed too. A reader at any
+// moment sees the old file or the new one, never a part; a write that fails or is cut short
+// (a full disk, a power cut) leaves the old file whole.
+#pragma once
+#include <sys/types.h>
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// Replaces path with bytes, the file taking mode. The temporary file is locked (flock) while it
+// is written, so that a clean-up of temporaries left by a killed process can tell a write in
+// progress from one. False, with "PATH: reason" in *error when given, on failure; nothing is
+// left behind then.
+bool ReplaceFile(const std::string& path, std::string_view bytes, mode_t mode,
+                 std::string* error = nullptr);
+
+// Flushes the folder that holds path, so that a removal or rename in it lasts a power cut.
+void SyncFolderOf(const std::string& path);
+
+}  // namespace platform
