@@ -1,7 +1,10 @@
 // The web console's parts that decide on untrusted input: names, keys, log-in limits, sessions,
-// the users file, the journal, the screen's PNG, the board's files as the operator reads them.
+// the users file, the journal, the screen's PNG, the board's files as the operator reads and
+// writes them.
 #include <gtest/gtest.h>
 #include <sodium.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -17,6 +20,7 @@
 #include "remote/web/png_encode.h"
 #include "remote/web/sessions.h"
 #include "remote/web/users.h"
+#include "support/files.h"
 
 namespace remote::web {
 namespace {
@@ -198,6 +202,26 @@ TEST(WebBoardText, FilesReadAsTheBoardReadsThem) {
     EXPECT_EQ(shown.output, c.shown) << c.what;
     EXPECT_EQ(shown.replaced, c.replaced) << c.what;
   }
+}
+
+// A write killed between its temporary file and the rename leaves ".NAME.XXXXXX" in the board's
+// folder; the next write of that name removes it, not another name's, and not one a running
+// write holds.
+TEST(WebBoardFiles, WriteRemovesTheTemporaryFilesOfWritesThatWereCutShort) {
+  const std::string dir = kovane_test::TempDir();
+  const std::string stale = kovane_test::WriteFile(dir, ".TIN.TXT.Ab12Cd", "x");
+  const std::string other = kovane_test::WriteFile(dir, ".TIN2.TXT.Ab12Cd", "x");
+  const std::string busy = kovane_test::WriteFile(dir, ".TIN.TXT.Busy01", "x");
+  const int held = ::open(busy.c_str(), O_RDONLY);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  const TextWrite written = WriteCodePageText(dir + "/TIN.TXT", "tin\n", false);
+  ::close(held);
+  EXPECT_EQ(written.result, TextWriteResult::Ok);
+  EXPECT_EQ(kovane_test::ReadFile(dir + "/TIN.TXT"), "tin\n");
+  EXPECT_NE(::access(stale.c_str(), F_OK), 0);
+  EXPECT_EQ(::access(other.c_str(), F_OK), 0);
+  EXPECT_EQ(::access(busy.c_str(), F_OK), 0);
+  std::system(("rm -rf " + dir).c_str());
 }
 
 }  // namespace

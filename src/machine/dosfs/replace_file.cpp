@@ -1,10 +1,12 @@
 #include "machine/dosfs/replace_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -34,6 +36,37 @@ void SyncFolder(const std::string& folder) {
   ::close(fd);
 }
 
+// mkstemp's six characters.
+bool IsTempSuffix(const char* s) {
+  size_t n = 0;
+  for (; s[n]; ++n)
+    if (!std::isalnum(static_cast<unsigned char>(s[n]))) return false;
+  return n == 6;
+}
+
+// A save cut short (the process killed between making its temporary file and renaming it)
+// leaves ".BASE.XXXXXX" behind. Each save holds a lock on its own temporary file while it
+// writes, so one that is not locked belongs to no running save and is removed; a save going
+// on in another process keeps its file.
+void RemoveStaleTemps(const std::string& directory, const std::string& base) {
+  DIR* dir = ::opendir(directory.c_str());
+  if (!dir) return;
+  const std::string prefix = "." + base + ".";
+  while (const dirent* entry = ::readdir(dir)) {
+    const char* name = entry->d_name;
+    if (std::strncmp(name, prefix.c_str(), prefix.size()) != 0 ||
+        !IsTempSuffix(name + prefix.size()))
+      continue;
+    const int fd = ::openat(::dirfd(dir), name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+      ::unlinkat(::dirfd(dir), name, 0);
+    ::close(fd);
+  }
+  ::closedir(dir);
+}
+
 bool Fail(std::string* error, const std::string& what, int reason) {
   if (error) *error = what + ": " + std::strerror(reason);
   return false;
@@ -45,6 +78,7 @@ bool ReplaceFile(const std::string& path, std::string_view bytes, mode_t mode, s
   const std::string folder = FolderOf(path);
   const size_t slash = path.rfind('/');
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  RemoveStaleTemps(folder, name);
   std::string temp = folder + "/." + name + ".XXXXXX";
   const int fd = ::mkstemp(temp.data());
   if (fd < 0) return Fail(error, folder, errno);

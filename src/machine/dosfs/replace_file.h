@@ -10,9 +10,10 @@
 
 namespace platform {
 
-// Replaces path with bytes, the file taking mode. The temporary file is locked (flock) while it
-// is written, so that a clean-up of temporaries left by a killed process can tell a write in
-// progress from one. False, with "PATH: reason" in *error when given, on failure; nothing is
+// Replaces path with bytes, the file taking mode. A write cut short (the process killed between
+// making its temporary file and renaming it) leaves its temporary file behind; each write holds
+// a lock on its own while it writes, and first removes those of the same name that no running
+// write holds. False, with "PATH: reason" in *error when given, on failure; nothing is
 // left behind then.
 bool ReplaceFile(const std::string& path, std::string_view bytes, mode_t mode,
                  std::string* error = nullptr);

@@ -71,37 +71,6 @@ mode_t NewFileMode() {
   return 0666 & ~mask;
 }
 
-// mkstemp's six characters.
-bool IsTempSuffix(const char* s) {
-  size_t n = 0;
-  for (; s[n]; ++n)
-    if (!std::isalnum(static_cast<unsigned char>(s[n]))) return false;
-  return n == 6;
-}
-
-// A save cut short (the process killed between making its temporary file and renaming it)
-// leaves ".BASE.XXXXXX" behind. Each save holds a lock on its own temporary file while it
-// writes, so one that is not locked belongs to no running save and is removed; a save going
-// on in another process keeps its file.
-void RemoveStaleTemps(const std::string& directory, const std::string& base) {
-  DIR* dir = ::opendir(directory.c_str());
-  if (!dir) return;
-  const std::string prefix = "." + base + ".";
-  while (const dirent* entry = ::readdir(dir)) {
-    const char* name = entry->d_name;
-    if (std::strncmp(name, prefix.c_str(), prefix.size()) != 0 ||
-        !IsTempSuffix(name + prefix.size()))
-      continue;
-    const int fd = ::openat(::dirfd(dir), name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) continue;
-    struct stat st;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
-      ::unlinkat(::dirfd(dir), name, 0);
-    ::close(fd);
-  }
-  ::closedir(dir);
-}
-
 }  // namespace
 
 void EncodeSettings(const SettingsRecord& r, uint8_t out[kSettingsSize]) {
@@ -135,17 +104,12 @@ bool WriteDacTinh(const char* name) {
   if (!name || !*name) return false;
   const std::string target = SaveTarget(name);
   if (target.empty()) return false;
-  const size_t slash = target.rfind('/');
-  const std::string directory = slash == std::string::npos ? "." : target.substr(0, slash + 1);
-  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-  if (base.empty()) return false;
-  RemoveStaleTemps(directory, base);
+  if (target.back() == '/') return false;  // a folder's name, no file's
   // The old file's permissions, or a new file's.
   struct stat st;
   const mode_t mode = ::stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : NewFileMode();
   uint8_t record[kSettingsSize];
   EncodeSettings({g.CharSize, g.iDelay, g.FGColor, g.BGColor}, record);
-  // The temporary file is locked while it is written: RemoveStaleTemps leaves it alone.
   return platform::ReplaceFile(
       target, std::string_view(reinterpret_cast<const char*>(record), sizeof record), mode);
 }
