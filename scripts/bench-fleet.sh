@@ -23,7 +23,7 @@ if [ "$(ulimit -n)" != unlimited ] && [ "$(ulimit -n)" -lt "$need" ]; then
 fi
 make_pki
 # Written in the clear and hashed in one go: a thousand mosquitto_passwd runs take a while.
-{ echo "operator:op-bench"; for ((i = 0; i < max; i++)); do echo "sim$i:pw-sim$i"; done; } >"$T/passwd"
+{ echo "fleet-bench:op-bench"; for ((i = 0; i < max; i++)); do echo "sim$i:pw-sim$i"; done; } >"$T/passwd"
 chmod 600 "$T/passwd"
 mosquitto_passwd -U "$T/passwd"
 echo "mosquitto $(mosquitto -h 2>/dev/null | sed -n 's/^mosquitto version //p'), $(nproc) cores, window ${SECONDS_WINDOW} s"

@@ -5,7 +5,7 @@
 // the broker's CPU and memory over the window and the command round trip (operator -> broker ->
 // board -> broker -> operator), median and 99th percentile.
 //   kovane-fleet-bench --port P --cafile CA --boards N --broker-pid PID [--seconds S]
-// Boards log in as simI with password pw-simI; the operator as operator / op-bench.
+// Boards log in as simI with password pw-simI; the operator as fleet-bench / op-bench.
 #include <mosquitto.h>
 #include <poll.h>
 #include <sys/wait.h>
@@ -211,7 +211,7 @@ int main(int argc, char** argv) {
   Operator op;
   mosquitto_lib_init();
   mosquitto* m = mosquitto_new("bench-operator", true, &op);
-  mosquitto_username_pw_set(m, "operator", "op-bench");
+  mosquitto_username_pw_set(m, "fleet-bench", "op-bench");
   mosquitto_int_option(m, MOSQ_OPT_TCP_NODELAY, 1);
   mosquitto_tls_set(m, cafile.c_str(), nullptr, nullptr, nullptr, nullptr);
   mosquitto_message_callback_set(m, OnReply);

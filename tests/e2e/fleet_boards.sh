@@ -31,7 +31,7 @@ bad() { echo "FAIL: $*"; fail=1; }
 make_pki
 add_user b1 pw-one-secret
 add_user b2 pw-two-secret
-add_user operator op-secret
+add_operator op-secret
 P=$(free_port)
 write_broker_conf "$P"
 start_broker "$P"

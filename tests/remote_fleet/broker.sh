@@ -5,11 +5,15 @@
 # Needs $T (a scratch folder removed by the caller).
 
 # A port of 127.0.0.1 nobody listens on. Another process may take it before us; the broker's
-# start is checked, so a clash fails loudly instead of passing by accident.
+# start is checked, so a clash fails loudly instead of passing by accident. Taken below the
+# range the kernel hands out to outgoing connections, where any client of the machine may hold
+# the port for a while (the broker's bind would then fail).
 free_port() {
-  local p
+  local p low _high
+  read -r low _high </proc/sys/net/ipv4/ip_local_port_range 2>/dev/null || low=32768
+  [ "$low" -gt 11000 ] || low=32768
   for _ in $(seq 50); do
-    p=$((20000 + RANDOM % 40000))
+    p=$((10000 + RANDOM % (low - 10000)))
     (exec 3<>"/dev/tcp/127.0.0.1/$p") 2>/dev/null || { echo "$p"; return; }
   done
   return 1
@@ -38,6 +42,13 @@ add_user() {
   [ -f "$T/passwd" ] || { : >"$T/passwd"; chmod 600 "$T/passwd"; }
   mosquitto_passwd -b "$T/passwd" "$1" "$2"
 }
+# add_operator PASSWORD: the operator's two logins, `operator` that commands and `dashboard`
+# that watches. The broker takes the login for the client id, so a tool that listens while
+# another publishes needs a login of its own.
+add_operator() {
+  add_user operator "$1"
+  add_user dashboard "$1"
+}
 
 # write_broker_conf PORT [CERT_PORT]: TLS with passwords on PORT; with CERT_PORT, a second
 # listener where the client certificate's CN is the user name.
@@ -47,8 +58,12 @@ write_broker_conf() {
 pattern write kovane/%u/#
 pattern read kovane/%u/cmd
 pattern read kovane/all/cmd
-# The operator sees every board and commands all.
+# The operator's tools see every board and command all, each under a login of its own.
 user operator
+topic readwrite kovane/#
+user dashboard
+topic readwrite kovane/#
+user fleet-bench
 topic readwrite kovane/#
 ACL
   cat >"$T/mosquitto.conf" <<CONF
@@ -69,6 +84,8 @@ max_keepalive 65535
 # Commands and replies are single small packets: send them at once.
 set_tcp_nodelay true
 listener $1 127.0.0.1
+# The login is the client id: nobody takes another's session by giving its id.
+use_username_as_clientid true
 cafile $T/pki/ca.crt
 certfile $T/pki/server.crt
 keyfile $T/pki/server.key
@@ -81,6 +98,7 @@ certfile $T/pki/server.crt
 keyfile $T/pki/server.key
 require_certificate true
 use_identity_as_username true
+use_username_as_clientid true
 CONF
   fi
 }
@@ -106,9 +124,13 @@ stop_broker() {
 }
 
 # ---- the operator's side, once the broker runs. The caller defines bad() (a failed check).
-# operator_on PORT PASSWORD: the operator's session options for what follows.
-operator_on() { OP=(-h 127.0.0.1 -p "$1" --cafile "$T/pki/ca.crt" -u operator -P "$2"); }
-sub() { timeout 10 mosquitto_sub "${OP[@]}" "$@"; }
+# operator_on PORT PASSWORD: the operator's session options for what follows (add_operator):
+# `sub` watches as the dashboard, `pub` commands as the operator.
+operator_on() {
+  OP=(-h 127.0.0.1 -p "$1" --cafile "$T/pki/ca.crt" -u operator -P "$2")
+  WATCH=(-h 127.0.0.1 -p "$1" --cafile "$T/pki/ca.crt" -u dashboard -P "$2")
+}
+sub() { timeout 10 mosquitto_sub "${WATCH[@]}" "$@"; }
 pub() { timeout 10 mosquitto_pub "${OP[@]}" "$@"; }
 retained() { sub -t "$1" -C 1 -W 3 2>/dev/null || true; }
 field() { sed -n "s/.*\"$1\":\([^,}]*\).*/\1/p"; }

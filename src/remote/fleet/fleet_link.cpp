@@ -155,6 +155,9 @@ void FleetLink::NetworkLoop() {
     while (rc == MOSQ_ERR_SUCCESS) {
       rc = mosquitto_loop(mosq_, kLoopTimeoutMs, 1);
       failure = Describe(rc);
+      // A flood that has ended is counted within a second of its window's end, not only when
+      // the next command comes.
+      SayLeftOut(command_log_.LeftOut(steady_clock::now()));
       if (stopping_ && SteadyMs() > stop_deadline_ms_) break;
       if (rc != MOSQ_ERR_SUCCESS || connected_) continue;
       if (HungUp(mosquitto_socket(mosq_))) {
@@ -185,6 +188,7 @@ void FleetLink::NetworkLoop() {
     WaitUnlessStopping(delay);
   }
   mosquitto_disconnect(mosq_);
+  SayLeftOut(command_log_.LeftOutAtEnd());
 }
 
 void FleetLink::OnConnect(mosquitto*, void* self, int rc) {
@@ -224,18 +228,31 @@ void FleetLink::SessionAnswered(int rc) {
 void FleetLink::Message(const mosquitto_message& message) {
   if (message.retain) {
     // A retained command would run again at every reconnection of every board.
-    log_(std::string("ignored a retained message on ") + message.topic);
+    LogAboutCommand(std::string("ignored a retained message on ") + message.topic);
     return;
   }
   std::string payload(static_cast<const char*>(message.payload),
                       static_cast<size_t>(message.payloadlen));
   CommandMessage parsed = ParseCommand(payload);
   std::string reason = parsed.command ? sink_.Execute(*parsed.command) : parsed.error;
-  log_(std::string("command from ") + message.topic + " id " + parsed.id + ": " +
-       (reason.empty() ? "ok" : "refused: " + reason));
+  LogAboutCommand(std::string("command from ") + message.topic + " id " + parsed.id + ": " +
+                  (reason.empty() ? "ok" : "refused: " + reason));
   std::string reply = ReplyJson(parsed.id, config_.board_id, reason);
   mosquitto_publish(mosq_, nullptr, reply_topic_.c_str(), static_cast<int>(reply.size()),
                     reply.data(), kQos, false);
+}
+
+void FleetLink::LogAboutCommand(const std::string& line) {
+  auto now = steady_clock::now();
+  SayLeftOut(command_log_.LeftOut(now));
+  if (command_log_.Allow(now)) log_(line);
+}
+
+void FleetLink::SayLeftOut(int64_t lines) {
+  if (lines <= 0) return;
+  log_("left out of the log " + std::to_string(lines) +
+       " lines about commands heard within a minute (too many to log; the commands themselves "
+       "were handled as usual)");
 }
 
 void FleetLink::StatusLoop() {

@@ -20,6 +20,7 @@
 #include "remote/fleet/backoff.h"
 #include "remote/fleet/command.h"
 #include "remote/fleet/fleet_config.h"
+#include "remote/fleet/log_rate.h"
 
 struct mosquitto;
 struct mosquitto_message;
@@ -54,6 +55,9 @@ class FleetLink {
   static void OnMessage(mosquitto* m, void* self, const mosquitto_message* message);
   void SessionAnswered(int rc);
   void Message(const mosquitto_message& message);
+  // A line caused by a message heard (whoever may publish decides how many): rated.
+  void LogAboutCommand(const std::string& line);
+  void SayLeftOut(int64_t lines);
   void NetworkLoop();
   void StatusLoop();
   // Publishes the latest status if its change key moved (or `force`: a new session), keeping
@@ -74,7 +78,8 @@ class FleetLink {
   std::atomic<int64_t> stop_deadline_ms_{0};
   std::mutex stop_mutex_;
   std::condition_variable stop_cv_;
-  Backoff backoff_;  // network thread only, like session_start_
+  Backoff backoff_;  // network thread only, like session_start_ and command_log_
+  LogRate command_log_;
   std::chrono::steady_clock::time_point session_start_{};
 
   // Between the status thread and a new session's first publication.
