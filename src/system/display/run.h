@@ -28,6 +28,9 @@ struct RunObserver {
 // The observer in use (the caller keeps it alive), or nullptr for none, the default.
 void SetRunObserver(const RunObserver* observer);
 
+// True while the alert's pages are being laid out and shown (g.cNews then holds "KHAN CAP").
+bool ShowingAlert();
+
 // An unattended board's run (on: --autorun until the operator stops it): a programme that
 // comes to its end starts again at its first entry at once, as one without a final line end
 // does. The run then returns only for the operator's stop or when whole passes show nothing.
