@@ -347,6 +347,10 @@ void NotifyPageShown() {
   if (observer && observer->page_shown) observer->page_shown(observer->context);
 }
 
+void NotifyPageEnded() {
+  if (observer && observer->page_ended) observer->page_ended(observer->context);
+}
+
 void SetRunObserver(const RunObserver* run_observer) { observer = run_observer; }
 void SetRunRepeats(bool on) { repeats = on; }
 bool RunStoppedByOperator() { return g.run.stopped; }
