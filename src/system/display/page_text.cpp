@@ -15,6 +15,9 @@ void PageText::Detach() { SetCellObserver(nullptr, nullptr); }
 void PageText::OnCell(int16_t line, int16_t column, uint8_t c, void* context) {
   if (line < 1 || column < 1) return;
   auto* page = static_cast<PageText*>(context);
+  // The first cell since the text area was cleared (a page wait, a new run, the title screen
+  // before it): what was collected before stood on another screen.
+  if (!g.fPageDrawn) page->Clear();
   // A cell is drawn for the file laid out at that moment: a page that starts with one file's
   // last words and goes on with the next file's first holds both, in that order.
   const Source now = SourceNow();
