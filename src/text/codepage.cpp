@@ -163,7 +163,7 @@ int DecodeUtf8(const char* s, std::size_t n, char32_t* ch) {
 int IllFormedLength(const char* s, std::size_t n) {
   if (n == 0) return 0;
   const auto b0 = static_cast<unsigned char>(s[0]);
-  int len;                           // the sequence this lead byte starts
+  int len;                                // the sequence this lead byte starts
   unsigned char low = 0x80, high = 0xBF;  // the range of its second byte
   if (b0 >= 0xC2 && b0 <= 0xDF) {
     len = 2;

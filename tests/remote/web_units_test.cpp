@@ -139,8 +139,9 @@ TEST(WebJournal, AppendsRotatesAndReadsSince) {
     entry.programme = "DEMO.CT";
     entry.news = "TIN.TXT";
     entry.page = i + 1;
-    entry.text = "Tin  t\xb8"
-                 "c\r\nm\xadi nh\x86t hom nay";
+    entry.text =
+        "Tin  t\xb8"
+        "c\r\nm\xadi nh\x86t hom nay";
     ASSERT_TRUE(writer.Append(entry));
   }
   // Three files of at most 400 bytes hold the newest lines; the oldest are gone.
@@ -178,8 +179,7 @@ TEST(WebJournal, FullDiskLosesWholeEntriesCountsThemAndResumes) {
     std::FILE* f = std::fopen(filler.c_str(), "wb");
     ASSERT_NE(f, nullptr);
     const std::string block(512, 'x');
-    while (std::fwrite(block.data(), 1, block.size(), f) == block.size() && std::fflush(f) == 0) {
-    }
+    while (std::fwrite(block.data(), 1, block.size(), f) == block.size() && std::fflush(f) == 0) {}
     std::fclose(f);
     struct stat st {};
     ASSERT_EQ(stat(filler.c_str(), &st), 0);
@@ -192,7 +192,9 @@ TEST(WebJournal, FullDiskLosesWholeEntriesCountsThemAndResumes) {
   entry.time = "2027-01-02 08:00:00";
   entry.programme = "DEMO.CT";
   entry.news = "TIN.TXT";
-  entry.text = "Tin t\xb8" "c h\xa6m nay, m\xadi nh\x86t";
+  entry.text =
+      "Tin t\xb8"
+      "c h\xa6m nay, m\xadi nh\x86t";
   int written = 0, lost = 0, first_faults = 0;
   std::string message;
   for (int i = 1; i <= 60; ++i) {
@@ -232,7 +234,8 @@ TEST(WebJournal, FullDiskLosesWholeEntriesCountsThemAndResumes) {
   const nlohmann::json resumed = nlohmann::json::parse(after.back());
   EXPECT_EQ(resumed["page"], 61);
   EXPECT_EQ(resumed["lost"], lost);
-  for (const std::string& line : after) EXPECT_TRUE(nlohmann::json::parse(line, nullptr, false).is_object()) << line;
+  for (const std::string& line : after)
+    EXPECT_TRUE(nlohmann::json::parse(line, nullptr, false).is_object()) << line;
   umount(dir);
   rmdir(dir);
 }

@@ -48,13 +48,14 @@ bool JournalWriter::Append(const JournalEntry& entry, JournalFault* fault) {
   if (!entry.alert.empty()) line["alert"] = entry.alert;  // a path as given: bytes kept
   if (lost_ > 0) line["lost"] = lost_;
   // A path that is no UTF-8 is written with U+FFFD rather than refused.
-  const std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+  const std::string text =
+      line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
   std::string error;
   struct stat st {};
-  const bool ok = (stat(path_.c_str(), &st) != 0 || st.st_size == 0 ||
-                   static_cast<uint64_t>(st.st_size) + text.size() <= max_bytes_ ||
-                   Rotate(&error)) &&
-                  WriteWhole(text, &error);
+  const bool ok =
+      (stat(path_.c_str(), &st) != 0 || st.st_size == 0 ||
+       static_cast<uint64_t>(st.st_size) + text.size() <= max_bytes_ || Rotate(&error)) &&
+      WriteWhole(text, &error);
   if (ok) {
     lost_ = 0;
     return true;
