@@ -160,4 +160,31 @@ int DecodeUtf8(const char* s, std::size_t n, char32_t* ch) {
   return len;
 }
 
+int IllFormedLength(const char* s, std::size_t n) {
+  if (n == 0) return 0;
+  const auto b0 = static_cast<unsigned char>(s[0]);
+  int len;                                // the sequence this lead byte starts
+  unsigned char low = 0x80, high = 0xBF;  // the range of its second byte
+  if (b0 >= 0xC2 && b0 <= 0xDF) {
+    len = 2;
+  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+    len = 3;
+    if (b0 == 0xE0) low = 0xA0;   // below: overlong
+    if (b0 == 0xED) high = 0x9F;  // above: a surrogate
+  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+    len = 4;
+    if (b0 == 0xF0) low = 0x90;   // below: overlong
+    if (b0 == 0xF4) high = 0x8F;  // above: past U+10FFFF
+  } else {
+    return 1;  // a continuation byte, C0, C1 or F5-FF: no sequence starts here
+  }
+  int taken = 1;
+  for (; taken < len && static_cast<std::size_t>(taken) < n; ++taken) {
+    const auto b = static_cast<unsigned char>(s[taken]);
+    if (taken == 1 ? (b < low || b > high) : (b & 0xC0) != 0x80) break;
+  }
+  // A whole sequence is no fault; callers ask only where DecodeUtf8 failed.
+  return taken < len ? taken : 1;
+}
+
 }  // namespace codepage

@@ -37,4 +37,10 @@ void AppendUtf8(std::string& out, char32_t ch);
 // short, an overlong form, a surrogate, or a value above U+10FFFF).
 int DecodeUtf8(const char* s, std::size_t n, char32_t* ch);
 
+// Where DecodeUtf8 finds no character: how many of the n bytes at s make one maximal subpart,
+// the longest start of a well-formed sequence that stands there, or the lone byte when none
+// does (1-3). Unicode's substitution of maximal subparts puts one replacement for each, so
+// that `E1 BB` before a blank is one fault and the blank stays a blank.
+int IllFormedLength(const char* s, std::size_t n);
+
 }  // namespace codepage

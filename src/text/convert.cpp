@@ -73,12 +73,18 @@ class Encoder {
   bool Run() {
     while (i_ < in_.size()) {
       char32_t base = 0;
-      const int len = Decode(i_, base);
+      int len = Decode(i_, base);
       ++column_;
-      if (len == 0) {
+      if (len == 0 && !opt_.replace) {
         r_.error = At(line_, column_) + "invalid UTF-8 (byte " +
                    Byte(static_cast<unsigned char>(in_[i_])) + "); is the text in another charset?";
         return false;
+      }
+      if (len == 0) {
+        // Replacing: each maximal subpart is one character that cannot be written, taking the
+        // combining marks after it along, as a letter would.
+        len = codepage::IllFormedLength(in_.data() + i_, in_.size() - i_);
+        base = 0xFFFD;
       }
       const bool first = i_ == 0;
       i_ += static_cast<std::size_t>(len);

@@ -10,28 +10,6 @@ namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-// Malformed sequences as U+FFFD, one for each byte that starts none, so that the converter
-// (which refuses malformed input even when it replaces) sees one unwritable character there
-// and counts lines and columns as it counts them in its own errors.
-std::string WithMalformedReplaced(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size());
-  char fffd[4];
-  const int fffd_len = codepage::EncodeUtf8(0xFFFD, fffd);
-  for (std::size_t i = 0; i < bytes.size();) {
-    char32_t ch;
-    const int len = codepage::DecodeUtf8(bytes.data() + i, bytes.size() - i, &ch);
-    if (len == 0) {
-      out.append(fffd, static_cast<std::size_t>(fffd_len));
-      ++i;
-    } else {
-      out.append(bytes.data() + i, static_cast<std::size_t>(len));
-      i += static_cast<std::size_t>(len);
-    }
-  }
-  return out;
-}
-
 }  // namespace
 
 bool IsUtf8News(std::string_view bytes) {
@@ -60,11 +38,12 @@ CodePageNews Utf8NewsToCodePage(std::string_view bytes) {
   options.direction = conv::Direction::Encode;
   options.replace = true;
   options.replacement = U'?';
-  const std::string well_formed = WithMalformedReplaced(bytes);
-  conv::Outcome r = conv::Convert(well_formed, options);
+  // A malformed sequence (only a file with the byte order mark can hold one here) is one '?'
+  // for each maximal subpart, as the converter replaces it.
+  conv::Outcome r = conv::Convert(bytes, options);
   if (!r.ok) {
-    // Replacing, on well-formed input, the converter has no failure left; should one appear,
-    // the bytes are shown as they are rather than lost.
+    // Replacing, the converter has no failure left; should one appear, the bytes are shown as
+    // they are rather than lost.
     news.bytes.assign(bytes);
     return news;
   }

@@ -22,9 +22,9 @@ struct CodePageNews {
 };
 
 // The code-page bytes of a news or programme file. UTF-8 input (NFC or decomposed) is
-// converted exactly as `kovane-conv --encode --replace '?'` converts it; a malformed sequence
-// in a file that declared UTF-8 with its byte order mark is one more '?'. Anything else is
-// code page already and comes back unchanged.
+// converted exactly as `kovane-conv --encode --replace '?'` converts it, malformed sequences
+// included (a file that declared UTF-8 with its byte order mark may hold them): one '?' for
+// each maximal subpart. Anything else is code page already and comes back unchanged.
 CodePageNews NewsToCodePage(std::string_view bytes);
 // The same for bytes IsUtf8News already took for UTF-8.
 CodePageNews Utf8NewsToCodePage(std::string_view bytes);

@@ -19,14 +19,15 @@ for f in "$D"/src/*.txt; do
 done
 [ "$n" -ge 3 ] || bad "the demo has $n news sources, fewer than three"
 
-# Every entry of the programme names a news file of the demo; one of them ends with Ctrl-Z.
+# Every entry of the programme names a news file of the demo, and every news file ends with a
+# page end (Ctrl-Z), so that no file's last words open the next file's first page.
 tr -d '\r' <"$D/DEMO.CT" | while IFS= read -r entry || [ -n "$entry" ]; do
   [ -f "$D/$entry" ] || echo "missing $entry"
 done >"$T/missing"
 [ -s "$T/missing" ] && bad "DEMO.CT names files that are not there: $(cat "$T/missing")"
-ended=0
-for f in "$D"/*.TXT; do [ "$(tail -c 1 "$f" | od -An -tx1 | tr -d ' ')" = 1a ] && ended=1; done
-[ "$ended" = 1 ] || bad "no demo news file ends with an end marker"
+for f in "$D"/*.TXT; do
+  [ "$(tail -c 1 "$f" | od -An -tx1 | tr -d ' ')" = 1a ] || bad "demo/$(basename "$f") ends without a page end"
+done
 
 # The settings record: 6 bytes, magnification 1-8, colours 0-15.
 read -r -a rec <<<"$(od -An -tu1 "$D/DEMO.DC")"

@@ -37,6 +37,10 @@ for f in bom lf nfd euro ascii noend; do
   check "UTF-8 $f: each page's text is its code-page twin's" \
     "[ -s out-u8-$f/page-0001.txt ] && diff -r -x '*.png' out-u8-$f out-twin-$f >/dev/null"
   # Same name in both folders: the board strip is the same too, so the pictures are equal.
+  # Except for a file without a page end: read as UTF-8 its last page ends with the file, while
+  # the news file's name still stands on the board; its code-page twin's shows at the
+  # programme's end, after the file was closed, with the name's place empty.
+  [ "$f" = noend ] && continue
   check "UTF-8 $f: each page's picture is its twin's" \
     "cmp -s out-u8-$f/page-0001.png out-twin-$f/page-0001.png"
 done

@@ -27,5 +27,8 @@ PORT=$(console_port "$WORK/log")
 [ -n "$PORT" ] || { echo "the board did not start"; cat "$WORK/log"; exit 1; }
 timeout 180 node "$SRC/tests/web/console.test.mjs" "http://127.0.0.1:$PORT" ${SHOT:+"$SHOT"}
 status=$?
+# A page's line is written when the page ends (with how long it stood): the page of MOI.TXT
+# may still be up.
+for _ in $(seq 100); do grep -q '"news":"MOI.TXT"' "$WORK/journal.jsonl" && break; sleep 0.1; done
 grep -q '"news":"MOI.TXT"' "$WORK/journal.jsonl" || { echo "FAIL: the journal has no page of MOI.TXT"; status=1; }
 exit $status

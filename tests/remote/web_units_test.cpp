@@ -5,9 +5,14 @@
 #include <sodium.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
@@ -129,9 +134,15 @@ TEST(WebJournal, AppendsRotatesAndReadsSince) {
   for (int i = 0; i < 12; ++i) {
     char time[32];
     std::snprintf(time, sizeof time, "2026-01-01 10:00:%02d", i);
-    ASSERT_TRUE(writer.Append({time, "DEMO.CT", "TIN.TXT", i + 1,
-                               "Tin  t\xb8"
-                               "c\r\nm\xadi nh\x86t hom nay"}));
+    JournalEntry entry;
+    entry.time = time;
+    entry.programme = "DEMO.CT";
+    entry.news = "TIN.TXT";
+    entry.page = i + 1;
+    entry.text =
+        "Tin  t\xb8"
+        "c\r\nm\xadi nh\x86t hom nay";
+    ASSERT_TRUE(writer.Append(entry));
   }
   // Three files of at most 400 bytes hold the newest lines; the oldest are gone.
   const std::vector<std::string> all = ReadJournal(path, 2, "", 100);
@@ -149,6 +160,84 @@ TEST(WebJournal, AppendsRotatesAndReadsSince) {
   EXPECT_FALSE(ValidJournalTime("2026-01-01 10:00"));
   EXPECT_FALSE(ValidJournalTime("2026-01-01'10:00:09"));
   std::system(("rm -rf " + std::string(dir)).c_str());
+}
+
+// On a disk that fills, an entry is written whole or not at all: the journal holds only whole
+// lines, the fault names the error of the write that failed (said once for the stretch), the
+// lost entries are counted, and writing resumes with their count once there is room again.
+TEST(WebJournal, FullDiskLosesWholeEntriesCountsThemAndResumes) {
+  char dir[] = "/tmp/kovane-journal-full-XXXXXX";
+  ASSERT_TRUE(mkdtemp(dir));
+  if (mount("tmpfs", dir, "tmpfs", 0, "size=64k") != 0) {
+    rmdir(dir);
+    GTEST_SKIP() << "cannot mount a small tmpfs here (needs root): " << std::strerror(errno);
+  }
+  const std::string path = std::string(dir) + "/play.jsonl";
+  const std::string filler = std::string(dir) + "/filler";
+  {
+    // Fill the disk, then free one page: the journal's first lines fit, then one is cut.
+    std::FILE* f = std::fopen(filler.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    const std::string block(512, 'x');
+    while (std::fwrite(block.data(), 1, block.size(), f) == block.size() && std::fflush(f) == 0) {}
+    std::fclose(f);
+    struct stat st {};
+    ASSERT_EQ(stat(filler.c_str(), &st), 0);
+    // tmpfs gives room by pages: one page freed holds a few dozen lines.
+    ASSERT_GE(st.st_size, 8192);
+    ASSERT_EQ(truncate(filler.c_str(), (st.st_size / 4096 - 1) * 4096), 0);
+  }
+  JournalWriter writer(path, 1 << 20, 2);
+  JournalEntry entry;
+  entry.time = "2027-01-02 08:00:00";
+  entry.programme = "DEMO.CT";
+  entry.news = "TIN.TXT";
+  entry.text =
+      "Tin t\xb8"
+      "c h\xa6m nay, m\xadi nh\x86t";
+  int written = 0, lost = 0, first_faults = 0;
+  std::string message;
+  for (int i = 1; i <= 60; ++i) {
+    entry.page = i;
+    JournalFault fault;
+    if (writer.Append(entry, &fault)) {
+      ++written;
+      continue;
+    }
+    ++lost;
+    if (fault.first) {
+      ++first_faults;
+      message = fault.message;
+    }
+  }
+  ASSERT_GT(written, 0);
+  ASSERT_GT(lost, 0);
+  EXPECT_EQ(first_faults, 1);
+  EXPECT_EQ(message, path + ": " + std::strerror(ENOSPC));
+  EXPECT_EQ(writer.Lost(), static_cast<uint64_t>(lost));
+  auto lines_of = [&] {
+    std::ifstream in(path, std::ios::binary);
+    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return all;
+  };
+  std::string all = lines_of();
+  ASSERT_FALSE(all.empty());
+  EXPECT_EQ(all.back(), '\n') << "a line cut short was left behind";
+  EXPECT_EQ(ReadJournal(path, 2, "", 1000).size(), static_cast<size_t>(written));
+
+  ASSERT_EQ(unlink(filler.c_str()), 0);  // room again
+  entry.page = 61;
+  ASSERT_TRUE(writer.Append(entry));
+  EXPECT_EQ(writer.Lost(), 0u);
+  const std::vector<std::string> after = ReadJournal(path, 2, "", 1000);
+  ASSERT_EQ(after.size(), static_cast<size_t>(written + 1));
+  const nlohmann::json resumed = nlohmann::json::parse(after.back());
+  EXPECT_EQ(resumed["page"], 61);
+  EXPECT_EQ(resumed["lost"], lost);
+  for (const std::string& line : after)
+    EXPECT_TRUE(nlohmann::json::parse(line, nullptr, false).is_object()) << line;
+  umount(dir);
+  rmdir(dir);
 }
 
 TEST(WebPng, ScreenComesBackPixelForPixel) {

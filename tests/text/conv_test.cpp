@@ -195,6 +195,48 @@ TEST(Convert, ReplaceWritesTheCharacterAndCountsEachLetterOnce) {
   EXPECT_EQ(r.first_replaced_column, 2u);
 }
 
+// With --replace, malformed UTF-8 is replaced by Unicode's rule of maximal subparts: the
+// longest start of a well-formed sequence (or a lone byte that starts none) is one character.
+TEST(Convert, ReplaceTurnsEachMaximalSubpartOfMalformedUtf8IntoOneCharacter) {
+  const struct {
+    const char* what;
+    std::string in, out;
+    std::size_t replaced, line, column;
+  } cases[] = {
+      {"a three-byte sequence cut short before a blank", "T\xE1\xBB n", "T? n", 1, 1, 2},
+      {"a two-byte sequence cut short",
+       "a\xC3"
+       "b",
+       "a?b", 1, 1, 2},
+      {"a sequence cut short by the end", "ab\xF0\x9F\x98", "ab?", 1, 1, 3},
+      {"an overlong two-byte form", "\xC0\xAF", "??", 2, 1, 1},
+      {"an overlong three-byte form", "\xE0\x80\x80", "???", 3, 1, 1},
+      {"a surrogate", "\xED\xA0\x80", "???", 3, 1, 1},
+      {"past U+10FFFF", "\xF4\x90\x80\x80", "????", 4, 1, 1},
+      {"bytes that start nothing", "\xFF\xFEx\x80", "??x?", 3, 1, 1},
+      {"Unicode's own example",
+       "a\xF1\x80\x80\xE1\x80\xC2"
+       "b\x80"
+       "c\x80\xBF"
+       "d",
+       "a???b?c??d", 6, 1, 2},
+      {"the marks after a fault go with it", "\xC3\xCC\x81x", "?x", 1, 1, 1},
+      {"columns count a fault as one character", "xin\n\xE1\xBB\xE1\xBB ch\xC3\xA0o \xFF",
+       "xin\n?? ch\x81o ?", 3, 2, 1},
+  };
+  conv::Options o;
+  o.replace = true;
+  o.replacement = U'?';
+  for (const auto& c : cases) {
+    const conv::Outcome r = conv::Convert(c.in, o);
+    ASSERT_TRUE(r.ok) << c.what << ": " << r.error;
+    EXPECT_EQ(r.output, c.out) << c.what;
+    EXPECT_EQ(r.replaced, c.replaced) << c.what;
+    EXPECT_EQ(r.first_replaced_line, c.line) << c.what;
+    EXPECT_EQ(r.first_replaced_column, c.column) << c.what;
+  }
+}
+
 TEST(Convert, ReplacementMustBeAPrintableCharacterOfTheCodePage) {
   EXPECT_TRUE(conv::UsableReplacement(U'?'));
   EXPECT_TRUE(conv::UsableReplacement(U'đ'));

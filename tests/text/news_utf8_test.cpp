@@ -55,6 +55,14 @@ TEST(NewsUtf8, FilesConvertToTheirCodePageTwins) {
        "a\xC3"
        "b\n\xFF",
        true, "a?b\n?", 2, 1, 2},
+      {"a cut-short sequence before a blank is one fault", "\xEF\xBB\xBFT\xE1\xBB n\n", true,
+       "T? n\n", 1, 1, 2},
+      {"each maximal subpart is one fault",
+       "\xEF\xBB\xBF"
+       "a\xF1\x80\x80\xE1\x80\xC2"
+       "b\x80"
+       "c\xED\xA0\x80",
+       true, "a???b?c???", 7, 1, 2},
       {"byte order mark alone", "\xEF\xBB\xBF", true, "", 0, 0, 0},
       {"code page that is also ASCII", "@i ch` ^{|}~\r\nx", false, "@i ch` ^{|}~\r\nx", 0, 0, 0},
       {"plain ASCII", "News of the day\r\n", false, "News of the day\r\n", 0, 0, 0},

@@ -154,7 +154,7 @@ struct Renderer {
   platform::headless::HeadlessHost* host = nullptr;
   render::PageWriter* writer = nullptr;
   std::filesystem::path out;
-  render::PageText text;
+  kovane::PageText text;
   int pages = 0;
   std::string error;
 
@@ -192,7 +192,7 @@ struct Renderer {
     for (int i = 0; i < 16; ++i) rgb[i] = platform::HardwareRgb(fb.palette.colors[i]);
     writer->Submit(platform::machine.mode == platform::DisplayMode::Graphics ? png : std::string(),
                    platform::kScreenWidth, platform::kScreenHeight, &fb.pixels[0][0], rgb, txt,
-                   text.Utf8(kovane::g.TextLen));
+                   render::PageUtf8(text, kovane::g.TextLen));
     ++pages;
     text.Clear();  // the page wait clears the text area next
   }

@@ -35,25 +35,73 @@ std::string NormalTime(std::string_view time) {
 JournalWriter::JournalWriter(std::string path, uint64_t max_bytes, int keep)
     : path_(std::move(path)), max_bytes_(max_bytes), keep_(keep < 1 ? 1 : keep) {}
 
-bool JournalWriter::Append(const JournalEntry& entry, std::string* error) {
+bool JournalWriter::Append(const JournalEntry& entry, JournalFault* fault) {
   nlohmann::json line = {{"time", entry.time},
                          {"programme", Utf8OfCodePage(entry.programme)},
                          {"news", Utf8OfCodePage(entry.news)},
                          {"page", entry.page},
                          {"words", FirstWords(entry.text)}};
   if (entry.clock_ms >= 0) line["clock_ms"] = entry.clock_ms;
-  const std::string text = line.dump() + "\n";
+  if (entry.shown_ms >= 0) line["shown_ms"] = entry.shown_ms;
+  for (const JournalPart& part : entry.also)
+    line["also"].push_back({{"news", Utf8OfCodePage(part.news)}, {"page", part.page}});
+  if (!entry.alert.empty()) line["alert"] = entry.alert;  // a path as given: bytes kept
+  if (lost_ > 0) line["lost"] = lost_;
+  // A path that is no UTF-8 is written with U+FFFD rather than refused.
+  const std::string text =
+      line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+  std::string error;
   struct stat st {};
-  if (stat(path_.c_str(), &st) == 0 && st.st_size > 0 &&
-      static_cast<uint64_t>(st.st_size) + text.size() > max_bytes_ && !Rotate(error))
-    return false;
-  const int fd = open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-  // One write call with O_APPEND: a reader sees whole lines, or a last line still missing.
   const bool ok =
-      fd >= 0 && write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-  if (!ok && error) *error = path_ + ": " + std::strerror(errno);
-  if (fd >= 0) close(fd);
-  return ok;
+      (stat(path_.c_str(), &st) != 0 || st.st_size == 0 ||
+       static_cast<uint64_t>(st.st_size) + text.size() <= max_bytes_ || Rotate(&error)) &&
+      WriteWhole(text, &error);
+  if (ok) {
+    lost_ = 0;
+    return true;
+  }
+  if (fault) *fault = {error, lost_ == 0};
+  ++lost_;
+  return false;
+}
+
+// One write call with O_APPEND: a reader sees whole lines, or a last line still missing. A
+// write cut short (the disk filled) is taken back to where the file ended, so that the next
+// entry does not start in the middle of a line; the error named is the one of the call that
+// failed, never one left over from an earlier call.
+bool JournalWriter::WriteWhole(const std::string& line, std::string* error) {
+  const int fd = open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    *error = path_ + ": " + std::strerror(errno);
+    return false;
+  }
+  struct stat st {};
+  if (fstat(fd, &st) != 0) {
+    *error = path_ + ": " + std::strerror(errno);
+    close(fd);
+    return false;
+  }
+  size_t done = 0;
+  int failure = 0;
+  while (done < line.size()) {
+    const ssize_t n = write(fd, line.data() + done, line.size() - done);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      failure = n < 0 ? errno : EIO;  // a write of nothing, which a regular file never gives
+      break;
+    }
+  }
+  if (done < line.size() && done > 0 && ftruncate(fd, st.st_size) != 0) {
+    // Not even the part could be taken back: a line end at least keeps the next entry whole.
+    (void)!write(fd, "\n", 1);
+  }
+  if (close(fd) != 0 && failure == 0 && done == line.size()) failure = errno;
+  if (failure == 0) return true;
+  *error = path_ + ": " + std::strerror(failure);
+  return false;
 }
 
 bool JournalWriter::Rotate(std::string* error) {

@@ -18,28 +18,49 @@ inline std::string RotatedJournal(const std::string& path, int n) {
   return path + "." + std::to_string(n);
 }
 
+// A news file whose text stands on a page, and which page of that file it is.
+struct JournalPart {
+  std::string news;  // the news file's name (code page)
+  int page = 0;      // from 1
+};
+
 struct JournalEntry {
-  std::string time;       // "YYYY-MM-DD HH:MM:SS" on the board's clock
+  std::string time;       // "YYYY-MM-DD HH:MM:SS" on the board's clock, when the page came up
   std::string programme;  // the programme file's name (code page)
-  std::string news;       // the news file's name (code page)
-  int page = 0;           // the page of the news file, from 1
-  std::string text;       // the page's text (code page); the journal keeps its first words
+  std::string news;       // the news file of the page's first line (code page)
+  int page = 0;           // the page of that news file, from 1
+  std::string text;       // the page's text as shown (code page); the journal keeps its first words
   int64_t clock_ms = -1;  // the board's clock (milliseconds since it started); -1: not written
+  int64_t shown_ms = -1;  // how long the page stood; -1: not written
+  std::vector<JournalPart> also;  // every other news file with text on the page, in order
+  std::string alert;              // the alert file, when the page is the alert's
+};
+
+// What a failed append reports.
+struct JournalFault {
+  std::string message;  // "FILE: reason", the error of the call that failed
+  bool first = false;   // the first fault since the journal was last written whole
 };
 
 class JournalWriter {
  public:
   explicit JournalWriter(std::string path, uint64_t max_bytes = 1 << 20, int keep = 4);
-  // Appends one line; rotates first when the line would take the file past the limit. False
-  // (with the reason) when the file cannot be written; the board goes on regardless.
-  bool Append(const JournalEntry& entry, std::string* error = nullptr);
+  // Appends one line, whole or not at all (a write cut short, on a full disk, is taken back);
+  // rotates first when the line would take the file past the limit. False, with the fault,
+  // when the entry is lost; the board goes on regardless, and the entries lost are counted:
+  // the next line written carries their number ("lost").
+  bool Append(const JournalEntry& entry, JournalFault* fault = nullptr);
+  // Entries lost since the journal was last written whole.
+  uint64_t Lost() const { return lost_; }
 
  private:
   bool Rotate(std::string* error);
+  bool WriteWhole(const std::string& line, std::string* error);
 
   std::string path_;
   uint64_t max_bytes_;
   int keep_;
+  uint64_t lost_ = 0;
 };
 
 // The first `count` words of code-page text, as UTF-8, blanks and line ends folded to one space.

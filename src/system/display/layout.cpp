@@ -88,8 +88,10 @@ int16_t ShowLine(LineOrigin origin, int16_t cut, const char* text) {
       break;
     }
     if (PutAccentedChar(c) == 1) {
-      g.fPageDrawn = 1;
+      // Told before the page counts as drawn on, so that the observer knows the first cell of
+      // a fresh page from the flag.
       if (cell_observer) cell_observer(g.LineNo, g.CharNo, c, cell_context);
+      g.fPageDrawn = 1;
       g.iXPos = static_cast<int16_t>(g.iXPos + origin.advance);
       ++g.CharNo;
     }

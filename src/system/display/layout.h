@@ -17,7 +17,8 @@ void NextLine();
 
 // Told of every byte that takes a cell, as it is drawn: its line and column on the page and the
 // byte drawn there (a line end as the blank it shows). For tools that read a page back as text;
-// none by default. One observer at a time; nullptr removes it.
+// none by default. One observer at a time; nullptr removes it. g.fPageDrawn is still 0 for the
+// first cell drawn on a cleared page.
 using CellObserver = void (*)(int16_t line, int16_t column, uint8_t c, void* context);
 void SetCellObserver(CellObserver observer, void* context);
 

@@ -147,6 +147,7 @@ void NextPage() {
   }
   RecordPageEnd(end >= 0 ? end : Now());
   g.waiting = Waiting::Other;
+  NotifyPageEnded();
   bgi::settextstyle(bgi::DEFAULT_FONT, bgi::HORIZ_DIR, g.CharSize);
   bgi::setviewport(0, 36, 639, 479, 0);
   bgi::clearviewport();

@@ -146,6 +146,18 @@ After FinishProgramme() {
   return after;
 }
 
+void PageFromTop();
+
+// A file read as UTF-8 ends its last page at its end: today's editors write no page end, and
+// such a file's last words would otherwise open the next file's first page under its name.
+// The page is revealed and held (when anything was drawn on it), and the next file starts on
+// a fresh page. A code-page file flows on into the next, as stored programmes expect.
+After EndUtf8News() {
+  const After after = g.fPageDrawn ? PageEnd() : After::Next;
+  PageFromTop();
+  return after;
+}
+
 // Lays out the open news file from its block state to its end.
 After ShowNewsFile() {
   RunState& r = g.run;
@@ -177,13 +189,15 @@ After ShowNewsFile() {
     }
     r.fMore = r.iBlockLen > 0 ? 1 : 0;
   }
-  return g.fNewPage ? PageEnd() : After::Next;
+  if (g.fNewPage) return PageEnd();
+  return r.news_utf8 ? EndUtf8News() : After::Next;
 }
 
 // Opens the news file just named and reads its first block.
 void BeginNews() {
   RunState& r = g.run;
   ShowNews();
+  r.news_id = ++r.news_opened;
   r.iShown = 0;
   ReadBlock(kFirstBlock);
   r.fMore = 1;
@@ -202,14 +216,18 @@ After ShowAlert() {
   std::memcpy(block, r.cBlock, sizeof block);
   const int16_t len = r.iBlockLen, pos = r.iBlockPos, more = r.fMore;
   const int32_t shown = r.iShown;
+  const bool utf8 = r.news_utf8;
+  const uint32_t id = r.news_id;
   const uint8_t resuming = g.fCmd;
   g.bsNews = nullptr;
   g.fCmd = 0;
   showing_alert = true;
   After after = After::Next;
   while (after == After::Next) {
-    g.bsNews = platform::OpenNewsFile(AlertPath().c_str());
+    platform::FileOrigin origin;
+    g.bsNews = platform::OpenNewsFile(AlertPath().c_str(), &origin);
     if (!g.bsNews) break;  // gone between the look and the open
+    r.news_utf8 = origin.converted;
     std::snprintf(g.cNews, sizeof g.cNews, "KHAN CAP");
     const PassMark before = Mark();
     BeginNews();
@@ -232,6 +250,8 @@ After ShowAlert() {
   r.iBlockPos = pos;
   r.fMore = more;
   r.iShown = shown;
+  r.news_utf8 = utf8;
+  r.news_id = id;
   // Stopped inside the alert, the programme resumes later from its first byte not yet laid out.
   if (after == After::Stopped) return StopHere();
   g.fCmd = resuming;
@@ -327,9 +347,14 @@ void NotifyPageShown() {
   if (observer && observer->page_shown) observer->page_shown(observer->context);
 }
 
+void NotifyPageEnded() {
+  if (observer && observer->page_ended) observer->page_ended(observer->context);
+}
+
 void SetRunObserver(const RunObserver* run_observer) { observer = run_observer; }
 void SetRunRepeats(bool on) { repeats = on; }
 bool RunStoppedByOperator() { return g.run.stopped; }
+bool ShowingAlert() { return showing_alert; }
 
 int16_t GetNews() {
   if (platform::TextEof(g.bsProg)) platform::TextRewind(g.bsProg);
@@ -341,7 +366,9 @@ int16_t GetNews() {
   CloseNews();
   // A directory, device or pipe named in a programme is skipped like a file that is missing.
   // A news file in UTF-8 is read as its code-page twin: the layout sees code-page bytes.
-  g.bsNews = platform::OpenNewsFile(g.cNews);
+  platform::FileOrigin origin;
+  g.bsNews = platform::OpenNewsFile(g.cNews, &origin);
+  g.run.news_utf8 = g.bsNews && origin.converted;
   return g.bsNews ? 1 : -1;
 }
 

@@ -14,6 +14,9 @@ int16_t GetNews();
 struct RunObserver {
   // Called once per page while it is up: revealed, with the first countdown drawn.
   void (*page_shown)(void* context) = nullptr;
+  // Called once per page when its wait has ended (ran out, a key, the operator's stop), before
+  // the text area is cleared for the next.
+  void (*page_ended)(void* context) = nullptr;
   void* context = nullptr;
   // End the run where the programme would start again from its first entry (a programme
   // without a final line end), as if it had ended there.
@@ -27,6 +30,9 @@ struct RunObserver {
 };
 // The observer in use (the caller keeps it alive), or nullptr for none, the default.
 void SetRunObserver(const RunObserver* observer);
+
+// True while the alert's pages are being laid out and shown (g.cNews then holds "KHAN CAP").
+bool ShowingAlert();
 
 // An unattended board's run (on: --autorun until the operator stops it): a programme that
 // comes to its end starts again at its first entry at once, as one without a final line end

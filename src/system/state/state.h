@@ -19,6 +19,13 @@ struct RunState {
   int32_t iShown;     // bytes of the news file laid out so far; wider than 16 bits so that
                       // news files above 32,767 bytes are shown in full
   int16_t fMore;      // last GetNews result, then 1 while the last block held bytes
+  // The open news file was read as UTF-8: its last page ends at its end instead of flowing
+  // into the next file's first page.
+  bool news_utf8;
+  // Counts the news files opened (the alert's included); news_id is the count at the opening
+  // of the file laid out now. A watcher of the run tells by it the same file going on (after a
+  // stop, or after the alert) from the same name opened anew.
+  uint32_t news_opened, news_id;
   // Where the last page wait ended on the clock (its last tick's end when it ran out), so that
   // the next page's ticks continue that grid and many pages do not drift by their drawing time.
   int64_t last_page_end_ms;

@@ -197,6 +197,16 @@ TEST_F(RunTest, HalfPageWithoutEndMarkerGoesOnWithTheNextFileAndIsShownAtTheEnd)
   EXPECT_EQ(reader.pages, (Pages{{"first", "second"}}));
 }
 
+// Files read as UTF-8 (by their multi-byte letters or their byte order mark) end their last
+// page at their end; a code-page file still flows into the next file's first page.
+TEST_F(RunTest, Utf8FileEndsItsLastPageAtItsEndWhileACodePageFileFlowsOn) {
+  OpenProgramme(News("a.txt", "\xC4\x91i xa") + "\n" + News("b.txt", "second") + "\n" +
+                News("c.txt", "\xEF\xBB\xBFthird\r\n") + "\n" + News("d.txt", "fourth") + "\n");
+  PageReader reader;
+  kovane::StartRun();
+  EXPECT_EQ(reader.pages, (Pages{{"@i xa"}, {"second", "third"}, {"fourth"}}));
+}
+
 TEST_F(RunTest, EndMarkerInTheMiddleOfTheLastLineLeavesNoEmptyPageAtTheEnd) {
   OpenProgramme(News("a.txt", "first line\r\nend\x1a") + "\n");
   PageReader reader;

@@ -1,27 +1,44 @@
 // The run observer of the program: counts the pages of each news file and writes the journal.
+// What the journal says of a page is read off the page as it was drawn, so that it matches
+// the screen line for line: its first words, the file of its first line and every other file
+// whose text stands on it.
 #include "app/kovane/board/page_log.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <memory>
+#include <optional>
+#include <vector>
 
-#include "machine/dosfs/files.h"
 #include "machine/host.h"
 #include "remote/web/journal.h"
 #include "system/console/programme.h"
+#include "system/display/page_text.h"
 #include "system/display/run.h"
+#include "system/schedule/board_schedule.h"
 #include "system/state/state.h"
 
 namespace kovane::board {
 namespace {
 
-// The journal keeps a page's first words: this much of the page's text is read back.
-constexpr long kTextBytes = 512;
+// Pages counted for one opening of a news file.
+struct FileCount {
+  uint32_t news_id;
+  int pages;
+};
+
+// The openings whose counts are kept, for the programme's files and for the alert's apart: an
+// alert that loops for hours opens its file anew at every loop, and must not push out the
+// count of the programme's file that goes on after it.
+constexpr size_t kCountsKept = 4;
 
 PageSeen last;
-int32_t last_shown = 0;  // the news file's bytes laid out when the last page was revealed
+std::vector<FileCount> programme_counts, alert_counts;
+PageText page_text;
 std::unique_ptr<remote::web::JournalWriter> journal;
+std::optional<remote::web::JournalEntry> standing;  // the page up now, written when it ends
 RunObserver observer;
 
 std::string BoardTime() {
@@ -31,49 +48,74 @@ std::string BoardTime() {
   return text;
 }
 
-// The page's text, read back from its file: from where the last page of the same file ended
-// to where this one ends. The run's own stream is left alone.
-std::string PageText(int32_t from, int32_t to) {
-  std::string text;
-  std::FILE* file = platform::OpenFile(g.cNews, "rb", /*regular_only=*/true);
-  if (!file) return text;
-  const long length = std::min<long>(to - from, kTextBytes);
-  if (length > 0 && std::fseek(file, from, SEEK_SET) == 0) {
-    text.resize(static_cast<size_t>(length));
-    text.resize(std::fread(text.data(), 1, text.size(), file));
+// The page of its file this source's text stands on: one more than the last page it stood on.
+int CountPage(const PageText::Source& source) {
+  std::vector<FileCount>& counts = source.alert ? alert_counts : programme_counts;
+  auto at = std::find_if(counts.begin(), counts.end(),
+                         [&](const FileCount& c) { return c.news_id == source.news_id; });
+  FileCount count{source.news_id, at == counts.end() ? 1 : at->pages + 1};
+  if (at != counts.end()) counts.erase(at);
+  counts.push_back(count);  // the most recent last
+  if (counts.size() > kCountsKept) counts.erase(counts.begin());
+  return count.pages;
+}
+
+void WriteStanding() {
+  if (!standing || !journal) return;
+  standing->shown_ms = std::max<int64_t>(0, platform::CurrentHost().NowMs() - standing->clock_ms);
+  const uint64_t lost_before = journal->Lost();
+  remote::web::JournalFault fault;
+  if (journal->Append(*standing, &fault)) {
+    if (lost_before > 0)
+      std::fprintf(stderr, "kovane: the journal is written again; %llu entries were lost\n",
+                   static_cast<unsigned long long>(lost_before));
+  } else if (fault.first) {
+    // Once for each stretch of faults: the board goes on, and a full disk would flood the log.
+    std::fprintf(stderr,
+                 "kovane: the journal: %s; entries are lost (and counted) until it can be "
+                 "written again\n",
+                 fault.message.c_str());
   }
-  std::fclose(file);
-  return text;
+  standing.reset();
 }
 
 void OnPageShown(void*) {
-  // A page of the file the last page came from has laid out more of it; anything else (another
-  // file, or the same name again from its start) begins at page 1.
-  const int32_t shown = g.run.iShown;
-  const bool same_file = last.page > 0 && last.news == g.cNews && shown > last_shown;
-  const int32_t from = same_file ? last_shown : 0;
-  last.page = same_file ? last.page + 1 : 1;
-  last.news = g.cNews;
-  last.programme = ProgrammeName();
-  last_shown = shown;
-  if (!journal) return;
-  std::string error;
-  const remote::web::JournalEntry entry{
-      BoardTime(), last.programme,        last.news,
-      last.page,   PageText(from, shown), platform::CurrentHost().NowMs()};
-  if (!journal->Append(entry, &error)) {
-    static bool told = false;  // once: the board goes on, and a full disk would flood the log
-    if (!told) std::fprintf(stderr, "kovane: the journal: %s\n", error.c_str());
-    told = true;
+  std::vector<PageText::Source> sources = page_text.Sources();
+  if (sources.empty()) sources.push_back(SourceNow());  // nothing drawn that a cell records
+  std::vector<remote::web::JournalPart> parts;
+  for (const PageText::Source& source : sources) parts.push_back({source.news, CountPage(source)});
+  last = {parts.back().page, parts.back().news, ProgrammeName()};
+  if (journal) {
+    WriteStanding();  // a page whose end was never seen, should one be left
+    remote::web::JournalEntry entry;
+    entry.time = BoardTime();
+    entry.programme = last.programme;
+    entry.news = parts.front().news;
+    entry.page = parts.front().page;
+    entry.text = page_text.CodePage();
+    entry.clock_ms = platform::CurrentHost().NowMs();
+    entry.also.assign(parts.begin() + 1, parts.end());
+    if (sources.front().alert) entry.alert = AlertPath();
+    standing = std::move(entry);
   }
+  page_text.Clear();  // the page wait clears the text area next
 }
+
+void OnPageEnded(void*) { WriteStanding(); }
 
 }  // namespace
 
 void WatchPages(const std::string& journal_file) {
-  if (!journal_file.empty()) journal = std::make_unique<remote::web::JournalWriter>(journal_file);
+  if (!journal_file.empty()) {
+    journal = std::make_unique<remote::web::JournalWriter>(journal_file);
+    // The page up when the program ends (a stop signal, the script's end) has stood until
+    // then: it is written with that time rather than lost.
+    std::atexit([] { WriteStanding(); });
+  }
   observer.page_shown = &OnPageShown;
+  observer.page_ended = &OnPageEnded;
   SetRunObserver(&observer);
+  page_text.Attach();
 }
 
 const PageSeen& LastPage() { return last; }

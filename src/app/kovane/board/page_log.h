@@ -6,7 +6,9 @@
 namespace kovane::board {
 
 struct PageSeen {
-  int page = 0;           // the page of the news file, from 1; 0 before the first page
+  // The page of the news file the board names (the file laid out when the page filled: on a
+  // page that starts with one file's last words, the next file), from 1; 0 before the first.
+  int page = 0;
   std::string news;       // the news file's name (code page)
   std::string programme;  // the programme's name (code page)
 };
