@@ -58,25 +58,69 @@ TEST(WebLoginLimit, SixthFailureWithinAMinuteWaitsTenSeconds) {
   const auto t0 = LoginLimiter::Clock::time_point{} + std::chrono::hours(1);
   int retry = 0;
   for (int i = 0; i < 5; ++i) {
-    ASSERT_TRUE(limiter.Allow("10.0.0.1", t0 + std::chrono::seconds(i), &retry));
-    limiter.Failed("10.0.0.1", t0 + std::chrono::seconds(i));
+    ASSERT_TRUE(limiter.Allow("10.0.0.1", "op", t0 + std::chrono::seconds(i), &retry));
+    limiter.Failed("10.0.0.1", "op", t0 + std::chrono::seconds(i));
   }
-  EXPECT_FALSE(limiter.Allow("10.0.0.1", t0 + std::chrono::seconds(5), &retry));
+  EXPECT_FALSE(limiter.Allow("10.0.0.1", "op", t0 + std::chrono::seconds(5), &retry));
   EXPECT_EQ(retry, 9);
-  EXPECT_TRUE(limiter.Allow("10.0.0.2", t0 + std::chrono::seconds(5), &retry));  // per address
-  EXPECT_TRUE(limiter.Allow("10.0.0.1", t0 + std::chrono::seconds(14), &retry));
-  EXPECT_FALSE(
-      limiter.Allow("10.0.0.1", t0 + std::chrono::seconds(15), &retry));  // one try each 10 s
-  EXPECT_TRUE(
-      limiter.Allow("10.0.0.1", t0 + std::chrono::seconds(75), &retry));  // the minute has passed
+  EXPECT_TRUE(limiter.Allow("10.0.0.2", "vi", t0 + std::chrono::seconds(5), &retry));
+  EXPECT_TRUE(limiter.Allow("10.0.0.1", "op", t0 + std::chrono::seconds(14), &retry));
+  EXPECT_FALSE(limiter.Allow("10.0.0.1", "op", t0 + std::chrono::seconds(15),
+                             &retry));  // one try each 10 s
+  EXPECT_TRUE(limiter.Allow("10.0.0.1", "op", t0 + std::chrono::seconds(75),
+                            &retry));  // the minute has passed
+}
+
+// Five wrong passwords for "op" from 10.0.0.1; then one try. Earlier log-ins vouch for their
+// own address and name only.
+TEST(WebLoginLimit, FailuresCountPerAddressAndPerNameAndALogInVouchesForItsOwnPair) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> logged_in_before;  // address, name
+    std::string address, name;
+    bool allowed;
+  };
+  const Case cases[] = {
+      {"another name from the same address", {}, "10.0.0.1", "vi", false},
+      {"the same name from another address", {}, "10.0.0.9", "op", false},
+      {"another name from another address", {}, "10.0.0.9", "vi", true},
+      {"a user who logged in from that address", {{"10.0.0.1", "vi"}}, "10.0.0.1", "vi", true},
+      {"the name from an address it logged in from", {{"10.0.0.9", "op"}}, "10.0.0.9", "op", true},
+      {"the name from the guessing address", {{"10.0.0.1", "op"}}, "10.0.0.1", "op", false},
+      {"a log-in elsewhere does not vouch", {{"10.0.0.8", "vi"}}, "10.0.0.1", "vi", false},
+  };
+  const auto t0 = LoginLimiter::Clock::time_point{} + std::chrono::hours(1);
+  for (const Case& c : cases) {
+    LoginLimiter limiter;
+    int retry = 0;
+    for (const auto& [address, name] : c.logged_in_before) limiter.Succeeded(address, name, t0);
+    for (int i = 1; i <= 5; ++i) {
+      const auto at = t0 + std::chrono::seconds(i);
+      ASSERT_TRUE(limiter.Allow("10.0.0.1", "op", at, &retry)) << c.what;
+      limiter.Failed("10.0.0.1", "op", at);
+    }
+    EXPECT_EQ(limiter.Allow(c.address, c.name, t0 + std::chrono::seconds(6), &retry), c.allowed)
+        << c.what;
+  }
+}
+
+// An account of one's own must not wipe the count of one's guesses at another.
+TEST(WebLoginLimit, ALogInDoesNotClearTheGuessesItsAddressMadeAtAnotherName) {
+  LoginLimiter limiter;
+  const auto t0 = LoginLimiter::Clock::time_point{} + std::chrono::hours(1);
+  int retry = 0;
+  for (int i = 0; i < 5; ++i) limiter.Failed("10.0.0.1", "op", t0 + std::chrono::seconds(i));
+  limiter.Succeeded("10.0.0.1", "guest", t0 + std::chrono::seconds(5));
+  EXPECT_FALSE(limiter.Allow("10.0.0.1", "op", t0 + std::chrono::seconds(6), &retry));
+  EXPECT_TRUE(limiter.Allow("10.0.0.1", "guest", t0 + std::chrono::seconds(6), &retry));
 }
 
 TEST(WebSessions, TokensAreRandomAndExpireWhenIdle) {
   ASSERT_GE(sodium_init(), 0);
   auto now = SessionStore::Clock::time_point{} + std::chrono::hours(1);
   SessionStore store(std::chrono::seconds(1800), [&] { return now; });
-  const std::string a = store.Create("op", Role::Operator);
-  const std::string b = store.Create("op", Role::Operator);
+  const std::string a = store.Create("op", "$argon2id$a");
+  const std::string b = store.Create("op", "$argon2id$a");
   EXPECT_EQ(a.size(), 64u);
   EXPECT_NE(a, b);
   ASSERT_TRUE(store.Touch(a));
