@@ -215,6 +215,11 @@ std::unique_ptr<WebConsole> WebConsole::Start(ConsoleConfig config, BoardLink& l
                       !ReadPem(c.key_file, &options.key_pem, error)))
     return nullptr;
   if (impl->open) options.accept = [](const sockaddr* peer) { return IsLoopback(peer); };
+  // What a new log-in takes: the page and the log-in itself.
+  options.login_request = [](const std::string& method, const std::string& path) {
+    return (method == "GET" && (path == "/" || path == "/app.js" || path == "/app.css")) ||
+           (method == "POST" && path == "/login");
+  };
   Impl* raw = impl.get();
   impl->server = HttpServer::Start(
       options, [raw](const Request& r) { return raw->Handle(r); }, error);
