@@ -39,6 +39,7 @@ for _ in $(seq 100); do [ -e "$WORK/ready" ] && break; sleep 0.1; done
 # logs in and reads the status, each request within 5 s.
 sleep 3
 jar=$WORK/jar
+: >"$WORK/body"
 got=$(curl -s -m 5 --interface 127.0.0.200 -c "$jar" -o "$WORK/body" -w '%{http_code}' \
   -H "Origin: $URL" -d '{"name":"viewer","password":"viewer-pw"}' "$URL/login")
 [ "$got" = 200 ] || fail "log-in among slow clients: status $got ($(head -c 200 "$WORK/body"))"
