@@ -128,12 +128,18 @@ TEST(WebHost, OnlyTheConsolesOwnNamesAreAnswered) {
     bool specific, every;
   };
   const Case cases[] = {
-      {"localhost:8080", true, true},        {"LOCALHOST.", true, true},
-      {"127.0.0.1", true, true},             {"[::1]:8080", true, true},
-      {"192.168.1.50:8080", true, true},     {"192.168.1.51:8080", false, true},
-      {"[fd00::5]:8080", false, true},       {"Board1.LAN:8080", true, true},
-      {"evil.example", false, false},        {"board1.lan.evil.example", false, false},
-      {"localhost.evil.example", false, false}, {"", false, false},
+      {"localhost:8080", true, true},
+      {"LOCALHOST.", true, true},
+      {"127.0.0.1", true, true},
+      {"[::1]:8080", true, true},
+      {"192.168.1.50:8080", true, true},
+      {"192.168.1.51:8080", false, true},
+      {"[fd00::5]:8080", false, true},
+      {"Board1.LAN:8080", true, true},
+      {"evil.example", false, false},
+      {"board1.lan.evil.example", false, false},
+      {"localhost.evil.example", false, false},
+      {"", false, false},
       {"127.0.0.1.nip.io", false, false},
   };
   for (const Case& c : cases) {
@@ -160,7 +166,10 @@ TEST(WebConnections, ANewcomerTakesThePlaceOfTheLongestWaitingOfTheFullestAddres
   using std::chrono::milliseconds;
   // Fds 0-2 from .2, 3-5 from .3, 6-7 from .4: every place taken.
   for (int i = 0; i < 8; ++i)
-    ASSERT_EQ(open(i < 3 ? "10.0.0.2" : i < 6 ? "10.0.0.3" : "10.0.0.4", milliseconds(i)),
+    ASSERT_EQ(open(i < 3   ? "10.0.0.2"
+                   : i < 6 ? "10.0.0.3"
+                           : "10.0.0.4",
+                   milliseconds(i)),
               Admission::Admitted);
   EXPECT_TRUE(cut.empty());
   // Within the grace nobody gives way: the newcomer gets the log-in slot, the next is refused.

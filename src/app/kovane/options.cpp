@@ -175,15 +175,17 @@ class ArgReader {
     }
     if (name == "--web-host") {
       // A name or an address literal, without a port: what a Host header names.
-      const bool plain = !value.empty() && value.find_first_not_of(
-                                               "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
-                                               "0123456789.-") == std::string::npos;
+      const bool plain =
+          !value.empty() && value.find_first_not_of(
+                                "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                "0123456789.-") == std::string::npos;
       const bool v6 = value.size() > 2 && value.front() == '[' && value.back() == ']' &&
                       value.find_first_not_of("0123456789abcdefABCDEF:.", 1) == value.size() - 1;
       if (!plain && !v6)
-        return Fail("--web-host takes a host name or address without a port, such as "
-                    "board1.lan or [fd00::5], not '" +
-                    value + "'");
+        return Fail(
+            "--web-host takes a host name or address without a port, such as "
+            "board1.lan or [fd00::5], not '" +
+            value + "'");
       o_->web_hosts.push_back(value);
       return true;
     }

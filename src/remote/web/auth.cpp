@@ -66,8 +66,8 @@ bool WebConsole::Impl::ReloadUsers(std::string* error) {
   struct stat st {};
   std::lock_guard<std::mutex> lock(users_mutex);
   const bool seen = stat(config.users_file.c_str(), &st) == 0;
-  const FileStamp stamp{st.st_dev, st.st_ino, st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec,
-                        st.st_ctim.tv_sec, st.st_ctim.tv_nsec};
+  const FileStamp stamp{st.st_dev,          st.st_ino,         st.st_size,        st.st_mtim.tv_sec,
+                        st.st_mtim.tv_nsec, st.st_ctim.tv_sec, st.st_ctim.tv_nsec};
   if (seen && stamp == users_stamp && users_read) return true;
   std::vector<User> fresh;
   if (!LoadUsersFile(config.users_file, &fresh, error)) return false;

@@ -31,8 +31,8 @@ void ConnectionTable::Cut(std::map<Id, Connection>::iterator it, std::vector<int
   cut->push_back(it->second.fd);
 }
 
-Admission ConnectionTable::Open(Id id, const std::string& address, int fd,
-                                Clock::time_point now, std::vector<int>* cut) {
+Admission ConnectionTable::Open(Id id, const std::string& address, int fd, Clock::time_point now,
+                                std::vector<int>* cut) {
   unsigned total = 0, mine = 0, login_only = 0;
   for (const auto& [other, c] : connections_) {
     if (c.cut) continue;

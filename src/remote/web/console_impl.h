@@ -94,7 +94,7 @@ struct WebConsole::Impl {
   FileStamp users_stamp{};
   bool users_read = false;
   std::string users_error;  // the last failure to read it, logged once
-  std::string dummy_hash;  // verified against for unknown names, so that timing tells nothing
+  std::string dummy_hash;   // verified against for unknown names, so that timing tells nothing
   std::counting_semaphore<2> verifying{2};  // Argon2id takes 64 MB a try
   SessionStore sessions;
   LoginLimiter limiter;

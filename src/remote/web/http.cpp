@@ -108,17 +108,20 @@ struct HttpServer::Callbacks {
     if (!pending) {
       *con_cls = pending = new Pending;
       if (AmbiguousHead(connection))
-        return Send(connection,
-                    Closing(MHD_HTTP_BAD_REQUEST,
-                            R"({"error":"a request needs one Host header and one Content-Length"})"));
+        return Send(
+            connection,
+            Closing(MHD_HTTP_BAD_REQUEST,
+                    R"({"error":"a request needs one Host header and one Content-Length"})"));
       {
         std::lock_guard<std::mutex> lock(self->connections_mutex_);
         pending->login_only = self->connections_.LoginOnly(connection);
       }
       if (pending->login_only && !(self->login_request_ && self->login_request_(method, url)))
-        return Send(connection,
-                    Closing(MHD_HTTP_SERVICE_UNAVAILABLE,
-                            R"({"error":"bảng tin đang bận, thử lại sau / the console is busy; try again"})"));
+        return Send(
+            connection,
+            Closing(
+                MHD_HTTP_SERVICE_UNAVAILABLE,
+                R"({"error":"bảng tin đang bận, thử lại sau / the console is busy; try again"})"));
       const char* length =
           MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_LENGTH);
       if (length && std::strtoull(length, nullptr, 10) > self->body_cap_)

@@ -34,8 +34,8 @@ bool LoginLimiter::Trusted(const Pair& pair, Clock::time_point now) {
   return it != successes_.end() && now - it->second < kTrusted;
 }
 
-bool LoginLimiter::Allow(const std::string& address, const std::string& name,
-                         Clock::time_point now, int* retry_after) {
+bool LoginLimiter::Allow(const std::string& address, const std::string& name, Clock::time_point now,
+                         int* retry_after) {
   std::lock_guard<std::mutex> lock(mutex_);
   const Pair pair{address, name};
   // Only records that exist gate a try (one without failures lets it through), so that tries
