@@ -87,6 +87,13 @@ bool ConnectionTable::LoginOnly(Id id) const {
   return it != connections_.end() && it->second.login_only;
 }
 
+ConnectionTable::Clock::time_point ConnectionTable::DeadlineOf(Id id) const {
+  const auto it = connections_.find(id);
+  if (it == connections_.end() || it->second.cut || !it->second.waiting)
+    return Clock::time_point::max();
+  return Deadline(it->second);
+}
+
 std::vector<int> ConnectionTable::Overdue(Clock::time_point now, Clock::time_point* next) {
   std::vector<int> overdue;
   *next = Clock::time_point::max();

@@ -41,6 +41,9 @@ class ConnectionTable {
   void Answered(Id id, Clock::time_point now);
   void Closed(Id id);
   bool LoginOnly(Id id) const;
+  // When the connection's wait for its request runs out (Clock::time_point::max() when it is
+  // not waiting or not known).
+  Clock::time_point DeadlineOf(Id id) const;
   // The sockets of connections past their deadline at now (each given once), and in *next the
   // time of the next deadline (Clock::time_point::max() when none).
   std::vector<int> Overdue(Clock::time_point now, Clock::time_point* next);

@@ -165,7 +165,7 @@ struct HttpServer::Callbacks {
     auto* self = static_cast<HttpServer*>(cls);
     std::lock_guard<std::mutex> lock(self->connections_mutex_);
     self->connections_.Answered(connection, Now());
-    self->connections_changed_.notify_one();
+    self->Rewatch(connection);
   }
 
   static void Connection(void* cls, MHD_Connection* connection, void**,
@@ -186,7 +186,7 @@ struct HttpServer::Callbacks {
     // Under the lock: the library closes a socket only after telling us, so each is still
     // the connection's own. Shut, it reads as closed by its peer and the library ends it.
     for (int fd : cut) shutdown(fd, SHUT_RDWR);
-    self->connections_changed_.notify_one();
+    self->Rewatch(connection);
   }
 
   static MHD_Result Accept(void* cls, const sockaddr* address, socklen_t) {
@@ -210,14 +210,20 @@ HttpServer::HttpServer(Handler handler, const HttpOptions& options)
 void HttpServer::Watch() {
   std::unique_lock<std::mutex> lock(connections_mutex_);
   while (!stopping_) {
-    ConnectionTable::Clock::time_point next;
-    for (int fd : connections_.Overdue(Now(), &next)) shutdown(fd, SHUT_RDWR);
-    if (next == ConnectionTable::Clock::time_point::max()) {
+    for (int fd : connections_.Overdue(Now(), &watch_until_)) shutdown(fd, SHUT_RDWR);
+    if (watch_until_ == ConnectionTable::Clock::time_point::max()) {
       connections_changed_.wait(lock);
     } else {
-      connections_changed_.wait_until(lock, next);
+      connections_changed_.wait_until(lock, watch_until_);
     }
   }
+}
+
+void HttpServer::Rewatch(const void* connection) {
+  const ConnectionTable::Clock::time_point deadline = connections_.DeadlineOf(connection);
+  if (deadline >= watch_until_) return;
+  watch_until_ = deadline;
+  connections_changed_.notify_one();
 }
 
 std::unique_ptr<HttpServer> HttpServer::Start(const HttpOptions& options, Handler handler,

@@ -78,6 +78,9 @@ class HttpServer {
   struct Callbacks;
   // Cuts the connections whose request is overdue, sleeping until the next deadline.
   void Watch();
+  // Wakes the watch when the connection's deadline comes before the one it sleeps until (with
+  // connections_mutex_ held). A request's deadline is mostly the latest of all: no wake.
+  void Rewatch(const void* connection);
 
   Handler handler_;
   size_t body_cap_;
@@ -87,6 +90,7 @@ class HttpServer {
   std::condition_variable connections_changed_;
   ConnectionTable connections_;
   bool stopping_ = false;
+  ConnectionTable::Clock::time_point watch_until_ = ConnectionTable::Clock::time_point::max();
   std::thread watchdog_;
   MHD_Daemon* daemon_ = nullptr;
 };
