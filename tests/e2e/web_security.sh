@@ -19,6 +19,10 @@ mkdir "$WORK/board"
 cp "$SRC"/demo/*.TXT "$SRC"/demo/DEMO.CT "$SRC"/demo/DEMO.DC "$WORK/board/"
 printf 'operator-pw\n' | "$BUILD/kovane-passwd" "$WORK/users" op operator 2>/dev/null || fail "passwd op"
 printf 'viewer-pw\n' | "$BUILD/kovane-passwd" "$WORK/users" vi viewer 2>/dev/null || fail "passwd vi"
+# Operators whose access changes while their sessions are open.
+for u in gone demoted newpw; do
+  printf '%s-pw\n' "$u" | "$BUILD/kovane-passwd" "$WORK/users" "$u" operator 2>/dev/null || fail "passwd $u"
+done
 [ "$(stat -c %a "$WORK/users")" = 600 ] || fail "users file mode is $(stat -c %a "$WORK/users")"
 grep -q 'operator-pw\|viewer-pw' "$WORK/users" && fail "a password stands in the users file"
 
@@ -51,9 +55,11 @@ check() {
 }
 
 # The demo's page time is 6 s: the board stays on its first page while the cases run.
-start_board --web-users "$WORK/users" --journal "$WORK/journal.jsonl" --web-idle 3
+start_board --web-users "$WORK/users" --journal "$WORK/journal.jsonl" --web-idle 3 --web-host Board1.LAN
 OP=$(login op operator-pw)
 VI=$(login vi viewer-pw)
+declare -A CSRF
+for u in gone demoted newpw; do CSRF[$u]=$(login "$u" "$u-pw"); done
 [ ${#OP} = 64 ] || fail "operator log-in gave no CSRF token"
 [ ${#VI} = 64 ] || fail "viewer log-in gave no CSRF token"
 opw=(-b "$WORK/jar-op" -H "Origin: $URL" -H "X-CSRF-Token: $OP")
@@ -129,6 +135,65 @@ for h in "Content-Security-Policy: default-src 'self'" 'X-Content-Type-Options: 
   curl -s -D - -o /dev/null "$URL/" | grep -qi "^$h" || fail "the page lacks $h"
 done
 
+curl -s -D - -o /dev/null "$URL/" | grep -qi "^Content-Security-Policy: .*frame-ancestors 'none'" ||
+  fail "the page may be framed by another site"
+
+# Only the console's own names are answered: a page whose name a resolver points here is not.
+check 403 "a foreign Host" -H "Host: evil.example:$PORT" "$URL/"
+check 403 "a foreign Host logs in" -H "Host: evil.example" -H "Origin: http://evil.example" \
+  -d '{"name":"op","password":"operator-pw"}' "$URL/login"
+check 403 "a foreign Host with a session" "${opw[@]}" -H "Host: evil.example" "$URL/api/status"
+for host in "localhost:$PORT" "127.0.0.1:$PORT" "board1.lan:$PORT" "BOARD1.lan"; do
+  check 200 "Host $host" -H "Host: $host" "$URL/"
+done
+
+# Requests a proxy in front could frame otherwise: each is refused and changes nothing.
+raw_status() {
+  local before; before=$(snapshot)
+  exec 3<>"/dev/tcp/127.0.0.1/$PORT"
+  printf "$1" >&3
+  local line; line=$(timeout 5 head -n 1 <&3 | tr -d '\r')
+  exec 3<&-
+  [ "$before" = "$(snapshot)" ] || fail "$2: the board's folder changed"
+  echo "$line"
+}
+cookie="Cookie: kovane_session=$(awk '$6 == "kovane_session" { print $7 }' "$WORK/jar-op")"
+head_of_put="PUT /api/news/KINHTE.TXT HTTP/1.1\r\nHost: 127.0.0.1:$PORT\r\nOrigin: $URL\r\n$cookie\r\nX-CSRF-Token: $OP\r\n"
+got=$(raw_status "${head_of_put}Content-Length: 5\r\nContent-Length: 6\r\n\r\nhello!" "two lengths")
+case $got in "HTTP/1.1 400"*) ;; *) fail "two different Content-Length headers: '$got'" ;; esac
+got=$(raw_status "GET /api/status HTTP/1.1\r\nOrigin: $URL\r\n$cookie\r\n\r\n" "no Host")
+case $got in "HTTP/1.1 400"*) ;; *) fail "a request without Host: '$got'" ;; esac
+got=$(raw_status "GET /api/status HTTP/1.1\r\nHost: 127.0.0.1\r\nHost: evil.example\r\n$cookie\r\n\r\n" "two Hosts")
+case $got in "HTTP/1.1 400"*) ;; *) fail "a request with two Host headers: '$got'" ;; esac
+
+# Sessions follow the users file as it stands: each user's change is made while its session is
+# open, and its next write is refused.
+change_user() {
+  case $1 in
+    gone) grep -v '^gone:' "$WORK/users" >"$WORK/users.new" && chmod 600 "$WORK/users.new" &&
+            mv "$WORK/users.new" "$WORK/users" ;;
+    demoted) sed 's/^demoted:operator:/demoted:viewer:/' "$WORK/users" >"$WORK/users.new" &&
+               chmod 600 "$WORK/users.new" && mv "$WORK/users.new" "$WORK/users" ;;
+    newpw) printf 'other-pw\n' | "$BUILD/kovane-passwd" "$WORK/users" newpw operator 2>/dev/null ;;
+  esac
+}
+while read -r user want what; do
+  as=(-b "$WORK/jar-$user" -H "Origin: $URL" -H "X-CSRF-Token: ${CSRF[$user]}")
+  check 200 "$what: reads before" "${as[@]}" "$URL/api/news/KINHTE.TXT"
+  change_user "$user" || fail "$what: the users file was not changed"
+  check "$want" "$what: writes after" "${as[@]}" -X PUT --data-binary x "$URL/api/news/KINHTE.TXT"
+  check "$want" "$what: stops the board after" "${as[@]}" -X POST "$URL/api/run/stop"
+done <<'CASES'
+gone 401 a removed user
+demoted 403 an operator made a viewer
+newpw 401 a user with a new password
+CASES
+check 200 "a user made a viewer still sees" -b "$WORK/jar-demoted" "$URL/api/status"
+check 401 "a removed user's session has ended" -b "$WORK/jar-gone" "$URL/api/status"
+NEW=$(login newpw other-pw)
+[ ${#NEW} = 64 ] || fail "the new password does not log in"
+grep -q 'session(s) ended' "$WORK/log" || fail "ended sessions are not logged"
+
 # Log-in failures from one address: five go through, the sixth within the minute is slowed.
 for i in 1 2 3 4 5; do
   got=$(curl -s -o /dev/null -w '%{http_code}' -H "Origin: $URL" -d '{"name":"op","password":"wrong"}' "$URL/login")
@@ -136,6 +201,13 @@ for i in 1 2 3 4 5; do
 done
 got=$(curl -s -o /dev/null -w '%{http_code}' -H "Origin: $URL" -d '{"name":"op","password":"operator-pw"}' "$URL/login")
 [ "$got" = 429 ] || fail "the 6th log-in within a minute went through: status $got"
+# The flood slows that name from an address it never logged in from, and not another user
+# who logged in from the flooding address before.
+got=$(curl -s -o /dev/null -w '%{http_code}' --interface 127.0.0.3 -H "Origin: $URL" \
+  -d '{"name":"op","password":"operator-pw"}' "$URL/login")
+[ "$got" = 429 ] || fail "a flood against one name did not slow it from another address: status $got"
+got=$(curl -s -o /dev/null -w '%{http_code}' -H "Origin: $URL" -d '{"name":"vi","password":"viewer-pw"}' "$URL/login")
+[ "$got" = 200 ] || fail "a flood from an address kept out the right password of a user who logged in there: status $got"
 grep -q 'log-in failed' "$WORK/log" || fail "failed log-ins are not logged"
 grep -q 'wrong\|operator-pw' "$WORK/log" && fail "a password stands in the log"
 

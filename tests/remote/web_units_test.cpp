@@ -18,8 +18,10 @@
 
 #include "hosts/picture/png.h"
 #include "remote/web/board_files.h"
+#include "remote/web/connections.h"
 #include "remote/web/journal.h"
 #include "remote/web/keys.h"
+#include "remote/web/listen_address.h"
 #include "remote/web/login_limit.h"
 #include "remote/web/names.h"
 #include "remote/web/png_encode.h"
@@ -63,25 +65,164 @@ TEST(WebLoginLimit, SixthFailureWithinAMinuteWaitsTenSeconds) {
   const auto t0 = LoginLimiter::Clock::time_point{} + std::chrono::hours(1);
   int retry = 0;
   for (int i = 0; i < 5; ++i) {
-    ASSERT_TRUE(limiter.Allow("10.0.0.1", t0 + std::chrono::seconds(i), &retry));
-    limiter.Failed("10.0.0.1", t0 + std::chrono::seconds(i));
+    ASSERT_TRUE(limiter.Allow("10.0.0.1", "op", t0 + std::chrono::seconds(i), &retry));
+    limiter.Failed("10.0.0.1", "op", t0 + std::chrono::seconds(i));
   }
-  EXPECT_FALSE(limiter.Allow("10.0.0.1", t0 + std::chrono::seconds(5), &retry));
+  EXPECT_FALSE(limiter.Allow("10.0.0.1", "op", t0 + std::chrono::seconds(5), &retry));
   EXPECT_EQ(retry, 9);
-  EXPECT_TRUE(limiter.Allow("10.0.0.2", t0 + std::chrono::seconds(5), &retry));  // per address
-  EXPECT_TRUE(limiter.Allow("10.0.0.1", t0 + std::chrono::seconds(14), &retry));
-  EXPECT_FALSE(
-      limiter.Allow("10.0.0.1", t0 + std::chrono::seconds(15), &retry));  // one try each 10 s
-  EXPECT_TRUE(
-      limiter.Allow("10.0.0.1", t0 + std::chrono::seconds(75), &retry));  // the minute has passed
+  EXPECT_TRUE(limiter.Allow("10.0.0.2", "vi", t0 + std::chrono::seconds(5), &retry));
+  EXPECT_TRUE(limiter.Allow("10.0.0.1", "op", t0 + std::chrono::seconds(14), &retry));
+  EXPECT_FALSE(limiter.Allow("10.0.0.1", "op", t0 + std::chrono::seconds(15),
+                             &retry));  // one try each 10 s
+  EXPECT_TRUE(limiter.Allow("10.0.0.1", "op", t0 + std::chrono::seconds(75),
+                            &retry));  // the minute has passed
+}
+
+// Five wrong passwords for "op" from 10.0.0.1; then one try. Earlier log-ins vouch for their
+// own address and name only.
+TEST(WebLoginLimit, FailuresCountPerAddressAndPerNameAndALogInVouchesForItsOwnPair) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> logged_in_before;  // address, name
+    std::string address, name;
+    bool allowed;
+  };
+  const Case cases[] = {
+      {"another name from the same address", {}, "10.0.0.1", "vi", false},
+      {"the same name from another address", {}, "10.0.0.9", "op", false},
+      {"another name from another address", {}, "10.0.0.9", "vi", true},
+      {"a user who logged in from that address", {{"10.0.0.1", "vi"}}, "10.0.0.1", "vi", true},
+      {"the name from an address it logged in from", {{"10.0.0.9", "op"}}, "10.0.0.9", "op", true},
+      {"the name from the guessing address", {{"10.0.0.1", "op"}}, "10.0.0.1", "op", false},
+      {"a log-in elsewhere does not vouch", {{"10.0.0.8", "vi"}}, "10.0.0.1", "vi", false},
+  };
+  const auto t0 = LoginLimiter::Clock::time_point{} + std::chrono::hours(1);
+  for (const Case& c : cases) {
+    LoginLimiter limiter;
+    int retry = 0;
+    for (const auto& [address, name] : c.logged_in_before) limiter.Succeeded(address, name, t0);
+    for (int i = 1; i <= 5; ++i) {
+      const auto at = t0 + std::chrono::seconds(i);
+      ASSERT_TRUE(limiter.Allow("10.0.0.1", "op", at, &retry)) << c.what;
+      limiter.Failed("10.0.0.1", "op", at);
+    }
+    EXPECT_EQ(limiter.Allow(c.address, c.name, t0 + std::chrono::seconds(6), &retry), c.allowed)
+        << c.what;
+  }
+}
+
+// An account of one's own must not wipe the count of one's guesses at another.
+TEST(WebLoginLimit, ALogInDoesNotClearTheGuessesItsAddressMadeAtAnotherName) {
+  LoginLimiter limiter;
+  const auto t0 = LoginLimiter::Clock::time_point{} + std::chrono::hours(1);
+  int retry = 0;
+  for (int i = 0; i < 5; ++i) limiter.Failed("10.0.0.1", "op", t0 + std::chrono::seconds(i));
+  limiter.Succeeded("10.0.0.1", "guest", t0 + std::chrono::seconds(5));
+  EXPECT_FALSE(limiter.Allow("10.0.0.1", "op", t0 + std::chrono::seconds(6), &retry));
+  EXPECT_TRUE(limiter.Allow("10.0.0.1", "guest", t0 + std::chrono::seconds(6), &retry));
+}
+
+TEST(WebHost, OnlyTheConsolesOwnNamesAreAnswered) {
+  ListenAddress specific, every;
+  std::string error;
+  ASSERT_TRUE(ParseListen("192.168.1.50:8080", &specific, &error)) << error;
+  ASSERT_TRUE(ParseListen("[::]:8080", &every, &error)) << error;
+  const std::vector<std::string> names = {"board1.lan"};
+  struct Case {
+    const char* host;
+    bool specific, every;
+  };
+  const Case cases[] = {
+      {"localhost:8080", true, true},
+      {"LOCALHOST.", true, true},
+      {"127.0.0.1", true, true},
+      {"[::1]:8080", true, true},
+      {"192.168.1.50:8080", true, true},
+      {"192.168.1.51:8080", false, true},
+      {"[fd00::5]:8080", false, true},
+      {"Board1.LAN:8080", true, true},
+      {"evil.example", false, false},
+      {"board1.lan.evil.example", false, false},
+      {"localhost.evil.example", false, false},
+      {"", false, false},
+      {"127.0.0.1.nip.io", false, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(HostAnswered(c.host, specific, names), c.specific) << c.host;
+    EXPECT_EQ(HostAnswered(c.host, every, names), c.every) << c.host;
+  }
+}
+
+// Eight places, three an address, one log-in slot; a place is given up after 2 s of waiting.
+TEST(WebConnections, ANewcomerTakesThePlaceOfTheLongestWaitingOfTheFullestAddress) {
+  ConnectionLimits limits;
+  limits.total = 8;
+  limits.per_address = 3;
+  limits.login_slots = 1;
+  ConnectionTable table(limits);
+  const auto t0 = ConnectionTable::Clock::time_point{} + std::chrono::hours(1);
+  std::vector<int> cut;
+  static int ids[32];
+  int next = 0;
+  const auto open = [&](const std::string& address, std::chrono::milliseconds at) {
+    const int fd = next;
+    return table.Open(&ids[next++], address, fd, t0 + at, &cut);
+  };
+  using std::chrono::milliseconds;
+  // Fds 0-2 from .2, 3-5 from .3, 6-7 from .4: every place taken.
+  for (int i = 0; i < 8; ++i)
+    ASSERT_EQ(open(i < 3   ? "10.0.0.2"
+                   : i < 6 ? "10.0.0.3"
+                           : "10.0.0.4",
+                   milliseconds(i)),
+              Admission::Admitted);
+  EXPECT_TRUE(cut.empty());
+  // Within the grace nobody gives way: the newcomer gets the log-in slot, the next is refused.
+  EXPECT_EQ(open("10.0.0.9", milliseconds(1000)), Admission::LoginOnly);
+  EXPECT_TRUE(table.LoginOnly(&ids[8]));
+  EXPECT_EQ(open("10.0.0.9", milliseconds(1001)), Admission::Refused);
+  EXPECT_EQ(cut, std::vector<int>{9});
+  cut.clear();
+  // Past it, the oldest of the fullest addresses (.2 and .3 hold three) makes room.
+  table.Arrived(&ids[0]);  // being answered: not to be cut
+  EXPECT_EQ(open("10.0.0.9", milliseconds(3000)), Admission::Admitted);
+  EXPECT_EQ(cut, std::vector<int>{1});
+  cut.clear();
+  // A fourth from .3 takes the place of .3's own oldest.
+  EXPECT_EQ(open("10.0.0.3", milliseconds(3001)), Admission::Admitted);
+  EXPECT_EQ(cut, std::vector<int>{3});
+}
+
+TEST(WebConnections, ARequestThatDoesNotArriveWholeInTimeIsCut) {
+  ConnectionLimits limits;
+  limits.request_deadline = std::chrono::seconds(10);
+  ConnectionTable table(limits);
+  const auto t0 = ConnectionTable::Clock::time_point{} + std::chrono::hours(1);
+  int a = 0, b = 0, c = 0;
+  std::vector<int> cut;
+  table.Open(&a, "10.0.0.2", 10, t0, &cut);
+  table.Open(&b, "10.0.0.2", 11, t0 + std::chrono::seconds(1), &cut);
+  table.Open(&c, "10.0.0.3", 12, t0 + std::chrono::seconds(2), &cut);
+  table.Arrived(&b);  // answered, then kept alive from second 8 on
+  table.Answered(&b, t0 + std::chrono::seconds(8));
+  table.Arrived(&c);  // still being answered
+  ConnectionTable::Clock::time_point next;
+  EXPECT_TRUE(table.Overdue(t0 + std::chrono::seconds(9), &next).empty());
+  EXPECT_EQ(next, t0 + std::chrono::seconds(10));
+  EXPECT_EQ(table.Overdue(t0 + std::chrono::seconds(10), &next), std::vector<int>{10});
+  EXPECT_EQ(next, t0 + std::chrono::seconds(18));
+  EXPECT_TRUE(table.Overdue(t0 + std::chrono::seconds(11), &next).empty());  // given once
+  table.Closed(&a);
+  EXPECT_EQ(table.Overdue(t0 + std::chrono::seconds(60), &next), std::vector<int>{11});
+  EXPECT_EQ(next, ConnectionTable::Clock::time_point::max());
 }
 
 TEST(WebSessions, TokensAreRandomAndExpireWhenIdle) {
   ASSERT_GE(sodium_init(), 0);
   auto now = SessionStore::Clock::time_point{} + std::chrono::hours(1);
   SessionStore store(std::chrono::seconds(1800), [&] { return now; });
-  const std::string a = store.Create("op", Role::Operator);
-  const std::string b = store.Create("op", Role::Operator);
+  const std::string a = store.Create("op", "$argon2id$a");
+  const std::string b = store.Create("op", "$argon2id$a");
   EXPECT_EQ(a.size(), 64u);
   EXPECT_NE(a, b);
   ASSERT_TRUE(store.Touch(a));

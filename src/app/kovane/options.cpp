@@ -173,6 +173,22 @@ class ArgReader {
         return Fail("--web-idle takes a number of seconds from 1, not '" + value + "'");
       return true;
     }
+    if (name == "--web-host") {
+      // A name or an address literal, without a port: what a Host header names.
+      const bool plain =
+          !value.empty() && value.find_first_not_of(
+                                "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                "0123456789.-") == std::string::npos;
+      const bool v6 = value.size() > 2 && value.front() == '[' && value.back() == ']' &&
+                      value.find_first_not_of("0123456789abcdefABCDEF:.", 1) == value.size() - 1;
+      if (!plain && !v6)
+        return Fail(
+            "--web-host takes a host name or address without a port, such as "
+            "board1.lan or [fd00::5], not '" +
+            value + "'");
+      o_->web_hosts.push_back(value);
+      return true;
+    }
     std::string* field = name == "--journal"     ? &o_->journal
                          : name == "--web"       ? &o_->web
                          : name == "--web-users" ? &o_->web_users
@@ -199,9 +215,10 @@ ParseOutcome ParseOptions(int argc, const char* const* argv, Options* options, s
   if (outcome != ParseOutcome::Run) return outcome;
   if (!reader.FleetComplete()) return ParseOutcome::Error;
   const bool web_detail = !options->web_users.empty() || !options->web_cert.empty() ||
-                          !options->web_key.empty() || options->web_idle_s > 0;
+                          !options->web_key.empty() || options->web_idle_s > 0 ||
+                          !options->web_hosts.empty();
   if (options->web.empty() && web_detail) {
-    *error = "--web-users, --web-cert, --web-key and --web-idle apply with --web only";
+    *error = "--web-users, --web-cert, --web-key, --web-idle and --web-host apply with --web only";
     return ParseOutcome::Error;
   }
   // The console's keys come at any time: a virtual clock would not wait for them.
@@ -292,6 +309,8 @@ std::string UsageText() {
          "  --web-cert FILE, --web-key FILE\n"
          "                         serve HTTPS only, with this PEM certificate and key\n"
          "  --web-idle SECONDS     a session ends after this long unused (default 1800)\n"
+         "  --web-host NAME        a host name the console answers to beside localhost and\n"
+         "                         its address, e.g. board1.lan (may be given more than once)\n"
          "  --autorun              start the run at once, as if the operator had passed the\n"
          "                         title screen and chosen Run (for unattended boards); the\n"
          "                         programme repeats, and is tried again every 10 s when it\n"

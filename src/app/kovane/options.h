@@ -49,6 +49,7 @@ struct Options {
   std::string web;                                   // --web ADDR:PORT; empty: no console
   std::string web_users, web_cert, web_key;          // --web-users, --web-cert, --web-key
   int web_idle_s = 0;  // --web-idle SECONDS: a session's idle expiry; 0: the console's own
+  std::vector<std::string> web_hosts;   // --web-host NAME, repeatable: names the console answers
   std::vector<std::string> positional;  // programme, settings, ...
 
   // The fleet link: --mqtt URL and --board-id ID come together; --mqtt-auth FILE needs them.

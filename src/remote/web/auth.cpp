@@ -44,34 +44,68 @@ bool WebConsole::Impl::SameOrigin(const Request& request) const {
 
 std::optional<Caller> WebConsole::Impl::Identify(const Request& request, Response* refusal) {
   Caller caller;
-  if (open) {
-    if (!HostIsLoopback(request.Header("host"))) {
-      *refusal = ErrorResponse(403, "this console answers to loopback names only");
-      return std::nullopt;
-    }
-    return caller;
-  }
+  if (open) return caller;
   caller.token = CookieToken(request.Header("cookie"));
   if (!caller.token.empty()) caller.session = sessions.Touch(caller.token);
-  if (!caller.session) {
-    *refusal = ErrorResponse(401, "log in first");
-    return std::nullopt;
+  // The users file as it stands decides, not the one read at log-in: a removed user, or one
+  // whose password changed since, has no session any more, and a changed role applies at once.
+  if (caller.session) {
+    RefreshUsers();
+    const std::optional<Role> role = RoleOf(*caller.session);
+    if (role) {
+      caller.role = *role;
+      return caller;
+    }
+    sessions.Remove(caller.token);
   }
-  caller.role = caller.session->role;
-  return caller;
+  *refusal = ErrorResponse(401, "log in first");
+  return std::nullopt;
 }
 
 bool WebConsole::Impl::ReloadUsers(std::string* error) {
   struct stat st {};
   std::lock_guard<std::mutex> lock(users_mutex);
-  if (stat(config.users_file.c_str(), &st) == 0 && st.st_mtim.tv_sec == users_mtime.tv_sec &&
-      st.st_mtim.tv_nsec == users_mtime.tv_nsec && !users.empty())
-    return true;
+  const bool seen = stat(config.users_file.c_str(), &st) == 0;
+  const FileStamp stamp{st.st_dev,          st.st_ino,         st.st_size,        st.st_mtim.tv_sec,
+                        st.st_mtim.tv_nsec, st.st_ctim.tv_sec, st.st_ctim.tv_nsec};
+  if (seen && stamp == users_stamp && users_read) return true;
   std::vector<User> fresh;
   if (!LoadUsersFile(config.users_file, &fresh, error)) return false;
   users = std::move(fresh);
-  users_mtime = st.st_mtim;
+  users_stamp = stamp;
+  users_read = true;
+  const size_t ended = sessions.KeepOnly([this](const Session& session) {
+    for (const User& u : users)
+      if (u.name == session.user) return u.hash == session.credential;
+    return false;
+  });
+  if (ended > 0)
+    Log(std::to_string(ended) +
+        " session(s) ended: their user left the users file or has a new password");
   return true;
+}
+
+void WebConsole::Impl::RefreshUsers() {
+  std::string error;
+  const bool ok = ReloadUsers(&error);
+  std::lock_guard<std::mutex> lock(users_mutex);
+  // Said once for each new fault, not on every request of every polling page.
+  if (!ok && error != users_error) Log(error + " (the users read before stay in force)");
+  users_error = ok ? std::string() : error;
+}
+
+std::optional<Role> WebConsole::Impl::RoleOf(const Session& session) {
+  std::lock_guard<std::mutex> lock(users_mutex);
+  for (const User& u : users)
+    if (u.name == session.user && u.hash == session.credential) return u.role;
+  return std::nullopt;
+}
+
+std::optional<User> WebConsole::Impl::FindUser(const std::string& name) {
+  std::lock_guard<std::mutex> lock(users_mutex);
+  for (const User& u : users)
+    if (u.name == name) return u;
+  return std::nullopt;
 }
 
 Response WebConsole::Impl::Login(const Request& request) {
@@ -84,36 +118,33 @@ Response WebConsole::Impl::Login(const Request& request) {
     return ErrorResponse(400, "expected {\"name\": ..., \"password\": ...}");
   const std::string name = (*body)["name"].get<std::string>();
   const std::string password = (*body)["password"].get<std::string>();
+  // A name no user can have is counted as one: the tables hold no name an attacker made up
+  // beyond a user name's 64 bytes.
+  const std::string counted = ValidName(name) ? name : std::string();
   int retry_after = 0;
   const auto now = LoginLimiter::Clock::now();
-  if (!limiter.Allow(request.client, now, &retry_after)) {
+  if (!limiter.Allow(request.client, counted, now, &retry_after)) {
     Log("log-in refused for " + request.client + ": too many failures, next try in " +
         std::to_string(retry_after) + " s");
     Response r = ErrorResponse(429, "too many failed log-ins; try again later");
     r.headers.emplace_back("Retry-After", std::to_string(retry_after));
     return r;
   }
-  std::string reload_error;
-  if (!ReloadUsers(&reload_error)) Log(reload_error + " (the users read before stay in force)");
-  std::optional<User> user;
-  {
-    std::lock_guard<std::mutex> lock(users_mutex);
-    for (const User& u : users)
-      if (u.name == name) user = u;
-  }
+  RefreshUsers();
+  const std::optional<User> user = FindUser(name);
   if (!verifying.try_acquire_for(std::chrono::seconds(5)))
     return ErrorResponse(503, "busy; try again");
   const bool good = VerifyPassword(user ? user->hash : dummy_hash, password) && user;
   verifying.release();
   if (!good) {
-    limiter.Failed(request.client, now);
+    limiter.Failed(request.client, counted, now);
     Log("log-in failed for " +
         (ValidName(name) ? "'" + name + "'" : std::string("a malformed name")) + " from " +
         request.client);
     return ErrorResponse(401, "wrong name or password");
   }
-  limiter.Succeeded(request.client);
-  const std::string token = sessions.Create(user->name, user->role);
+  limiter.Succeeded(request.client, counted, now);
+  const std::string token = sessions.Create(user->name, user->hash);
   Log("log-in of '" + user->name + "' (" + NameOfRole(user->role) + ") from " + request.client);
   Response r = SessionInfo(Caller{user->role, sessions.Touch(token), token});
   r.headers.emplace_back("Set-Cookie", SessionCookie(token, tls, false));

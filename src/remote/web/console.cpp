@@ -85,6 +85,10 @@ void WebConsole::Impl::Log(const std::string& line) const {
 bool WebConsole::Impl::Reserved(const std::string& name) const { return reserved.count(name) != 0; }
 
 Response WebConsole::Impl::Handle(const Request& request) {
+  if (!HostAnswered(request.Header("host"), listen, config.host_names))
+    return ErrorResponse(403,
+                         "bảng tin không trả lời tên máy này (thêm bằng --web-host) / this "
+                         "console does not answer to this host name (give it with --web-host)");
   const std::optional<std::vector<std::string>> parts = SplitPath(request.path);
   if (!parts || parts->empty()) return ErrorResponse(400, "bad path");
   const std::vector<std::string>& p = *parts;
@@ -171,6 +175,8 @@ std::unique_ptr<WebConsole> WebConsole::Start(ConsoleConfig config, BoardLink& l
   if (!ParseListen(config.listen, &address, error)) return nullptr;
   auto impl = std::make_unique<Impl>(std::move(config), link);
   ConsoleConfig& c = impl->config;
+  impl->listen = address;
+  for (std::string& name : c.host_names) name = HostName(name);
   impl->open = c.users_file.empty();
   if (impl->open && !address.loopback) {
     *error = "a web address other than loopback needs a users file (--web-users)";
@@ -209,6 +215,11 @@ std::unique_ptr<WebConsole> WebConsole::Start(ConsoleConfig config, BoardLink& l
                       !ReadPem(c.key_file, &options.key_pem, error)))
     return nullptr;
   if (impl->open) options.accept = [](const sockaddr* peer) { return IsLoopback(peer); };
+  // What a new log-in takes: the page and the log-in itself.
+  options.login_request = [](const std::string& method, const std::string& path) {
+    return (method == "GET" && (path == "/" || path == "/app.js" || path == "/app.css")) ||
+           (method == "POST" && path == "/login");
+  };
   Impl* raw = impl.get();
   impl->server = HttpServer::Start(
       options, [raw](const Request& r) { return raw->Handle(r); }, error);

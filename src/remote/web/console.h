@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "remote/board_link.h"
 
@@ -17,7 +18,10 @@ namespace remote::web {
 struct ConsoleConfig {
   std::string
       listen;  // "ADDR:PORT" ("127.0.0.1:8080", "[::1]:8080", "0.0.0.0:8443"); port 0 picks one
-  std::string users_file;           // empty: loopback only, read-only, no log-in
+  std::string users_file;  // empty: loopback only, read-only, no log-in
+  // Host names it answers to beside localhost and its own address (a board's name in the
+  // office's DNS, the address a router forwards from).
+  std::vector<std::string> host_names;
   std::string cert_file, key_file;  // PEM; both or neither; with them HTTPS only
   std::string board_folder;         // the folder of the programme, news and settings files
   std::string schedule_file, alert_file, journal_file;  // empty: not offered

@@ -9,6 +9,7 @@
 
 #include "remote/web/console.h"
 #include "remote/web/http.h"
+#include "remote/web/listen_address.h"
 #include "remote/web/login_limit.h"
 #include "remote/web/sessions.h"
 #include "remote/web/users.h"
@@ -39,8 +40,16 @@ struct WebConsole::Impl {
   // The caller of a request, or the refusal (401) when it needs a session and has none.
   std::optional<Caller> Identify(const Request& request, Response* refusal);
   bool SameOrigin(const Request& request) const;
-  // Reads the users file again when it changed since the last read.
+  // Reads the users file again when it changed since the last read, and ends the sessions of
+  // users it no longer holds or holds with another password; false when it cannot be read.
   bool ReloadUsers(std::string* error);
+  // ReloadUsers for a request: a file that cannot be read leaves the users read before in
+  // force, and is logged once.
+  void RefreshUsers();
+  std::optional<User> FindUser(const std::string& name);
+  // The role of session's user as the users file now has it; nothing when the user is gone or
+  // has another password.
+  std::optional<Role> RoleOf(const Session& session);
 
   // The board (api_board.cpp).
   Response Status();
@@ -64,13 +73,28 @@ struct WebConsole::Impl {
   ConsoleConfig config;
   BoardLink& link;
   bool open = false;  // no users file: loopback, read-only, no log-in
+  ListenAddress listen;
   bool tls = false;
   std::set<std::string> reserved;  // names in the folder that only their own routes reach
 
+  // What tells a users file from the one read last (kovane-passwd replaces it, so its inode
+  // changes too).
+  struct FileStamp {
+    dev_t device;
+    ino_t inode;
+    off_t size;
+    time_t mtime_s;
+    long mtime_ns;
+    time_t ctime_s;
+    long ctime_ns;
+    bool operator==(const FileStamp&) const = default;
+  };
   std::mutex users_mutex;
   std::vector<User> users;
-  struct timespec users_mtime {};
-  std::string dummy_hash;  // verified against for unknown names, so that timing tells nothing
+  FileStamp users_stamp{};
+  bool users_read = false;
+  std::string users_error;  // the last failure to read it, logged once
+  std::string dummy_hash;   // verified against for unknown names, so that timing tells nothing
   std::counting_semaphore<2> verifying{2};  // Argon2id takes 64 MB a try
   SessionStore sessions;
   LoginLimiter limiter;

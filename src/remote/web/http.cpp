@@ -3,10 +3,13 @@
 #include <microhttpd.h>
 #include <netdb.h>
 
+#include <sys/socket.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 
 namespace remote::web {
 namespace {
@@ -14,6 +17,7 @@ namespace {
 // What a connection's request has gathered between the calls of the access handler.
 struct Pending {
   std::string body;
+  bool login_only = false;  // the connection holds a log-in slot
 };
 
 std::string Lower(const char* text) {
@@ -59,13 +63,39 @@ MHD_Result Send(MHD_Connection* connection, Response response) {
   return queued;
 }
 
-Response TooLarge() {
+Response Closing(int status, const char* body) {
   Response r;
-  r.status = MHD_HTTP_CONTENT_TOO_LARGE;
-  r.body = R"({"error":"the request body is larger than 1 MB"})";
+  r.status = status;
+  r.body = body;
   r.headers.emplace_back("Connection", "close");
   return r;
 }
+
+Response TooLarge() {
+  return Closing(MHD_HTTP_CONTENT_TOO_LARGE, R"({"error":"the request body is larger than 1 MB"})");
+}
+
+// A request head that a proxy in front could frame otherwise than we do, which the library
+// lets through: no Host or more than one, or Content-Length headers that disagree.
+bool AmbiguousHead(MHD_Connection* connection) {
+  struct Seen {
+    int hosts = 0;
+    std::set<std::string> lengths;
+  } seen;
+  MHD_get_connection_values(
+      connection, MHD_HEADER_KIND,
+      [](void* cls, MHD_ValueKind, const char* key, const char* value) {
+        auto* into = static_cast<Seen*>(cls);
+        const std::string name = Lower(key);
+        if (name == "host") ++into->hosts;
+        if (name == "content-length") into->lengths.insert(value ? value : "");
+        return MHD_YES;
+      },
+      &seen);
+  return seen.hosts != 1 || seen.lengths.size() > 1;
+}
+
+ConnectionTable::Clock::time_point Now() { return ConnectionTable::Clock::now(); }
 
 }  // namespace
 
@@ -77,6 +107,21 @@ struct HttpServer::Callbacks {
     auto* pending = static_cast<Pending*>(*con_cls);
     if (!pending) {
       *con_cls = pending = new Pending;
+      if (AmbiguousHead(connection))
+        return Send(
+            connection,
+            Closing(MHD_HTTP_BAD_REQUEST,
+                    R"({"error":"a request needs one Host header and one Content-Length"})"));
+      {
+        std::lock_guard<std::mutex> lock(self->connections_mutex_);
+        pending->login_only = self->connections_.LoginOnly(connection);
+      }
+      if (pending->login_only && !(self->login_request_ && self->login_request_(method, url)))
+        return Send(
+            connection,
+            Closing(
+                MHD_HTTP_SERVICE_UNAVAILABLE,
+                R"({"error":"bảng tin đang bận, thử lại sau / the console is busy; try again"})"));
       const char* length =
           MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_LENGTH);
       if (length && std::strtoull(length, nullptr, 10) > self->body_cap_)
@@ -91,6 +136,10 @@ struct HttpServer::Callbacks {
       *upload_data_size = 0;
       return MHD_YES;
     }
+    {
+      std::lock_guard<std::mutex> lock(self->connections_mutex_);
+      self->connections_.Arrived(connection);
+    }
     Request request;
     request.method = method;
     request.path = url;
@@ -104,12 +153,40 @@ struct HttpServer::Callbacks {
     } catch (const std::exception&) {
       response = Response{500, "application/json", R"({"error":"internal error"})", {}};
     }
+    // A log-in slot is given back as soon as its answer is out.
+    if (pending->login_only) response.headers.emplace_back("Connection", "close");
     return Send(connection, std::move(response));
   }
 
-  static void Completed(void*, MHD_Connection*, void** con_cls, MHD_RequestTerminationCode) {
+  static void Completed(void* cls, MHD_Connection* connection, void** con_cls,
+                        MHD_RequestTerminationCode) {
     delete static_cast<Pending*>(*con_cls);
     *con_cls = nullptr;
+    auto* self = static_cast<HttpServer*>(cls);
+    std::lock_guard<std::mutex> lock(self->connections_mutex_);
+    self->connections_.Answered(connection, Now());
+    self->Rewatch(connection);
+  }
+
+  static void Connection(void* cls, MHD_Connection* connection, void**,
+                         MHD_ConnectionNotificationCode code) {
+    auto* self = static_cast<HttpServer*>(cls);
+    if (code == MHD_CONNECTION_NOTIFY_CLOSED) {
+      std::lock_guard<std::mutex> lock(self->connections_mutex_);
+      self->connections_.Closed(connection);
+      return;
+    }
+    const MHD_ConnectionInfo* info =
+        MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+    if (!info) return;
+    const std::string peer = PeerOf(connection);
+    std::vector<int> cut;
+    std::lock_guard<std::mutex> lock(self->connections_mutex_);
+    self->connections_.Open(connection, peer, info->connect_fd, Now(), &cut);
+    // Under the lock: the library closes a socket only after telling us, so each is still
+    // the connection's own. Shut, it reads as closed by its peer and the library ends it.
+    for (int fd : cut) shutdown(fd, SHUT_RDWR);
+    self->Rewatch(connection);
   }
 
   static MHD_Result Accept(void* cls, const sockaddr* address, socklen_t) {
@@ -123,14 +200,35 @@ std::string Request::Header(const std::string& lower_name) const {
   return it == headers.end() ? std::string() : it->second;
 }
 
-HttpServer::HttpServer(Handler handler, size_t body_cap,
-                       std::function<bool(const sockaddr*)> accept)
-    : handler_(std::move(handler)), body_cap_(body_cap), accept_(std::move(accept)) {}
+HttpServer::HttpServer(Handler handler, const HttpOptions& options)
+    : handler_(std::move(handler)),
+      body_cap_(options.body_cap),
+      accept_(options.accept),
+      login_request_(options.login_request),
+      connections_(options.limits) {}
+
+void HttpServer::Watch() {
+  std::unique_lock<std::mutex> lock(connections_mutex_);
+  while (!stopping_) {
+    for (int fd : connections_.Overdue(Now(), &watch_until_)) shutdown(fd, SHUT_RDWR);
+    if (watch_until_ == ConnectionTable::Clock::time_point::max()) {
+      connections_changed_.wait(lock);
+    } else {
+      connections_changed_.wait_until(lock, watch_until_);
+    }
+  }
+}
+
+void HttpServer::Rewatch(const void* connection) {
+  const ConnectionTable::Clock::time_point deadline = connections_.DeadlineOf(connection);
+  if (deadline >= watch_until_) return;
+  watch_until_ = deadline;
+  connections_changed_.notify_one();
+}
 
 std::unique_ptr<HttpServer> HttpServer::Start(const HttpOptions& options, Handler handler,
                                               std::string* error) {
-  std::unique_ptr<HttpServer> server(
-      new HttpServer(std::move(handler), options.body_cap, options.accept));
+  std::unique_ptr<HttpServer> server(new HttpServer(std::move(handler), options));
   unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_AUTO | MHD_USE_ERROR_LOG;
   if (options.address.ss_family == AF_INET6) flags |= MHD_USE_IPv6;
   if (options.tls) {
@@ -145,11 +243,18 @@ std::unique_ptr<HttpServer> HttpServer::Start(const HttpOptions& options, Handle
       {MHD_OPTION_THREAD_POOL_SIZE, options.threads, nullptr},
       {MHD_OPTION_CONNECTION_MEMORY_LIMIT, static_cast<intptr_t>(options.connection_memory),
        nullptr},
-      {MHD_OPTION_CONNECTION_LIMIT, options.connection_limit, nullptr},
-      {MHD_OPTION_PER_IP_CONNECTION_LIMIT, options.per_address_limit, nullptr},
+      // The library's own caps stand behind ours (connections.h), which make room by closing
+      // waiting connections: a closed one lingers a moment, so these have room to spare.
+      {MHD_OPTION_CONNECTION_LIMIT,
+       static_cast<intptr_t>(2 * (options.limits.total + options.limits.login_slots)), nullptr},
+      {MHD_OPTION_PER_IP_CONNECTION_LIMIT, static_cast<intptr_t>(2 * options.limits.per_address),
+       nullptr},
       {MHD_OPTION_CONNECTION_TIMEOUT, options.timeout_seconds, nullptr},
       {MHD_OPTION_UNESCAPE_CALLBACK, reinterpret_cast<intptr_t>(&KeepEscaped), nullptr},
-      {MHD_OPTION_NOTIFY_COMPLETED, reinterpret_cast<intptr_t>(&Callbacks::Completed), nullptr},
+      {MHD_OPTION_NOTIFY_COMPLETED, reinterpret_cast<intptr_t>(&Callbacks::Completed),
+       server.get()},
+      {MHD_OPTION_NOTIFY_CONNECTION, reinterpret_cast<intptr_t>(&Callbacks::Connection),
+       server.get()},
   };
   if (options.tls) {
     items.push_back({MHD_OPTION_HTTPS_MEM_CERT, 0, const_cast<char*>(options.cert_pem.c_str())});
@@ -167,10 +272,19 @@ std::unique_ptr<HttpServer> HttpServer::Start(const HttpOptions& options, Handle
     *error = "cannot listen on the address (in use, or not this machine's)";
     return nullptr;
   }
+  server->watchdog_ = std::thread([raw = server.get()] { raw->Watch(); });
   return server;
 }
 
 HttpServer::~HttpServer() {
+  if (watchdog_.joinable()) {
+    {
+      std::lock_guard<std::mutex> lock(connections_mutex_);
+      stopping_ = true;
+    }
+    connections_changed_.notify_one();
+    watchdog_.join();
+  }
   if (daemon_) MHD_stop_daemon(daemon_);
 }
 
@@ -180,7 +294,8 @@ uint16_t HttpServer::Port() const {
 }
 
 void AddSecurityHeaders(Response* response) {
-  response->headers.emplace_back("Content-Security-Policy", "default-src 'self'");
+  response->headers.emplace_back("Content-Security-Policy",
+                                 "default-src 'self'; frame-ancestors 'none'");
   response->headers.emplace_back("X-Content-Type-Options", "nosniff");
   response->headers.emplace_back("Referrer-Policy", "no-referrer");
   response->headers.emplace_back("Cache-Control", "no-store");

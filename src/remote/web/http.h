@@ -5,13 +5,18 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
+
+#include "remote/web/connections.h"
 
 struct MHD_Daemon;
 
@@ -46,12 +51,14 @@ struct HttpOptions {
   // 8 kB holds any browser's request head (cookies included) many times over.
   size_t connection_memory = 8 * 1024;
   // Room for the 200 viewers of the load benchmark (scripts/bench-web.sh) and a few operators.
-  unsigned connection_limit = 256;
-  unsigned per_address_limit = 16;
+  ConnectionLimits limits;
   unsigned timeout_seconds = 10;  // an idle connection is closed after this
   size_t body_cap = 1 << 20;      // larger bodies are answered 413
   // Decides on each new connection by its peer; accepts all when empty.
   std::function<bool(const sockaddr*)> accept;
+  // The one request a connection in a log-in slot may make (method, path); the others are
+  // answered 503 there.
+  std::function<bool(const std::string&, const std::string&)> login_request;
 };
 
 class HttpServer {
@@ -67,12 +74,24 @@ class HttpServer {
   uint16_t Port() const;
 
  private:
-  HttpServer(Handler handler, size_t body_cap, std::function<bool(const sockaddr*)> accept);
+  explicit HttpServer(Handler handler, const HttpOptions& options);
   struct Callbacks;
+  // Cuts the connections whose request is overdue, sleeping until the next deadline.
+  void Watch();
+  // Wakes the watch when the connection's deadline comes before the one it sleeps until (with
+  // connections_mutex_ held). A request's deadline is mostly the latest of all: no wake.
+  void Rewatch(const void* connection);
 
   Handler handler_;
   size_t body_cap_;
   std::function<bool(const sockaddr*)> accept_;
+  std::function<bool(const std::string&, const std::string&)> login_request_;
+  std::mutex connections_mutex_;
+  std::condition_variable connections_changed_;
+  ConnectionTable connections_;
+  bool stopping_ = false;
+  ConnectionTable::Clock::time_point watch_until_ = ConnectionTable::Clock::time_point::max();
+  std::thread watchdog_;
   MHD_Daemon* daemon_ = nullptr;
 };
 

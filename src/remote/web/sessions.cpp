@@ -25,7 +25,7 @@ std::string RandomHex(size_t bytes) {
 SessionStore::SessionStore(std::chrono::seconds idle, std::function<Clock::time_point()> now)
     : idle_(idle), now_(std::move(now)) {}
 
-std::string SessionStore::Create(const std::string& user, Role role) {
+std::string SessionStore::Create(const std::string& user, const std::string& credential) {
   std::string token = RandomHex(kTokenBytes);
   const Clock::time_point now = now_();
   std::lock_guard<std::mutex> lock(mutex_);
@@ -36,7 +36,7 @@ std::string SessionStore::Create(const std::string& user, Role role) {
       if (it->second.last < oldest->second.last) oldest = it;
     sessions_.erase(oldest);
   }
-  sessions_[token] = Entry{Session{user, role, RandomHex(kTokenBytes)}, now};
+  sessions_[token] = Entry{Session{user, credential, RandomHex(kTokenBytes)}, now};
   return token;
 }
 
@@ -56,6 +56,13 @@ std::optional<Session> SessionStore::Touch(const std::string& token) {
 void SessionStore::Remove(const std::string& token) {
   std::lock_guard<std::mutex> lock(mutex_);
   sessions_.erase(token);
+}
+
+size_t SessionStore::KeepOnly(const std::function<bool(const Session&)>& keep) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  const size_t before = sessions_.size();
+  std::erase_if(sessions_, [&](const auto& entry) { return !keep(entry.second.session); });
+  return before - sessions_.size();
 }
 
 void SessionStore::DropExpired(Clock::time_point now) {

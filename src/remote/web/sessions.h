@@ -1,6 +1,7 @@
 // Log-in sessions: a 256-bit random token in an HttpOnly cookie, and beside it a second random
 // token the page sends in a header with every state-changing request (another site can make a
-// browser send the cookie, never read the token). A session ends after an idle time.
+// browser send the cookie, never read the token). A session ends after an idle time, or when its
+// user's entry in the users file no longer holds the password it logged in with.
 #pragma once
 #include <chrono>
 #include <cstddef>
@@ -19,7 +20,7 @@ std::string RandomHex(size_t bytes);
 
 struct Session {
   std::string user;
-  Role role = Role::Viewer;
+  std::string credential;  // the user's password hash at log-in: a new password ends the session
   std::string csrf;
 };
 
@@ -30,10 +31,12 @@ class SessionStore {
                         std::function<Clock::time_point()> now = Clock::now);
 
   // A new session; returns its token.
-  std::string Create(const std::string& user, Role role);
+  std::string Create(const std::string& user, const std::string& credential);
   // The session of token while it has not been idle too long; using it restarts the idle time.
   std::optional<Session> Touch(const std::string& token);
   void Remove(const std::string& token);
+  // Ends every session that keep says no to; returns how many ended.
+  size_t KeepOnly(const std::function<bool(const Session&)>& keep);
 
  private:
   struct Entry {

@@ -73,7 +73,7 @@ TEST(Options, TheWebConsoleAndTheJournalTakeTheirFiles) {
   std::string error;
   ASSERT_EQ(Parse({"--headless", "--clock", "real", "--web", "127.0.0.1:8080", "--web-users=u",
                    "--web-cert", "c.pem", "--web-key", "k.pem", "--web-idle", "90", "--journal",
-                   "j.jsonl", "prog.ct"},
+                   "j.jsonl", "--web-host", "board1.lan", "--web-host=[fd00::5]", "prog.ct"},
                   &o, &error),
             ParseOutcome::Run)
       << error;
@@ -82,6 +82,7 @@ TEST(Options, TheWebConsoleAndTheJournalTakeTheirFiles) {
   EXPECT_EQ(o.web_cert, "c.pem");
   EXPECT_EQ(o.web_key, "k.pem");
   EXPECT_EQ(o.web_idle_s, 90);
+  EXPECT_EQ(o.web_hosts, (std::vector<std::string>{"board1.lan", "[fd00::5]"}));
   EXPECT_EQ(o.journal, "j.jsonl");
   EXPECT_EQ(o.positional, std::vector<std::string>{"prog.ct"});
 }
@@ -150,6 +151,10 @@ TEST(Options, BadOptionsAreRefusedWithAReason) {
       {{"--webby", "x"}, "unknown option --webby"},
       {{"--web-users", "u"}, "apply with --web only"},
       {{"--web-idle", "0", "--web", ":1"}, "--web-idle takes"},
+      {{"--web-host", "board1.lan"}, "apply with --web only"},
+      {{"--web-host", "board1.lan:8080", "--web", ":1"}, "--web-host takes"},
+      {{"--web-host", "a b", "--web", ":1"}, "--web-host takes"},
+      {{"--web-host=", "--web", ":1"}, "--web-host takes"},
       {{"--web", "127.0.0.1:1", "--headless"}, "needs --clock real"},
       {{"--journal="}, "--journal needs a value"},
       {{"--mqtt", "mqtts://b:8883"}, "--mqtt needs --board-id"},

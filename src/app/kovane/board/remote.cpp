@@ -100,6 +100,7 @@ bool StartRemote(const Options& options, std::string* error) {
   remote::web::ConsoleConfig config;
   config.listen = options.web;
   config.users_file = options.web_users;
+  config.host_names = options.web_hosts;
   config.cert_file = options.web_cert;
   config.key_file = options.web_key;
   config.board_folder = FolderOf(options.positional.empty() ? "" : options.positional[0]);
