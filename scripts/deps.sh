@@ -12,7 +12,7 @@ PACKAGES=(
   xvfb xauth xdotool imagemagick faketime
   clang libclang-rt-dev
   libmicrohttpd-dev libsodium-dev nlohmann-json3-dev curl chromium nodejs
-  libmosquitto-dev mosquitto mosquitto-clients rsync openssl
+  libmosquitto-dev mosquitto mosquitto-clients rsync openssl python3
   shellcheck clang-format
 )
 
