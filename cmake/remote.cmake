@@ -23,7 +23,7 @@ set(remote_file_srcs ${CMAKE_SOURCE_DIR}/src/remote/web/board_files.cpp
   ${CMAKE_SOURCE_DIR}/src/remote/web/journal.cpp ${CMAKE_SOURCE_DIR}/src/remote/web/names.cpp)
 add_library(kovane_remote_files STATIC ${remote_file_srcs})
 target_include_directories(kovane_remote_files PUBLIC ${CMAKE_SOURCE_DIR}/src)
-target_link_libraries(kovane_remote_files PUBLIC kovane_text kovane_machine_dosfs
+target_link_libraries(kovane_remote_files PUBLIC kovane_text kovane_formats kovane_machine_dosfs
   PRIVATE nlohmann_json::nlohmann_json)
 
 file(GLOB remote_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/remote/web/*.cpp)
