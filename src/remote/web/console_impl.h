@@ -10,6 +10,7 @@
 #include "remote/web/console.h"
 #include "remote/web/http.h"
 #include "remote/web/login_limit.h"
+#include "remote/web/protected_files.h"
 #include "remote/web/sessions.h"
 #include "remote/web/users.h"
 
@@ -52,12 +53,17 @@ struct WebConsole::Impl {
   Response Files() const;
   Response News(const Request& request, const std::string& name);
   Response Programme(const Request& request, const std::string& name);
+  Response Settings(const Request& request, const std::string& name);
   Response Schedule(const Request& request);
   Response Alert(const Request& request);
   Response Journal(const Request& request) const;
   Response Preview(const Request& request, const Caller& caller);
   Response PreviewPicture(const Caller& caller);
+  // True for a name of the folder that no file route may reach: the schedule and the alert
+  // (their own routes reach them) and every protected file.
   bool Reserved(const std::string& name) const;
+  // Fills reserved and protected_files from the configuration, at the start.
+  void GuardFiles();
 
   void Log(const std::string& line) const;
 
@@ -66,6 +72,7 @@ struct WebConsole::Impl {
   bool open = false;  // no users file: loopback, read-only, no log-in
   bool tls = false;
   std::set<std::string> reserved;  // names in the folder that only their own routes reach
+  ProtectedFiles protected_files;   // the board's credentials, keys, users and journal
 
   std::mutex users_mutex;
   std::vector<User> users;
