@@ -54,7 +54,7 @@ as() { printf '%s\n' -b "$WORK/jar-$1" -H "Origin: $URL" -H "X-CSRF-Token: $2"; 
 # The board's folder: names, sizes, times and contents (the journal the board itself appends
 # to left out).
 snapshot() {
-  (cd "$BOARD" && ls -lA --time-style=+%s.%N | grep -v ' journal.jsonl$' &&
+  (cd "$BOARD" && stat -c '%n %s %y %h' -- * .[!.]* 2>/dev/null | grep -v '^journal.jsonl ' &&
     find . -maxdepth 1 -type f ! -name journal.jsonl -exec sha256sum {} + | sort) 2>/dev/null
 }
 # request OPTIONS...: the status of a curl request (the body in $WORK/body).
@@ -76,11 +76,12 @@ refused() {
   local route=$1 body=$2 line=$3 reason=$4 before got
   before=$(snapshot)
   got=$(request "${opw[@]}" -X PUT --data-binary "$body" "$URL/api/$route")
-  local what="PUT $route $(printf '%q' "$body")"
+  local what
+  what="PUT $route $(printf '%q' "$body")"
   [ "$got" = 422 ] || fail "$what: status $got, expected 422 ($(head -c 300 "$WORK/body"))"
   grep -qF -- "$reason" "$WORK/body" || fail "$what: the answer lacks '$reason': $(cat "$WORK/body")"
   if [ "$line" != 0 ]; then
-    grep -q "\"line\":$line[,}]" "$WORK/body" || fail "$what: the answer names no line $line: $(cat "$WORK/body")"
+    grep -q "\"line\":${line}[,}]" "$WORK/body" || fail "$what: the answer names no line $line: $(cat "$WORK/body")"
   fi
   [ "$before" = "$(snapshot)" ] || fail "$what: the board's folder changed"
 }

@@ -22,7 +22,9 @@ TEST(ProgrammeFile, NamesAreReadAsTheBoardReadsThemInPiecesOf79Bytes) {
       {"A.TXT\r\nB.TXT", {"A.TXT", "B.TXT"}},
       {"A.TXT\nB.TXT\n", {"A.TXT", "B.TXT"}},
       {"A.TXT\n\nB.TXT", {"A.TXT", "", "B.TXT"}},  // an empty line is an empty name
-      {"A.T\rXT\nB.TXT\x1a" "C.TXT\n", {"A.TXT", "B.TXT"}},  // CR dropped, 26 ends the file
+      {"A.T\rXT\nB.TXT\x1a"
+       "C.TXT\n",
+       {"A.TXT", "B.TXT"}},  // CR dropped, 26 ends the file
       {n78 + "\n", {n78}},
       {n79 + "\n", {n79, ""}},  // 79 bytes fill one read: the line feed is a name of its own
       {n100, {std::string(79, 'C'), std::string(21, 'C')}},

@@ -78,8 +78,8 @@ Response PutBytes(const WebConsole::Impl& console, const std::string& path,
   return Saved(bytes.size(), warnings);
 }
 
-Response PutText(const WebConsole::Impl& console, const std::string& path,
-                 const std::string& utf8, bool crlf) {
+Response PutText(const WebConsole::Impl& console, const std::string& path, const std::string& utf8,
+                 bool crlf) {
   const TextWrite written = WriteCodePageText(path, utf8, crlf);
   if (written.result == TextWriteResult::Unconvertible) return ErrorResponse(422, written.error);
   if (written.result != TextWriteResult::Ok)
@@ -98,8 +98,7 @@ Response Delete(const std::string& path) {
 // board reads it); blank lines hold no entry and are not shown.
 nlohmann::json ProgrammeEntries(const std::string& file_bytes) {
   nlohmann::json list = nlohmann::json::array();
-  for (const std::string& entry :
-       formats::ProgrammeEntries(text::NewsToCodePage(file_bytes).bytes))
+  for (const std::string& entry : formats::ProgrammeEntries(text::NewsToCodePage(file_bytes).bytes))
     if (!entry.empty()) list.push_back(FromCodePage(entry).output);
   return list;
 }
@@ -221,7 +220,8 @@ Response WebConsole::Impl::Programme(const Request& request, const std::string& 
 
 // A settings file as its four numbers; written as the board's 6-byte record.
 Response WebConsole::Impl::Settings(const Request& request, const std::string& name) {
-  if (KindOf(name) != FileKind::Settings) return ErrorResponse(400, "a settings file's name ends in .DC");
+  if (KindOf(name) != FileKind::Settings)
+    return ErrorResponse(400, "a settings file's name ends in .DC");
   const std::string path = PathIn(config.board_folder, name);
   if (request.method == "GET") {
     std::string bytes;
@@ -244,14 +244,16 @@ Response WebConsole::Impl::Settings(const Request& request, const std::string& n
   for (int i = 0; i < 4; ++i) {
     if (!body || !body->is_object() || !body->contains(keys[i]) ||
         !(*body)[keys[i]].is_number_integer())
-      return ErrorResponse(400, "expected {\"magnification\", \"delay\", \"text_colour\", "
-                                "\"background_colour\"} as whole numbers");
+      return ErrorResponse(400,
+                           "expected {\"magnification\", \"delay\", \"text_colour\", "
+                           "\"background_colour\"} as whole numbers");
     const int64_t v = (*body)[keys[i]].get<int64_t>();
     // Outside a field's width the record would hold another number than the one asked for.
     const bool fits = i < 2 ? v >= INT16_MIN && v <= INT16_MAX : v >= 0 && v <= UINT8_MAX;
     if (!fits)
-      return ContentRefusal(name + ": " + keys[i] + " " + std::to_string(v) + " does not fit the record",
-                            0, std::string(keys[i]) + " " + std::to_string(v) + " does not fit the record");
+      return ContentRefusal(
+          name + ": " + keys[i] + " " + std::to_string(v) + " does not fit the record", 0,
+          std::string(keys[i]) + " " + std::to_string(v) + " does not fit the record");
     values[i] = static_cast<int>(v);
   }
   const formats::SettingsRecord r{static_cast<int16_t>(values[0]), static_cast<int16_t>(values[1]),

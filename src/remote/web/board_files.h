@@ -46,7 +46,7 @@ conv::Outcome BoardTextAsUtf8(std::string_view file_bytes);
 enum class TextWriteResult { Ok, Unconvertible, Failed };
 struct TextWrite {
   TextWriteResult result = TextWriteResult::Failed;
-  std::string error;  // with Unconvertible: where and what; with Failed: the system's reason
+  std::string error;     // with Unconvertible: where and what; with Failed: the system's reason
   int error_number = 0;  // with Failed: the system's error number
   size_t size = 0;       // with Ok: the bytes written
 };

@@ -72,7 +72,7 @@ struct WebConsole::Impl {
   bool open = false;  // no users file: loopback, read-only, no log-in
   bool tls = false;
   std::set<std::string> reserved;  // names in the folder that only their own routes reach
-  ProtectedFiles protected_files;   // the board's credentials, keys, users and journal
+  ProtectedFiles protected_files;  // the board's credentials, keys, users and journal
 
   std::mutex users_mutex;
   std::vector<User> users;

@@ -14,7 +14,8 @@ namespace {
 // The folder part's real path and the name; the path as it stands when the folder is missing.
 std::string Absolute(const std::string& path) {
   const size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + (slash == 0));
+  const std::string folder =
+      slash == std::string::npos ? "." : path.substr(0, slash + (slash == 0));
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
   char real[PATH_MAX];
   if (!realpath(folder.c_str(), real)) return path;
