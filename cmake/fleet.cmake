@@ -5,6 +5,8 @@ pkg_check_modules(MOSQUITTO REQUIRED IMPORTED_TARGET libmosquitto)
 find_package(nlohmann_json 3 REQUIRED)
 
 file(GLOB fleet_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/remote/fleet/*.cpp)
+# Its credentials reader lives with the board's file helpers (cmake/remote.cmake).
+list(REMOVE_ITEM fleet_srcs ${CMAKE_SOURCE_DIR}/src/remote/fleet/fleet_config.cpp)
 add_library(kovane_fleet STATIC ${fleet_srcs})
 target_include_directories(kovane_fleet PUBLIC ${CMAKE_SOURCE_DIR}/src)
 # The board's commands (board_sink.cpp) write the alert as the web console does, with the

@@ -19,11 +19,14 @@ add_custom_command(OUTPUT ${GEN}/web_page.cpp
 # The board's files and its journal, which kovane writes without --web (app/kovane/board/
 # page_log.cpp): a library of their own, free of the HTTP and crypto libraries, that the
 # executable links. The rest of the console goes into the remote module (remote_module.cmake).
+# The fleet's credentials reader is among them: the console keeps the files it names from
+# being served, without the MQTT library.
 set(remote_file_srcs ${CMAKE_SOURCE_DIR}/src/remote/web/board_files.cpp
-  ${CMAKE_SOURCE_DIR}/src/remote/web/journal.cpp ${CMAKE_SOURCE_DIR}/src/remote/web/names.cpp)
+  ${CMAKE_SOURCE_DIR}/src/remote/web/journal.cpp ${CMAKE_SOURCE_DIR}/src/remote/web/names.cpp
+  ${CMAKE_SOURCE_DIR}/src/remote/fleet/fleet_config.cpp)
 add_library(kovane_remote_files STATIC ${remote_file_srcs})
 target_include_directories(kovane_remote_files PUBLIC ${CMAKE_SOURCE_DIR}/src)
-target_link_libraries(kovane_remote_files PUBLIC kovane_text kovane_machine_dosfs
+target_link_libraries(kovane_remote_files PUBLIC kovane_text kovane_formats kovane_machine_dosfs
   PRIVATE nlohmann_json::nlohmann_json)
 
 file(GLOB remote_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/remote/web/*.cpp)

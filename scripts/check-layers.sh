@@ -2,7 +2,9 @@
 # Fails on an include that points up or sideways across the layers, naming the file and line.
 # Calls go down only: app -> system -> machine; the hosts implement machine/host.h; text, at
 # the bottom, is used by the programs, the machine's files (news in UTF-8), the hosts and
-# remote. Remote feeds the machine's keyboard and so takes its table of keys, writes the board's
+# remote. formats, just above text, holds the grammars of the board's files (schedule,
+# programme, settings record): the system reads its files by them and remote checks the files
+# it writes by them, so both sides share one reader; it includes text only. Remote feeds the machine's keyboard and so takes its table of keys, writes the board's
 # files as the machine replaces them, and serves the screen as the screenshots' PNG encoder
 # writes it, nothing more.
 # Inside the system the subsystems have a rank, and a subsystem includes only its own headers
@@ -17,17 +19,18 @@ cd "$root"
 # include the subsystems of lower rank (and itself), plus what its line names.
 rules=$(
   cat <<'EOF'
-app            app/ system/ machine/ hosts/ text/ remote/
-system/startup 5 machine/
-system/console 4 machine/
-system/display 3 machine/
-system/font    2 machine/
-system/schedule 2 machine/
-system/glyph   2 machine/
-system/state   1 machine/
+app            app/ system/ machine/ hosts/ text/ remote/ formats/
+system/startup 5 machine/ formats/
+system/console 4 machine/ formats/
+system/display 3 machine/ formats/
+system/font    2 machine/ formats/
+system/schedule 2 machine/ formats/
+system/glyph   2 machine/ formats/
+system/state   1 machine/ formats/
 machine        machine/ text/
 hosts          hosts/ machine/ text/
-remote         remote/ text/ machine/conio/key_names.h machine/dosfs/replace_file.h hosts/picture/png.h
+remote         remote/ text/ formats/ machine/conio/key_names.h machine/dosfs/replace_file.h hosts/picture/png.h
+formats        formats/ text/
 text           text/
 tools          tools/ machine/ text/
 EOF
@@ -65,7 +68,7 @@ grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "${files[@]}" /dev/nul
       from = owner(src)
       to = owner(target)
       if (!(from in allow)) {
-        printf "%s:%s: %s is in no layer (known: app system machine hosts remote text tools)\n", file, line, file
+        printf "%s:%s: %s is in no layer (known: app system machine hosts remote formats text tools)\n", file, line, file
         bad = 1; next
       }
       if (from == to) next

@@ -103,7 +103,7 @@ class Encoder {
   }
 
   bool Control(char32_t ch) {
-    if (IsTextControl(ch)) r_.output += static_cast<char>(ch);
+    if (IsTextControl(ch) || (ch == 0 && opt_.nul_page_end)) r_.output += static_cast<char>(ch);
     else if (!Unwritable(ch)) return false;
     if (ch == '\n') {
       ++line_;
@@ -160,7 +160,7 @@ bool DecodeText(std::string_view in, const Options& opt, Outcome& r) {
     const auto b = static_cast<unsigned char>(c);
     ++column;
     const char32_t ch = codepage::ToUnicode(b);
-    if (ch != 0 || IsTextControl(b)) {
+    if (ch != 0 || IsTextControl(b) || (b == 0 && opt.nul_page_end)) {
       codepage::AppendUtf8(r.output, ch != 0 ? ch : b);
     } else if (opt.replace) {
       codepage::AppendUtf8(r.output, opt.replacement);

@@ -18,6 +18,9 @@ struct Options {
   bool replace = false;        // write replacement in place of what cannot be converted
   char32_t replacement = '?';  // must satisfy UsableReplacement
   bool crlf = false;           // turn each lone LF of the output into CR LF
+  // Byte 0, which ends a page of a news file as 26 does, carried as U+0000 both ways (an editor
+  // of news files must keep it byte for byte); without, it is no character.
+  bool nul_page_end = false;
 };
 
 struct Outcome {

@@ -31,4 +31,7 @@ status=$?
 # may still be up.
 for _ in $(seq 100); do grep -q '"news":"MOI.TXT"' "$WORK/journal.jsonl" && break; sleep 0.1; done
 grep -q '"news":"MOI.TXT"' "$WORK/journal.jsonl" || { echo "FAIL: the journal has no page of MOI.TXT"; status=1; }
+# The editor's default save ends the last page with byte 26.
+[ "$(tail -c 1 "$WORK/board/MOI.TXT" | od -An -tx1 | tr -d ' ')" = 1a ] ||
+  { echo "FAIL: MOI.TXT does not end with a page end: $(od -c "$WORK/board/MOI.TXT" | tail -3)"; status=1; }
 exit $status

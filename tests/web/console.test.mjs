@@ -57,6 +57,29 @@ try {
   await page.click('#start');
   await waitForStatus(page, (s) => s.mode === 'running', 'running again');
 
+  // Page ends: shown as marks, kept byte for byte, one put in by the button, and one ending the
+  // last page on a save unless the operator lets it flow.
+  await page.evaluate(() => api('PUT', '/api/news/ENDS.TXT', 'Trang một\u001aTrang hai\u0000Trang ba', 'text/plain; charset=utf-8'));
+  await page.fill('#news-name', 'ENDS.TXT');
+  await page.click('#news-load');
+  await waitFor(page, () => document.getElementById('news-text').value !== '', null, 'the file loads');
+  check((await page.inputValue('#news-text')) === 'Trang một␚Trang hai␀Trang ba', 'page ends show as marks: ' + await page.inputValue('#news-text'));
+  await page.click('#news-save');
+  await waitFor(page, () => document.getElementById('message').textContent !== '', null, 'saved with marks');
+  const ends = await page.evaluate(async () => (await fetch('/api/news/ENDS.TXT')).text());
+  check(ends === 'Trang một\u001aTrang hai\u0000Trang ba\u001a', 'saved with its page ends and one at the end: ' + JSON.stringify(ends));
+  await page.evaluate(() => { const a = document.getElementById('news-text'); a.value = 'AB'; a.setSelectionRange(1, 1); });
+  await page.click('#news-page-end');
+  check((await page.inputValue('#news-text')) === 'A␚B', 'the button puts a page end at the cursor');
+  await page.fill('#news-text', 'Dòng chảy');
+  await page.check('#news-flow');
+  await page.evaluate(() => { document.getElementById('message').textContent = ''; });
+  await page.click('#news-save');
+  await waitFor(page, () => document.getElementById('message').textContent !== '', null, 'saved to flow');
+  const flows = await page.evaluate(async () => (await fetch('/api/news/ENDS.TXT')).text());
+  check(flows === 'Dòng chảy', 'a flowing file is saved without a page end: ' + JSON.stringify(flows));
+  await page.uncheck('#news-flow');
+
   // A news file in UTF-8, previewed, saved and made the programme.
   await page.fill('#news-name', 'MOI.TXT');
   await page.fill('#news-text', 'Tin mới hôm nay\nDòng hai của bản tin\n');

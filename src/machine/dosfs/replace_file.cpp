@@ -18,6 +18,7 @@ bool WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
+    if (n == 0) errno = ENOSPC;  // a write that takes nothing: the disk took no more
     if (n <= 0) return false;
     bytes.remove_prefix(static_cast<size_t>(n));
   }
@@ -67,21 +68,23 @@ void RemoveStaleTemps(const std::string& directory, const std::string& base) {
   ::closedir(dir);
 }
 
-bool Fail(std::string* error, const std::string& what, int reason) {
+bool Fail(std::string* error, int* error_number, const std::string& what, int reason) {
   if (error) *error = what + ": " + std::strerror(reason);
+  if (error_number) *error_number = reason;
   return false;
 }
 
 }  // namespace
 
-bool ReplaceFile(const std::string& path, std::string_view bytes, mode_t mode, std::string* error) {
+bool ReplaceFile(const std::string& path, std::string_view bytes, mode_t mode, std::string* error,
+                 int* error_number) {
   const std::string folder = FolderOf(path);
   const size_t slash = path.rfind('/');
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
   RemoveStaleTemps(folder, name);
   std::string temp = folder + "/." + name + ".XXXXXX";
   const int fd = ::mkstemp(temp.data());
-  if (fd < 0) return Fail(error, folder, errno);
+  if (fd < 0) return Fail(error, error_number, folder, errno);
   (void)::flock(fd, LOCK_EX);
   // mkstemp makes the file private: it gets the mode asked for before it holds anything.
   bool ok = ::fchmod(fd, mode) == 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0;
@@ -90,7 +93,7 @@ bool ReplaceFile(const std::string& path, std::string_view bytes, mode_t mode, s
   if (ok && ::rename(temp.c_str(), path.c_str()) != 0) ok = false, failure = errno;
   if (!ok) {
     ::unlink(temp.c_str());
-    return Fail(error, path, failure);
+    return Fail(error, error_number, path, failure);
   }
   SyncFolder(folder);
   return true;

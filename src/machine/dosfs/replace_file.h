@@ -13,10 +13,10 @@ namespace platform {
 // Replaces path with bytes, the file taking mode. A write cut short (the process killed between
 // making its temporary file and renaming it) leaves its temporary file behind; each write holds
 // a lock on its own while it writes, and first removes those of the same name that no running
-// write holds. False, with "PATH: reason" in *error when given, on failure; nothing is
-// left behind then.
+// write holds. False, with "PATH: reason" in *error and the system's error number in
+// *error_number when given, on failure; nothing is left behind then.
 bool ReplaceFile(const std::string& path, std::string_view bytes, mode_t mode,
-                 std::string* error = nullptr);
+                 std::string* error = nullptr, int* error_number = nullptr);
 
 // Flushes the folder that holds path, so that a removal or rename in it lasts a power cut.
 void SyncFolderOf(const std::string& path);

@@ -29,7 +29,7 @@ std::string BoardSink::Alert(const std::string& text) {
       return "the alert cannot be shown: " + written.error;
     case remote::web::TextWriteResult::Failed: break;
   }
-  return "the alert file cannot be written";
+  return "the alert file cannot be written: " + written.error;
 }
 
 std::string BoardSink::AlertOff() {

@@ -1,10 +1,24 @@
-// The routes of the board's folder: news, programmes, the schedule, the alert, the journal.
+// The routes of the board's folder: news, programmes, settings, the schedule, the alert, the
+// journal. Each file the console writes is first read back by the board's own reader
+// (formats/): what the board would refuse is refused here, with its line and reason, and the
+// file stays as it was.
+#include <sys/stat.h>
+
+#include "formats/programme_file.h"
+#include "formats/schedule_file.h"
+#include "formats/settings_record.h"
 #include "remote/web/board_files.h"
 #include "remote/web/console_impl.h"
 #include "remote/web/journal.h"
 #include "remote/web/names.h"
 #include "text/convert.h"
 #include "text/news_utf8.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
 
 namespace remote::web {
 namespace {
@@ -35,18 +49,42 @@ Response GetText(const std::string& path) {
   return read == FileResult::Ok ? TextOf(bytes) : ReadRefusal(read);
 }
 
-Response PutBytes(const std::string& path, const std::string& bytes) {
-  std::string error;
-  if (!WriteFileAtomic(path, bytes, 0644, &error, false))
-    return ErrorResponse(500, "cannot write the file");
-  return JsonResponse(200, {{"size", bytes.size()}});
+// A write the system refused: why, for the operator and in the log.
+Response WriteRefusal(const WebConsole::Impl& console, const std::string& error, int error_number) {
+  console.Log("cannot write " + error);
+  return ErrorResponse(error_number == ENOSPC || error_number == EDQUOT ? 507 : 500,
+                       WriteFailureText(error_number));
 }
 
-Response PutText(const std::string& path, const std::string& utf8, bool crlf) {
+// The board's reader refused what would be written: the line and its reason.
+Response ContentRefusal(const std::string& error, int line, const std::string& reason) {
+  nlohmann::json body = {{"error", error}, {"reason", reason}};
+  if (line > 0) body["line"] = line;
+  return JsonResponse(422, body);
+}
+
+Response Saved(size_t size, const std::vector<std::string>& warnings = {}) {
+  nlohmann::json body = {{"size", size}};
+  if (!warnings.empty()) body["warnings"] = warnings;
+  return JsonResponse(200, body);
+}
+
+Response PutBytes(const WebConsole::Impl& console, const std::string& path,
+                  const std::string& bytes, const std::vector<std::string>& warnings = {}) {
+  std::string error;
+  int error_number = 0;
+  if (!WriteFileAtomic(path, bytes, 0644, &error, false, &error_number))
+    return WriteRefusal(console, error, error_number);
+  return Saved(bytes.size(), warnings);
+}
+
+Response PutText(const WebConsole::Impl& console, const std::string& path, const std::string& utf8,
+                 bool crlf) {
   const TextWrite written = WriteCodePageText(path, utf8, crlf);
   if (written.result == TextWriteResult::Unconvertible) return ErrorResponse(422, written.error);
-  if (written.result != TextWriteResult::Ok) return ErrorResponse(500, "cannot write the file");
-  return JsonResponse(200, {{"size", written.size}});
+  if (written.result != TextWriteResult::Ok)
+    return WriteRefusal(console, written.error, written.error_number);
+  return Saved(written.size);
 }
 
 Response Delete(const std::string& path) {
@@ -56,66 +94,60 @@ Response Delete(const std::string& path) {
   return JsonResponse(200, {{"ok", true}});
 }
 
-// The entries of a programme file in the board's text form (a file saved in UTF-8 read as the
-// board reads it): carriage returns dropped, byte 26 ends the file, blank lines hold no entry.
+// The entries of a programme file as the board reads them (a file saved in UTF-8 read as the
+// board reads it); blank lines hold no entry and are not shown.
 nlohmann::json ProgrammeEntries(const std::string& file_bytes) {
   nlohmann::json list = nlohmann::json::array();
-  std::string line;
-  for (char c : text::NewsToCodePage(file_bytes).bytes) {
-    if (c == 26) break;
-    if (c == '\r') continue;
-    if (c == '\n') {
-      if (!line.empty()) list.push_back(line);
-      line.clear();
-    } else {
-      line += c;
-    }
-  }
-  if (!line.empty()) list.push_back(line);
-  for (auto& entry : list) entry = FromCodePage(entry.get<std::string>()).output;
+  for (const std::string& entry : formats::ProgrammeEntries(text::NewsToCodePage(file_bytes).bytes))
+    if (!entry.empty()) list.push_back(FromCodePage(entry).output);
   return list;
 }
 
-bool TimeRange(const std::string& text) {
-  auto clock = [&](size_t at) {
-    return text.size() >= at + 5 && std::isdigit(static_cast<unsigned char>(text[at])) &&
-           std::isdigit(static_cast<unsigned char>(text[at + 1])) && text[at + 2] == ':' &&
-           std::isdigit(static_cast<unsigned char>(text[at + 3])) &&
-           std::isdigit(static_cast<unsigned char>(text[at + 4]));
-  };
-  return text.size() == 11 && clock(0) && text[5] == '-' && clock(6);
+std::string BaseName(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// The schedule's lines keep their shape: "default PROGRAMME" or "DAYS HH:MM-HH:MM PROGRAMME"
-// (or "-" for a blank screen); '#' starts a comment. The board's own reader judges the rest.
-std::string ScheduleError(const std::string& text) {
-  size_t number = 0, start = 0;
-  while (start < text.size()) {
-    ++number;
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(start, end - start);
-    start = end + 1;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    std::vector<std::string> words;
-    for (size_t at = 0; at < line.size();) {
-      while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) ++at;
-      const size_t from = at;
-      while (at < line.size() && line[at] != ' ' && line[at] != '\t') ++at;
-      if (at > from) words.push_back(line.substr(from, at - from));
-    }
-    if (words.empty() || words[0][0] == '#') continue;
-    const bool fine =
-        (words.size() == 2 && words[0] == "default" && ValidName(words[1])) ||
-        (words.size() == 3 && TimeRange(words[1]) && (words[2] == "-" || ValidName(words[2])));
-    if (!fine)
-      return "line " + std::to_string(number) +
-             ": expected DAYS HH:MM-HH:MM PROGRAMME or default PROGRAMME";
-  }
-  return {};
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "." : path.substr(0, slash + (slash == 0));
+}
+
+bool RegularFile(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Whether the board would find a file named in a programme or a schedule: in its working
+// folder, as the name stands, or beside the file that names it.
+bool BoardFinds(const std::string& name, const std::string& beside) {
+  if (RegularFile(name)) return true;
+  return !name.empty() && name[0] != '/' && RegularFile(beside + "/" + name);
+}
+
+std::string Missing(int line, const std::string& name) {
+  return "line " + std::to_string(line) + ": " + FromCodePage(name).output +
+         ": no such file (saved all the same) / không có tệp này (vẫn lưu)";
 }
 
 }  // namespace
+
+bool WebConsole::Impl::Reserved(const std::string& name) const {
+  return reserved.count(name) != 0 || protected_files.Covers(PathIn(config.board_folder, name));
+}
+
+void WebConsole::Impl::GuardFiles() {
+  for (const std::string* path : {&config.schedule_file, &config.alert_file}) {
+    if (path->empty()) continue;
+    char real[PATH_MAX];
+    if (realpath(FolderOf(*path).c_str(), real) && config.board_folder == real)
+      reserved.insert(BaseName(*path));
+  }
+  for (const std::string* path : {&config.users_file, &config.cert_file, &config.key_file})
+    protected_files.Add(*path);
+  protected_files.AddJournal(config.journal_file);
+  protected_files.AddFleetCredentials(config.mqtt_auth_file);
+}
 
 Response WebConsole::Impl::Files() const {
   nlohmann::json files = nlohmann::json::array();
@@ -145,7 +177,7 @@ Response WebConsole::Impl::News(const Request& request, const std::string& name)
     return ErrorResponse(400, "a programme or settings file is no news file");
   const std::string path = PathIn(config.board_folder, name);
   if (request.method == "GET") return GetText(path);
-  if (request.method == "PUT") return PutText(path, request.body, true);
+  if (request.method == "PUT") return PutText(*this, path, request.body, true);
   if (request.method == "DELETE") return Delete(path);
   return ErrorResponse(405, "GET, PUT or DELETE");
 }
@@ -165,35 +197,101 @@ Response WebConsole::Impl::Programme(const Request& request, const std::string& 
     return ErrorResponse(400, "expected a JSON list of news file names");
   if (list->empty() || list->size() > kMaxProgramme)
     return ErrorResponse(422, "a programme holds 1 to 1000 news files");
-  std::string bytes;
+  std::vector<std::string> names;
   for (const nlohmann::json& entry : *list) {
+    const int line = static_cast<int>(names.size()) + 1;
+    // A programme of the console names files of the board's folder, and only content.
     if (!entry.is_string() || !ValidName(entry.get<std::string>()) ||
         Reserved(entry.get<std::string>()))
-      return ErrorResponse(422, "bad news file name in the list");
-    // Line ends as the board's own programme files have them: CR LF between the entries.
-    if (!bytes.empty()) bytes += "\r\n";
-    bytes += entry.get<std::string>();
+      return ContentRefusal(name + ":" + std::to_string(line) + ": bad news file name in the list",
+                            line, "bad news file name in the list");
+    names.push_back(entry.get<std::string>());
   }
-  return PutBytes(path, bytes);
+  const formats::ProgrammeProblem problem = formats::CheckProgramme(names);
+  if (problem.line > 0)
+    return ContentRefusal(name + ":" + std::to_string(problem.line) + ": " + problem.reason,
+                          problem.line, problem.reason);
+  std::vector<std::string> warnings;
+  for (size_t i = 0; i < names.size(); ++i)
+    if (!BoardFinds(names[i], config.board_folder))
+      warnings.push_back(Missing(static_cast<int>(i) + 1, names[i]));
+  return PutBytes(*this, path, formats::ProgrammeBytes(names), warnings);
+}
+
+// A settings file as its four numbers; written as the board's 6-byte record.
+Response WebConsole::Impl::Settings(const Request& request, const std::string& name) {
+  if (KindOf(name) != FileKind::Settings)
+    return ErrorResponse(400, "a settings file's name ends in .DC");
+  const std::string path = PathIn(config.board_folder, name);
+  if (request.method == "GET") {
+    std::string bytes;
+    const FileResult read = ReadFile(path, kMaxFile, &bytes);
+    if (read != FileResult::Ok) return ReadRefusal(read);
+    const std::string problem = formats::SettingsFileProblem(bytes);
+    if (!problem.empty()) return ContentRefusal(name + ": " + problem, 0, problem);
+    uint8_t record[formats::kSettingsSize];
+    std::copy_n(bytes.begin(), formats::kSettingsSize, record);
+    const formats::SettingsRecord r = formats::DecodeSettings(record);
+    return JsonResponse(200, {{"magnification", r.CharSize},
+                              {"delay", r.iDelay},
+                              {"text_colour", r.FGColor},
+                              {"background_colour", r.BGColor}});
+  }
+  if (request.method != "PUT") return ErrorResponse(405, "GET or PUT");
+  const std::optional<nlohmann::json> body = ParseJson(request.body);
+  const char* const keys[] = {"magnification", "delay", "text_colour", "background_colour"};
+  int values[4] = {};
+  for (int i = 0; i < 4; ++i) {
+    if (!body || !body->is_object() || !body->contains(keys[i]) ||
+        !(*body)[keys[i]].is_number_integer())
+      return ErrorResponse(400,
+                           "expected {\"magnification\", \"delay\", \"text_colour\", "
+                           "\"background_colour\"} as whole numbers");
+    const int64_t v = (*body)[keys[i]].get<int64_t>();
+    // Outside a field's width the record would hold another number than the one asked for.
+    const bool fits = i < 2 ? v >= INT16_MIN && v <= INT16_MAX : v >= 0 && v <= UINT8_MAX;
+    if (!fits)
+      return ContentRefusal(
+          name + ": " + keys[i] + " " + std::to_string(v) + " does not fit the record", 0,
+          std::string(keys[i]) + " " + std::to_string(v) + " does not fit the record");
+    values[i] = static_cast<int>(v);
+  }
+  const formats::SettingsRecord r{static_cast<int16_t>(values[0]), static_cast<int16_t>(values[1]),
+                                  static_cast<uint8_t>(values[2]), static_cast<uint8_t>(values[3])};
+  uint8_t record[formats::kSettingsSize];
+  formats::EncodeSettings(r, record);
+  const std::string bytes(reinterpret_cast<const char*>(record), sizeof record);
+  const std::string problem = formats::SettingsFileProblem(bytes);
+  if (!problem.empty()) return ContentRefusal(name + ": " + problem, 0, problem);
+  return PutBytes(*this, path, bytes);
 }
 
 Response WebConsole::Impl::Schedule(const Request& request) {
   if (config.schedule_file.empty())
     return ErrorResponse(404, "the board runs without a schedule file");
+  if (protected_files.Covers(config.schedule_file)) return ErrorResponse(403, "not a content file");
   if (request.method == "GET") return GetText(config.schedule_file);
   if (request.method != "PUT") return ErrorResponse(405, "GET or PUT");
-  const std::string error = ScheduleError(request.body);
-  if (!error.empty()) return ErrorResponse(422, error);
-  return PutText(config.schedule_file, request.body, false);
+  const conv::Outcome encoded = ToCodePage(request.body, false);
+  if (!encoded.ok) return ErrorResponse(422, encoded.error);
+  const std::string file_name = BaseName(config.schedule_file);
+  const formats::Parsed parsed = formats::ParseSchedule(encoded.output, file_name);
+  if (!parsed.ok) return ContentRefusal(parsed.error, parsed.line, parsed.reason);
+  std::vector<std::string> warnings;
+  for (const formats::NamedProgramme& named : formats::ProgrammesNamed(parsed.schedule))
+    if (!BoardFinds(named.name, FolderOf(config.schedule_file)))
+      warnings.push_back(Missing(named.line, named.name));
+  return PutBytes(*this, config.schedule_file, encoded.output, warnings);
 }
 
 Response WebConsole::Impl::Alert(const Request& request) {
   if (config.alert_file.empty()) return ErrorResponse(404, "the board runs without an alert file");
+  if (protected_files.Covers(config.alert_file)) return ErrorResponse(403, "not a content file");
   if (request.method == "GET") {
     Response r = GetText(config.alert_file);
     return r.status == 404 ? Response{200, "text/plain; charset=utf-8", "", {}} : r;
   }
-  if (request.method == "PUT") return PutText(config.alert_file, request.body, true);
+  if (request.method == "PUT") return PutText(*this, config.alert_file, request.body, true);
   if (request.method == "DELETE") {
     const Response r = Delete(config.alert_file);
     return r.status == 404 ? JsonResponse(200, {{"ok", true}}) : r;

@@ -45,11 +45,29 @@ FileResult ReadFile(const std::string& path, size_t cap, std::string* out) {
 }
 
 bool WriteFileAtomic(const std::string& path, std::string_view data, mode_t mode,
-                     std::string* error, bool force_mode) {
+                     std::string* error, bool force_mode, int* error_number) {
   struct stat old {};
   if (!force_mode && lstat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode))
     mode = old.st_mode & 07777;
-  return platform::ReplaceFile(path, data, mode, error);
+  return platform::ReplaceFile(path, data, mode, error, error_number);
+}
+
+std::string WriteFailureText(int error_number) {
+  const char* vi = nullptr;
+  const char* en = nullptr;
+  switch (error_number) {
+    case ENOSPC:
+    case EDQUOT: vi = "đĩa đã đầy", en = "the disk is full"; break;
+    case EROFS: vi = "đĩa chỉ cho phép đọc", en = "the disk is read-only"; break;
+    case EACCES:
+    case EPERM: vi = "không có quyền ghi", en = "no permission to write there"; break;
+    default: break;
+  }
+  if (!vi) {
+    const std::string why = std::strerror(error_number);
+    return "Không ghi được tệp: " + why + " / cannot write the file: " + why;
+  }
+  return std::string("Không ghi được tệp: ") + vi + " / cannot write the file: " + en;
 }
 
 FileResult RemoveFile(const std::string& path) {
@@ -86,6 +104,7 @@ conv::Outcome ToCodePage(const std::string& utf8, bool crlf) {
   conv::Options options;
   options.direction = conv::Direction::Encode;
   options.crlf = crlf;
+  options.nul_page_end = true;
   return conv::Convert(utf8, options);
 }
 
@@ -93,6 +112,7 @@ conv::Outcome FromCodePage(std::string_view codepage) {
   conv::Options options;
   options.direction = conv::Direction::Decode;
   options.replace = true;
+  options.nul_page_end = true;
   return conv::Convert(codepage, options);
 }
 
@@ -111,7 +131,8 @@ TextWrite WriteCodePageText(const std::string& path, const std::string& utf8, bo
     done.error = encoded.error;
     return done;
   }
-  if (!WriteFileAtomic(path, encoded.output, 0644, &done.error, false)) return done;
+  if (!WriteFileAtomic(path, encoded.output, 0644, &done.error, false, &done.error_number))
+    return done;
   done.result = TextWriteResult::Ok;
   done.size = encoded.output.size();
   return done;

@@ -19,15 +19,21 @@ enum class FileResult { Ok, Missing, TooLarge, Failed };
 FileResult ReadFile(const std::string& path, size_t cap, std::string* out);
 
 // Replaces path with data. mode applies to a new file; an existing file keeps its mode unless
-// force_mode.
+// force_mode. On failure *error holds "PATH: reason" and *error_number (when given) the
+// system's error number.
 bool WriteFileAtomic(const std::string& path, std::string_view data, mode_t mode,
-                     std::string* error, bool force_mode = true);
+                     std::string* error, bool force_mode = true, int* error_number = nullptr);
+
+// Why a write failed, as the operator reads it (Vietnamese, then English): a full disk, a
+// read-only disk, no permission, or the system's own words.
+std::string WriteFailureText(int error_number);
 
 FileResult RemoveFile(const std::string& path);
 
 // An operator's text (UTF-8) put where the board reads it: converted to the code page strictly
 // (a character it cannot hold is refused, naming its line and column, and nothing is written),
-// with CR LF line ends when crlf, then written atomically. The web console's PUT of news, the
+// with CR LF line ends when crlf, then written atomically. Page ends (bytes 26 and 0) stand in
+// the text as U+001A and U+0000, so that an editor keeps them byte for byte. The web console's PUT of news, the
 // schedule and the alert, and the fleet's alert, all write through here.
 conv::Outcome ToCodePage(const std::string& utf8, bool crlf);
 // Code-page text as UTF-8 for the operator, whatever bytes it holds: a byte with no letter
@@ -40,8 +46,9 @@ conv::Outcome BoardTextAsUtf8(std::string_view file_bytes);
 enum class TextWriteResult { Ok, Unconvertible, Failed };
 struct TextWrite {
   TextWriteResult result = TextWriteResult::Failed;
-  std::string error;  // with Unconvertible: where and what; with Failed: the system's reason
-  size_t size = 0;    // with Ok: the bytes written
+  std::string error;     // with Unconvertible: where and what; with Failed: the system's reason
+  int error_number = 0;  // with Failed: the system's error number
+  size_t size = 0;       // with Ok: the bytes written
 };
 TextWrite WriteCodePageText(const std::string& path, const std::string& utf8, bool crlf);
 

@@ -82,8 +82,6 @@ void WebConsole::Impl::Log(const std::string& line) const {
   }
 }
 
-bool WebConsole::Impl::Reserved(const std::string& name) const { return reserved.count(name) != 0; }
-
 Response WebConsole::Impl::Handle(const Request& request) {
   if (!HostAnswered(request.Header("host"), listen, config.host_names))
     return ErrorResponse(403,
@@ -112,10 +110,11 @@ Response WebConsole::Impl::Handle(const Request& request) {
         where == "files" || where == "schedule" || where == "alert" || where == "journal" ||
         where == "preview" || where == "preview.png")) ||
       (api && p.size() == 3 &&
-       (ActionByPath(where + "/" + p[2]) || where == "news" || where == "programmes"));
+       (ActionByPath(where + "/" + p[2]) || where == "news" || where == "programmes" ||
+        where == "settings"));
   if (!known) {
     // A name with a slash in it reads as more parts.
-    if (api && p.size() > 3 && (where == "news" || where == "programmes"))
+    if (api && p.size() > 3 && (where == "news" || where == "programmes" || where == "settings"))
       return ErrorResponse(400, "bad file name");
     return ErrorResponse(404, "no such path");
   }
@@ -139,8 +138,9 @@ Response WebConsole::Impl::Handle(const Request& request) {
 
   if (p[0] == "logout")
     return m == "POST" ? Logout(request, *caller) : ErrorResponse(405, "POST only");
-  if (where == "news" || where == "programmes") {
+  if (where == "news" || where == "programmes" || where == "settings") {
     if (!ValidName(p[2]) || Reserved(p[2])) return ErrorResponse(400, "bad file name");
+    if (where == "settings") return Settings(request, p[2]);
     return where == "news" ? News(request, p[2]) : Programme(request, p[2]);
   }
   if (where == "schedule") return Schedule(request);
@@ -194,19 +194,7 @@ std::unique_ptr<WebConsole> WebConsole::Start(ConsoleConfig config, BoardLink& l
   c.board_folder = folder;
   if (!impl->open && !impl->ReloadUsers(error)) return nullptr;
   impl->dummy_hash = HashPassword(RandomHex(16));
-  // Files of the folder that a news or programme name must not reach.
-  for (const std::string* path : {&c.users_file, &c.cert_file, &c.key_file, &c.schedule_file,
-                                  &c.alert_file, &c.journal_file}) {
-    if (path->empty()) continue;
-    const size_t slash = path->rfind('/');
-    const std::string dir =
-        slash == std::string::npos ? "." : path->substr(0, slash + (slash == 0));
-    const std::string base = slash == std::string::npos ? *path : path->substr(slash + 1);
-    if (RealFolder(dir) != folder) continue;
-    impl->reserved.insert(base);
-    if (path == &c.journal_file)
-      for (int n = 1; n <= kJournalKeep; ++n) impl->reserved.insert(RotatedJournal(base, n));
-  }
+  impl->GuardFiles();
 
   HttpOptions options;
   options.address = address.address;

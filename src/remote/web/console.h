@@ -25,6 +25,8 @@ struct ConsoleConfig {
   std::string cert_file, key_file;  // PEM; both or neither; with them HTTPS only
   std::string board_folder;         // the folder of the programme, news and settings files
   std::string schedule_file, alert_file, journal_file;  // empty: not offered
+  // The fleet link's credentials file: it and the files it names are never served.
+  std::string mqtt_auth_file;
   std::chrono::seconds session_idle{30 * 60};
   // Renders the first page of code-page news text as a PNG, as the board would show it; false
   // with a reason when it cannot. Unset: no preview.

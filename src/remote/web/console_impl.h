@@ -11,6 +11,7 @@
 #include "remote/web/http.h"
 #include "remote/web/listen_address.h"
 #include "remote/web/login_limit.h"
+#include "remote/web/protected_files.h"
 #include "remote/web/sessions.h"
 #include "remote/web/users.h"
 
@@ -61,12 +62,17 @@ struct WebConsole::Impl {
   Response Files() const;
   Response News(const Request& request, const std::string& name);
   Response Programme(const Request& request, const std::string& name);
+  Response Settings(const Request& request, const std::string& name);
   Response Schedule(const Request& request);
   Response Alert(const Request& request);
   Response Journal(const Request& request) const;
   Response Preview(const Request& request, const Caller& caller);
   Response PreviewPicture(const Caller& caller);
+  // True for a name of the folder that no file route may reach: the schedule and the alert
+  // (their own routes reach them) and every protected file.
   bool Reserved(const std::string& name) const;
+  // Fills reserved and protected_files from the configuration, at the start.
+  void GuardFiles();
 
   void Log(const std::string& line) const;
 
@@ -76,6 +82,7 @@ struct WebConsole::Impl {
   ListenAddress listen;
   bool tls = false;
   std::set<std::string> reserved;  // names in the folder that only their own routes reach
+  ProtectedFiles protected_files;  // the board's credentials, keys, users and journal
 
   // What tells a users file from the one read last (kovane-passwd replaces it, so its inode
   // changes too).

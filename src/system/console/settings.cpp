@@ -73,30 +73,6 @@ mode_t NewFileMode() {
 
 }  // namespace
 
-void EncodeSettings(const SettingsRecord& r, uint8_t out[kSettingsSize]) {
-  const auto size = static_cast<uint16_t>(r.CharSize);
-  const auto delay = static_cast<uint16_t>(r.iDelay);
-  out[0] = static_cast<uint8_t>(size & 0xFF);
-  out[1] = static_cast<uint8_t>(size >> 8);
-  out[2] = static_cast<uint8_t>(delay & 0xFF);
-  out[3] = static_cast<uint8_t>(delay >> 8);
-  out[4] = r.FGColor;  // the colour word BGColor * 256 + FGColor, little-endian
-  out[5] = r.BGColor;
-}
-
-SettingsRecord DecodeSettings(const uint8_t in[kSettingsSize]) {
-  SettingsRecord r;
-  r.CharSize = static_cast<int16_t>(in[0] | (in[1] << 8));
-  r.iDelay = static_cast<int16_t>(in[2] | (in[3] << 8));
-  r.FGColor = in[4];
-  r.BGColor = in[5];
-  return r;
-}
-
-bool SettingsUsable(const SettingsRecord& r) {
-  return r.CharSize >= 1 && r.CharSize <= 8 && r.FGColor <= 15 && r.BGColor <= 15;
-}
-
 // The record goes to a new file beside the old one, is flushed to the disk and then renamed
 // over it: a save that fails or is cut short (a full disk, a power cut) leaves the old settings
 // whole instead of a short or empty file.

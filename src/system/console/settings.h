@@ -3,21 +3,16 @@
 #pragma once
 #include <cstdint>
 
+#include "formats/settings_record.h"
+
 namespace kovane {
 
-constexpr int kSettingsSize = 6;
-
-struct SettingsRecord {
-  int16_t CharSize;
-  int16_t iDelay;
-  uint8_t FGColor;
-  uint8_t BGColor;
-};
-
-void EncodeSettings(const SettingsRecord& record, uint8_t out[kSettingsSize]);
-SettingsRecord DecodeSettings(const uint8_t in[kSettingsSize]);
-// Whether the display can use the record: magnification 1-8, colour numbers 0-15.
-bool SettingsUsable(const SettingsRecord& record);
+// The record is formats/settings_record.h, shared with the consoles that write settings files.
+using formats::DecodeSettings;
+using formats::EncodeSettings;
+using formats::kSettingsSize;
+using formats::SettingsRecord;
+using formats::SettingsUsable;
 
 // Writes the current settings to name. The old file, if any, is replaced only by a complete
 // new one. False when the file cannot be written (nothing is changed then).

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "formats/programme_file.h"
 #include "system/state/state.h"
 #include "system/display/layout.h"
 #include "system/display/run_internal.h"
@@ -355,6 +356,9 @@ void SetRunObserver(const RunObserver* run_observer) { observer = run_observer; 
 void SetRunRepeats(bool on) { repeats = on; }
 bool RunStoppedByOperator() { return g.run.stopped; }
 bool ShowingAlert() { return showing_alert; }
+
+// The consoles check the programmes they write by the same piece size (formats/).
+static_assert(sizeof g.cNews == formats::kProgrammePiece + 1);
 
 int16_t GetNews() {
   if (platform::TextEof(g.bsProg)) platform::TextRewind(g.bsProg);

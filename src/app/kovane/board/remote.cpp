@@ -107,6 +107,7 @@ bool StartRemote(const Options& options, std::string* error) {
   config.schedule_file = options.schedule;
   config.alert_file = options.alert;
   config.journal_file = options.journal;
+  config.mqtt_auth_file = options.mqtt_auth;
   if (options.web_idle_s > 0) config.session_idle = std::chrono::seconds(options.web_idle_s);
   config.preview = [](const std::string& text, std::string* png, std::string* why) {
     return RenderPreview(text, remote::Link().Latest().status_json, png, why);

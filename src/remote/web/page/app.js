@@ -6,13 +6,17 @@ const TEXTS = {
         save: 'Lưu', delete: 'Xoá', programme: 'Chương trình', add: 'Thêm', schedule: 'Lịch', files: 'Các tệp',
         kind: 'Loại', size: 'Cỡ', time: 'Giờ', journal: 'Nhật ký phát', page: 'Trang', words: 'Mở đầu',
         saved: 'Đã lưu', wrong: 'Sai tên hay mật khẩu', up: 'Lên', remove: 'Bỏ', other: 'English',
-        keys: 'Phím', typed: 'Chữ', press: 'Nhấn' },
+        keys: 'Phím', typed: 'Chữ', press: 'Nhấn', pageEnd: 'Ngắt trang ␚',
+        flow: 'Trang cuối chảy sang tệp sau (không ngắt trang ở cuối)', notSaved: 'Không lưu được',
+        warning: 'Lưu ý' },
   en: { login: 'Log in', logout: 'Log out', name: 'Name', password: 'Password', stop: 'Stop', start: 'Start',
         next: 'Next page', news: 'News', file: 'File', load: 'Load', preview: 'Preview', save: 'Save',
         delete: 'Delete', programme: 'Programme', add: 'Add', schedule: 'Schedule', files: 'Files',
         kind: 'Kind', size: 'Size', time: 'Time', journal: 'Proof of play', page: 'Page', words: 'First words',
         saved: 'Saved', wrong: 'Wrong name or password', up: 'Up', remove: 'Remove', other: 'Tiếng Việt',
-        keys: 'Keys', typed: 'Text', press: 'Press' },
+        keys: 'Keys', typed: 'Text', press: 'Press', pageEnd: 'Page end ␚',
+        flow: 'Let the last page flow into the next file (no page end at the end)', notSaved: 'Not saved',
+        warning: 'Note' },
 };
 let lang = localStorage.getItem('kovane-lang') || 'vi';
 let csrf = '';
@@ -43,6 +47,26 @@ async function errorOf(response) {
 }
 
 function say(text) { $('message').textContent = text; }
+
+// The board ends a page at byte 26 or 0 of a news file; the server carries them as U+001A and
+// U+0000, which a text area would hide. The editor shows them as the symbols for these
+// controls: no news file holds those symbols (the code page has no place for them), so the
+// text the editor shows and the bytes it saves stay the file's own, byte for byte.
+const PAGE_END = '\u241a';
+const NUL_END = '\u2400';
+const toEditor = (text) => text.replace(/\u001a/g, PAGE_END).replace(/\u0000/g, NUL_END);
+const fromEditor = (text) => text.replace(/\u241a/g, '\u001a').replace(/\u2400/g, '\u0000');
+// Without a page end after its last text, a news file's last page flows into the next file's
+// first page on the board.
+const endsPage = (text) => /[\u001a\u0000][ \t\r\n]*$/.test(text) || /^[ \t\r\n]*$/.test(text);
+
+// What a save answered: saved (with the server's warnings), or why not.
+async function sayAnswer(response) {
+  if (!response.ok) { say(t('notSaved') + ': ' + await errorOf(response)); return; }
+  let warnings = [];
+  try { warnings = (await response.json()).warnings || []; } catch (e) { warnings = []; }
+  say(t('saved') + (warnings.length ? ' — ' + t('warning') + ': ' + warnings.join('; ') : ''));
+}
 
 function showLogin() {
   if (polling) clearInterval(polling);
@@ -127,13 +151,25 @@ function fillSelect(select, names) {
 
 async function loadNews() {
   const response = await api('GET', '/api/news/' + encodeURIComponent($('news-name').value));
-  if (response.ok) $('news-text').value = await response.text(); else say(await errorOf(response));
+  if (response.ok) $('news-text').value = toEditor(await response.text()); else say(await errorOf(response));
 }
 
 async function saveNews() {
-  const response = await api('PUT', '/api/news/' + encodeURIComponent($('news-name').value), $('news-text').value, 'text/plain; charset=utf-8');
-  say(response.ok ? t('saved') : await errorOf(response));
+  let text = fromEditor($('news-text').value);
+  if (!$('news-flow').checked && !endsPage(text)) {
+    text += '\u001a';
+    $('news-text').value = toEditor(text);
+  }
+  const response = await api('PUT', '/api/news/' + encodeURIComponent($('news-name').value), text, 'text/plain; charset=utf-8');
+  await sayAnswer(response);
   loadFiles();
+}
+
+function insertPageEnd() {
+  const area = $('news-text');
+  const at = area.selectionStart;
+  area.setRangeText(PAGE_END, at, area.selectionEnd, 'end');
+  area.focus();
 }
 
 async function deleteNews() {
@@ -143,7 +179,7 @@ async function deleteNews() {
 }
 
 async function previewNews() {
-  const response = await api('POST', '/api/preview', $('news-text').value, 'text/plain; charset=utf-8');
+  const response = await api('POST', '/api/preview', fromEditor($('news-text').value), 'text/plain; charset=utf-8');
   if (!response.ok) { say(await errorOf(response)); return; }
   // The page's policy allows no data: pictures: the server keeps the preview for this session.
   $('preview').src = '/api/preview.png?n=' + Date.now();
@@ -179,7 +215,7 @@ async function loadProgramme() {
 async function saveProgramme() {
   const entries = [...$('prog-list').querySelectorAll('li span')].map((s) => s.textContent);
   const response = await api('PUT', '/api/programmes/' + encodeURIComponent($('prog-name').value), entries);
-  say(response.ok ? t('saved') : await errorOf(response));
+  await sayAnswer(response);
 }
 
 async function loadSchedule() {
@@ -190,7 +226,7 @@ async function loadSchedule() {
 
 async function saveSchedule() {
   const response = await api('PUT', '/api/schedule', $('schedule-text').value, 'text/plain; charset=utf-8');
-  say(response.ok ? t('saved') : await errorOf(response));
+  await sayAnswer(response);
 }
 
 async function loadJournal() {
@@ -232,10 +268,11 @@ async function start() {
   $('news-save').onclick = saveNews;
   $('news-delete').onclick = deleteNews;
   $('news-preview').onclick = previewNews;
+  $('news-page-end').onclick = insertPageEnd;
   $('news-upload').onchange = async (e) => {
     const file = e.target.files[0];
     if (!file) return;
-    $('news-text').value = await file.text();
+    $('news-text').value = toEditor(await file.text());
     if (!$('news-name').value) $('news-name').value = file.name;
   };
   $('prog-name').onchange = loadProgramme;
