@@ -1,12 +1,12 @@
 // READY=1 and WATCHDOG=1 through libsystemd.
-#include "hosts/sdl/service_notify.h"
+#include "hosts/notify/service_notify.h"
 
 #include <systemd/sd-daemon.h>
 
 #include <algorithm>
 #include <cstdlib>
 
-namespace sdlnotify {
+namespace platform::notify {
 
 ServiceNotifier::ServiceNotifier() {
   enabled_ = std::getenv("NOTIFY_SOCKET") != nullptr;
@@ -32,4 +32,4 @@ void ServiceNotifier::Alive(int64_t now_ms) {
   sd_notify(0, "WATCHDOG=1");
 }
 
-}  // namespace sdlnotify
+}  // namespace platform::notify
