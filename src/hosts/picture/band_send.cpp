@@ -22,8 +22,8 @@ void BandSender::Place(const Placement& place, Size window) {
   if (band_.size() < need) band_.assign(need, 0);
 }
 
-bool BandSender::Send(const Machine& machine, const TextPicture& text,
-                      const PixelColours& colours, Rect picture_rect) {
+bool BandSender::Send(const Machine& machine, const TextPicture& text, const PixelColours& colours,
+                      Rect picture_rect) {
   const Rect t = ClipToSurface(place_, TurnRect(place_.degrees, picture_rect), window_);
   if (t.Empty()) return false;
   const int s = place_.scale;

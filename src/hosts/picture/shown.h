@@ -31,7 +31,8 @@ class ShownPicture {
               Map map) {
     const bool palette = !SamePalette(machine.fb.palette, palette_);
     if (palette) {
-      for (int i = 0; i < 16; ++i) colours.graphics[i] = map(HardwareRgb(machine.fb.palette.colors[i]));
+      for (int i = 0; i < 16; ++i)
+        colours.graphics[i] = map(HardwareRgb(machine.fb.palette.colors[i]));
       palette_ = machine.fb.palette;
     }
     return Take(machine, phase, redraw || palette);

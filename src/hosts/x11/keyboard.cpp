@@ -66,7 +66,8 @@ void Keyboard::OpenInputMethod() {
 bool Keyboard::Filter(XEvent& event) {
   if (!XFilterEvent(&event, None)) return false;
   // A key taken into a sequence: the character the sequence makes is typed on it.
-  if (event.type == KeyPress && event.xkey.keycode != 0) last_scan_ = roles_[event.xkey.keycode].scan;
+  if (event.type == KeyPress && event.xkey.keycode != 0)
+    last_scan_ = roles_[event.xkey.keycode].scan;
   return true;
 }
 

@@ -83,8 +83,8 @@ bool Presenter::Present(Machine& machine, TextRenderPhase phase) {
     redraw_ = true;
   }
   const Visual* visual = window_.visual();
-  const view::ShownPicture::Change change =
-      shown_.Take(machine, phase, redraw_, colours_, [visual](uint32_t rgb) { return PixelOf(visual, rgb); });
+  const view::ShownPicture::Change change = shown_.Take(
+      machine, phase, redraw_, colours_, [visual](uint32_t rgb) { return PixelOf(visual, rgb); });
   redraw_ = false;
   if (change.whole) bands_.ClearMargins(colours_.black);
   return !change.rect.Empty() && bands_.Send(machine, shown_.Text(), colours_, change.rect);

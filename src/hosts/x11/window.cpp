@@ -215,8 +215,7 @@ void BoardWindow::ToggleFullscreen() {
   const Window root = DefaultRootWindow(display_);
   XSendEvent(display_, root, False, SubstructureNotifyMask | SubstructureRedirectMask, &e);
   const Bounds display = DisplayBounds(display_);
-  if (fullscreen_)
-    Place(display.x, display.y, display.w, display.h);
+  if (fullscreen_) Place(display.x, display.y, display.w, display.h);
   else
     Place(display.x + (display.w - windowed_.w) / 2, display.y + (display.h - windowed_.h) / 2,
           windowed_.w, windowed_.h);

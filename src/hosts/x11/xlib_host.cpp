@@ -111,8 +111,8 @@ class XlibHost final : public Host {
   std::unique_ptr<Keyboard> keyboard_;
   std::unique_ptr<Presenter> presenter_;
   notify::ServiceNotifier notifier_;
-  int wake_fd_ = -1;               // an eventfd written by Wake
-  bool exposed_ = false;           // the server has shown the window: drawing is seen
+  int wake_fd_ = -1;                  // an eventfd written by Wake
+  bool exposed_ = false;              // the server has shown the window: drawing is seen
   int64_t quiet_us_ = INT64_MIN / 2;  // when the connection was last seen with nothing unread
   int64_t saver_reset_ms_ = INT64_MIN / 2;
   uint64_t inputs_ = 0;  // keys pushed and shift changes so far: a wait for input watches it
@@ -126,7 +126,8 @@ bool XlibHost::Open() {
   if (!window_->Open(display_, options_, kWindowEvents)) return false;
   keyboard_ = std::make_unique<Keyboard>();
   if (const long more = keyboard_->Open(display_, window_->id()))
-    XSelectInput(display_, window_->id(), kWindowEvents | ExposureMask | StructureNotifyMask | more);
+    XSelectInput(display_, window_->id(),
+                 kWindowEvents | ExposureMask | StructureNotifyMask | more);
   presenter_ = std::make_unique<Presenter>(*window_, options_.scale, options_.rotate);
   XFlush(display_);
   return true;

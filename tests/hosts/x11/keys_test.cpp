@@ -173,11 +173,11 @@ TEST(X11Keys, TheModifierKeysAreKnownByTheirNames) {
     const char* name;
     KeyRole::Modifier modifier;
   };
-  for (const Case& c : {Case{"LFSH", KeyRole::Modifier::kLeftShift},
-                        Case{"RTSH", KeyRole::Modifier::kRightShift},
-                        Case{"LCTL", KeyRole::Modifier::kCtrl}, Case{"RCTL", KeyRole::Modifier::kCtrl},
-                        Case{"LALT", KeyRole::Modifier::kAlt}, Case{"RALT", KeyRole::Modifier::kAlt},
-                        Case{"AC01", KeyRole::Modifier::kNone}})
+  for (const Case& c :
+       {Case{"LFSH", KeyRole::Modifier::kLeftShift}, Case{"RTSH", KeyRole::Modifier::kRightShift},
+        Case{"LCTL", KeyRole::Modifier::kCtrl}, Case{"RCTL", KeyRole::Modifier::kCtrl},
+        Case{"LALT", KeyRole::Modifier::kAlt}, Case{"RALT", KeyRole::Modifier::kAlt},
+        Case{"AC01", KeyRole::Modifier::kNone}})
     EXPECT_EQ(platform::x11keys::RoleOfKeyName(c.name).modifier, c.modifier) << c.name;
 }
 
