@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# KOVANE side by side with feh (a slideshow of the same demo pages, as kovane-render draws them)
-# and an SDL2 floor program (bench/sdl_floor.c: one picture and a 52x16 box redrawn every
-# 100 ms), interleaved round by round, each run under a private Xvfb of its own:
+# KOVANE side by side with feh (a slideshow of the same demo pages, as kovane-render draws them),
+# an SDL2 floor program (bench/sdl_floor.c: one picture and a 52x16 box redrawn every 100 ms)
+# and the Xlib floor (bench/xfloor.c: the least an X11 program can do for a held page, one
+# picture and a 56x17 box put every 100 ms on an absolute timer), interleaved round by round,
+# each run under a private Xvfb of its own:
 #   - CPU of the program and of the X server while the demo runs, on a 640x480 screen (no
 #     scaling) and full screen on 1920x1080 (scaled);
 #   - exec to the first picture on the screen (bench/first_picture.c looks every millisecond);
@@ -9,17 +11,24 @@
 # Prints each program's median with its range over the rounds, and KOVANE's ratio to each of
 # the others, the median of the per-round ratios with their range. feh comes from Debian's
 # packages: installed here, when missing, as root.
+# The windows are settled and long: each program runs BENCH_SETTLE seconds before it is
+# measured, since feh spends most of its CPU on its first page changes and then idles between
+# pages while a board redraws its countdown ten times a second; over short windows feh looks
+# several times dearer than it is. On a shared machine pin the whole run to cores others use
+# less (taskset -c LIST scripts/bench-compare.sh ...); the rounds are interleaved so that a
+# burst of someone else's work falls on every program alike.
 # Usage: scripts/bench-compare.sh BUILD_DIR
-#   BENCH_ROUNDS=N (default 5), BENCH_SECONDS=S measured per run (default 30: five of the
-#   demo's pages), BENCH_PROGRAMS="kovane feh floor" (a subset, to try one alone)
+#   BENCH_ROUNDS=N (default 3), BENCH_SECONDS=S measured per run (default 30: five of the
+#   demo's pages), BENCH_SETTLE=S before it (default 10),
+#   BENCH_PROGRAMS="kovane feh floor xfloor" (a subset, to try one alone)
 set -euo pipefail
 
 B=$(cd "${1:-build}" && pwd)
 HERE=$(cd "$(dirname "$0")/.." && pwd)
 DEMO=$HERE/demo
-ROUNDS=${BENCH_ROUNDS:-5}
+ROUNDS=${BENCH_ROUNDS:-3}
 SECS=${BENCH_SECONDS:-30}
-SETTLE=3
+SETTLE=${BENCH_SETTLE:-10}
 K=$B/kovane
 [ -x "$K" ] && [ -x "$B/kovane-render" ] || { echo "bench-compare: build first (make build)"; exit 1; }
 [ -f "$DEMO/DEMO.CT" ] && [ -f "$DEMO/DEMO.DC" ] || { echo "bench-compare: no demo programme in $DEMO"; exit 1; }
@@ -44,6 +53,7 @@ xvfb_workdir
 # sdl2-config prints the compiler's flags and the linker's on lines of their own.
 read -ra SDL_FLAGS <<<"$(sdl2-config --cflags --libs | tr '\n' ' ')"
 cc -O2 -o "$W/sdl-floor" "$HERE/bench/sdl_floor.c" "${SDL_FLAGS[@]}"
+cc -O2 -o "$W/xfloor" "$HERE/bench/xfloor.c" -lX11
 cc -O2 -o "$W/first-picture" "$HERE/bench/first_picture.c" -lX11
 (cd "$DEMO" && "$B/kovane-render" --settings DEMO.DC --out "$W/pages" DEMO.CT >/dev/null)
 # The demo's page time, in tenths of a second, is the second 16-bit word of its settings.
@@ -67,6 +77,8 @@ command_of() {
       else echo "feh -g 640x480 -D $DELAY $W/pages"; fi ;;
     floor)
       if [ "$full" = full ]; then echo "$W/sdl-floor --fullscreen"; else echo "$W/sdl-floor"; fi ;;
+    xfloor)
+      if [ "$full" = full ]; then echo "$W/xfloor fullscreen"; else echo "$W/xfloor"; fi ;;
   esac
 }
 
@@ -102,7 +114,7 @@ run_start() {  # NAME: exec to the first picture on a 640x480 screen
   echo "$1 $ms" >>"$W/start"
 }
 
-read -ra PROGRAMS <<<"${BENCH_PROGRAMS:-kovane feh floor}"
+read -ra PROGRAMS <<<"${BENCH_PROGRAMS:-kovane feh floor xfloor}"
 echo "bench-compare: $ROUNDS rounds of ${SECS} s per run (demo page time $DELAY s)"
 for r in $(seq "$ROUNDS"); do
   for p in "${PROGRAMS[@]}"; do
@@ -125,8 +137,8 @@ summary() {  # FILE FIELD SELECT LABEL UNIT
     }
     END {
       line = sprintf("%-34s", label)
-      split("kovane feh floor", names, " ")
-      for (k = 1; k <= 3; k++) {
+      split("kovane feh floor xfloor", names, " ")
+      for (k = 1; k <= 4; k++) {
         p = names[k]; m = n[p]
         if (m == 0) continue  # not among BENCH_PROGRAMS
         for (i = 1; i <= m; i++) a[i] = v[p, i]
@@ -135,7 +147,7 @@ summary() {  # FILE FIELD SELECT LABEL UNIT
         line = line sprintf("  %s %s%s [%s-%s]", p, fmt(med(a, m)), unit, fmt(lo), fmt(hi))
       }
       print line
-      for (k = 2; k <= 3; k++) {
+      for (k = 2; k <= 4; k++) {
         p = names[k]; m = n[p] < n["kovane"] ? n[p] : n["kovane"]
         if (m == 0) continue
         for (i = 1; i <= m; i++) a[i] = v[p, i] > 0 ? v["kovane", i] / v[p, i] : 0

@@ -1,6 +1,6 @@
 // Loading the window module; hosts/module_loader.h finds it. Where X11 is the way to the
-// screen, the first stage (kovane-x11.so) is tried before SDL's module: it puts the first
-// picture up before SDL is loaded, then hands the window to SDL.
+// screen, our own Xlib host (kovane-x11.so) shows the window and SDL is never loaded; SDL's
+// module serves the other ways (KMS/DRM, Wayland), and X11 when the Xlib host cannot.
 #include "hosts/window_loader.h"
 #include "hosts/module_loader.h"
 #include "hosts/stop_signals.h"
@@ -14,10 +14,10 @@ namespace platform {
 namespace {
 
 constexpr const char kModule[] = "kovane-sdl.so";
-constexpr const char kFirstStageModule[] = "kovane-x11.so";
+constexpr const char kX11Module[] = "kovane-x11.so";
 
-// SDL would open an X11 window here: DISPLAY is set and SDL_VIDEODRIVER, if set, names x11
-// first (ChooseVideoDriver in the SDL host puts x11 first itself).
+// X11 is the way to the screen: DISPLAY is set and SDL_VIDEODRIVER, if set, names x11 first
+// (as SDL would choose: ChooseVideoDriver in the SDL host puts x11 first itself).
 bool X11First() {
   const char* display = std::getenv("DISPLAY");
   const char* driver = std::getenv("SDL_VIDEODRIVER");
@@ -29,11 +29,11 @@ bool X11First() {
 std::unique_ptr<Host> LoadWindowHost(const WindowOptions& options, std::string* why) {
   static const HostServices services{&machine, &StopRequested, &Exit, &ExitDisplayLost,
                                      &RemoteTurn};
-  if (X11First()) {  // a first stage that is missing or finds no X display leaves it to SDL
+  if (X11First()) {  // an Xlib host that is missing or finds no usable X display leaves it to SDL
     std::string ignored;
-    auto first = reinterpret_cast<MakeWindowHostFn>(
-        OpenModule(kFirstStageModule, kWindowHostEntry, &ignored));
-    if (Host* host = first ? first(&options, &services) : nullptr) {
+    auto x11 =
+        reinterpret_cast<MakeWindowHostFn>(OpenModule(kX11Module, kWindowHostEntry, &ignored));
+    if (Host* host = x11 ? x11(&options, &services) : nullptr) {
       if (why) why->clear();
       return std::unique_ptr<Host>(host);
     }

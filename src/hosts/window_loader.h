@@ -1,5 +1,5 @@
-// Loads the window host from its module (kovane-sdl.so) only when a window is wanted, so that a
-// headless process never maps SDL and its libraries.
+// Loads the window host from its module (kovane-x11.so under X11, else kovane-sdl.so) only when
+// a window is wanted, so that a headless process maps neither Xlib nor SDL.
 #pragma once
 #include <memory>
 #include <string>

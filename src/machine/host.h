@@ -114,8 +114,8 @@ void SetQuitHook(void (*hook)());
 constexpr int kStatusDisplayLost = 6;
 constexpr int kStatusStopDeadline = 5;
 
-// ---- the window module (kovane-sdl.so): loaded only when a window is wanted, it links nothing
-// of the executable, so what follows is its whole interface with the process.
+// ---- the window modules (kovane-x11.so, kovane-sdl.so): loaded only when a window is wanted,
+// they link nothing of the executable, so what follows is their whole interface with the process.
 
 struct WindowOptions {
   int scale = 0;  // integer scale; 0: the largest that fits the screen
@@ -137,18 +137,5 @@ struct HostServices {
 // host (owned by the caller), or nullptr when no display can be opened. Does not print.
 using MakeWindowHostFn = Host* (*)(const WindowOptions* options, const HostServices* services);
 inline constexpr char kWindowHostEntry[] = "kovane_make_window_host";
-
-// The first stage (kovane-x11.so, same entry as above) puts the window and its first picture up
-// with plain Xlib and then hands the window to kovane-sdl.so through this second entry, looked
-// up by kAdoptWindowHostEntry, which builds the SDL host around it. nullptr when SDL cannot
-// take the window.
-struct AdoptedWindow {
-  unsigned long xid;           // the X window, created and mapped by the first stage
-  int64_t clock_start_ns;      // the first stage's clock start, steady_clock's time since its epoch
-  int windowed_w, windowed_h;  // the window's size out of fullscreen
-};
-using AdoptWindowHostFn = Host* (*)(const WindowOptions* options, const HostServices* services,
-                                    const AdoptedWindow* window);
-inline constexpr char kAdoptWindowHostEntry[] = "kovane_adopt_window_host";
 
 }  // namespace platform

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# The real program in a real SDL window under Xvfb: keys pressed with xdotool, the window
+# The real program in a real window under Xvfb: keys pressed with xdotool, the window
 # captured and compared pixel for pixel with headless shots of the same states, at scale 1,
 # at scale 2, turned by 90 degrees and fullscreen, and after the window lost its pixels;
-# SIGTERM and the close button must end the program cleanly, a window whose first stage finds
-# no SDL module must end with a reason, and without any display the program must say so rather
-# than open an invisible window.
+# SIGTERM and the close button must end the program cleanly, the window manager's ping must be
+# answered, each window module must serve on its own (the Xlib host without SDL, SDL's module
+# without the Xlib host), and without any display the program must say so rather than open an
+# invisible window.
 # Usage: bash tests/e2e/window_xvfb.sh BUILD_DIR
 set -euo pipefail
 
@@ -143,6 +144,10 @@ xdotool windowunmap --sync "$WID"
 xdotool windowmap --sync "$WID"
 expect_state "scale1-exposed" "$W/want-$((NSTATES - 1)).png"
 
+# The window manager's ping is answered while the program runs (it asks whether the program
+# hangs).
+"$B/kovane-test-wmclose" "$WID" ping || fail "the window manager's ping went unanswered"
+
 # Closing: SIGTERM ends the program promptly with status 0.
 kill -TERM "$APP_PID"
 expect_clean_end "SIGTERM"
@@ -150,7 +155,7 @@ expect_clean_end "SIGTERM"
 # The close button (what a window manager sends when it is pressed): the program ends with
 # status 0, within 5 s.
 start_window 1 0
-"$B/kovane-test-wmclose" "$WID" || fail "could not send the close button's message"
+"$B/kovane-test-wmclose" "$WID" close || fail "could not send the close button's message"
 expect_clean_end "the close button"
 
 # Scale 2 and every turn: the title screen and the main menu. Portrait at scale 2 would be
@@ -192,15 +197,23 @@ status=0
 [ "$status" = 0 ] || fail "without a display: exit status $status, expected 0 (124: it hung)"
 [ -s "$W/nodisplay.log" ] || fail "without a display: no message"
 
-# The window's first stage without the SDL module beside it: the window comes up, then the
-# program says that SDL cannot take it and ends with the display-lost status, never hanging.
-mkdir "$W/alone"
-cp "$K" "$B/kovane-x11.so" "$W/alone/"
-status=0
-(cd "$B" && timeout 20 "$W/alone/kovane") >"$W/alone.log" 2>&1 || status=$?
-[ "$status" = 6 ] || fail "first stage alone: exit status $status, expected 6 (124: it hung)"
-grep -q "the window cannot be handed to SDL" "$W/alone.log" ||
-  fail "first stage alone: no reason given: $(cat "$W/alone.log")"
+# Each window module on its own beside a copy of the program: the Xlib host needs no SDL (and
+# maps none of it), and without it SDL's module opens the window under X11 itself. Both show the
+# title as the headless shot has it.
+alone() {  # module what
+  rm -rf "$W/alone"
+  mkdir "$W/alone"
+  cp "$K" "$B/$1" "$W/alone/"
+  K=$W/alone/kovane start_window 1 0
+  expect_state "$2-title" "$W/want-0.png"
+}
+alone kovane-x11.so xlib-alone
+if grep -q libSDL2 "/proc/$APP_PID/maps"; then fail "the Xlib host mapped SDL"; fi
+kill -TERM "$APP_PID"
+expect_clean_end "SIGTERM (the Xlib host alone)"
+alone kovane-sdl.so sdl-alone
+kill -TERM "$APP_PID"
+expect_clean_end "SIGTERM (SDL's module alone)"
 
 if [ "$failed" = 0 ]; then echo "PASS: window_xvfb ($NSTATES states, scale 1 and 2, every rotation, fullscreen)"; fi
 exit "$failed"

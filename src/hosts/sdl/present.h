@@ -10,9 +10,9 @@
 #include <memory>
 
 #include "machine/machine.h"
+#include "hosts/picture/band_send.h"
 #include "hosts/picture/blocks.h"
 #include "hosts/picture/view.h"
-#include "hosts/sdl/band_send.h"
 #include "hosts/sdl/x11_blit.h"
 #include "hosts/picture/textrender.h"
 
@@ -68,7 +68,7 @@ class Presenter {
 
   SDL_Window* window_;
   X11Blit blit_;
-  BandSender bands_;
+  view::BandSender bands_;
   int requested_scale_;
   int degrees_;
 

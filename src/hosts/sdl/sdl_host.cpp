@@ -13,12 +13,11 @@
 #include "text/codepage.h"
 #include "machine/machine.h"
 #include "hosts/sdl/bell.h"
-#include "hosts/sdl/compose_table.h"
+#include "hosts/xlib/compose_table.h"
 #include "hosts/sdl/display_link.h"
-#include "hosts/sdl/foreign_window.h"
 #include "hosts/sdl/keys.h"
 #include "hosts/sdl/present.h"
-#include "hosts/sdl/service_notify.h"
+#include "hosts/notify/service_notify.h"
 #include "hosts/picture/view.h"
 #include "hosts/sdl/x11_sleep.h"
 #include "hosts/xlib/io_errors.h"
@@ -115,7 +114,7 @@ class SdlHost final : public Host {
   sdlbell::Bell bell_;
   sdllink::DisplayLink link_;
   sdlwait::X11Sleep sleep_;
-  sdlnotify::ServiceNotifier notifier_;
+  notify::ServiceNotifier notifier_;
   bool fullscreen_;
   SDL_Rect windowed_;  // the window's place to go back to when fullscreen ends
   std::chrono::steady_clock::time_point start_;
@@ -335,7 +334,7 @@ bool StartVideo(const HostServices& services) {
   // a quit event that could not be told apart from a lost display.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   xlib::TakeOverIoErrors(services.display_lost);
-  sdlcompose::PreferOwnComposeTable();
+  xlib::PreferOwnComposeTable();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
   // Under X11 the window's framebuffer must be SDL's software one: with acceleration allowed,
   // SDL 2.26 puts it through OpenGL, which without a GPU is a CPU rasteriser costing far more
@@ -395,30 +394,6 @@ std::unique_ptr<Host> MakeSdlHost(const WindowOptions& options, const HostServic
   return FinishHost(window, o, services, windowed, start);
 }
 
-std::unique_ptr<Host> AdoptX11Window(const WindowOptions& options, const HostServices& services,
-                                     unsigned long xid, std::chrono::steady_clock::time_point start,
-                                     int windowed_w, int windowed_h) {
-  const WindowOptions o = Checked(options);
-  SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
-  if (!StartVideo(services)) return nullptr;
-  if (SDL_strcmp(SDL_GetCurrentVideoDriver(), "x11") != 0) {
-    SDL_Quit();
-    return nullptr;
-  }
-  SDL_Window* window = SDL_CreateWindowFrom(reinterpret_cast<const void*>(xid));
-  if (!window || !sdlforeign::SelectEvents(window)) {
-    if (window) SDL_DestroyWindow(window);
-    SDL_Quit();
-    return nullptr;
-  }
-  // The window came up fullscreen (its state and size set before it was mapped), which SDL
-  // read from its state as plain fullscreen; this makes it SDL's desktop fullscreen, as a
-  // window SDL created would be, so that Alt+Enter leaves it the same way.
-  if (o.fullscreen) SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
-  const SDL_Rect windowed{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, windowed_w, windowed_h};
-  return FinishHost(window, o, services, windowed, start);
-}
-
 }  // namespace platform
 
 // The module's one entry point (platform::MakeWindowHostFn), looked up by name when kovane opens
@@ -426,16 +401,4 @@ std::unique_ptr<Host> AdoptX11Window(const WindowOptions& options, const HostSer
 extern "C" __attribute__((visibility("default"))) platform::Host* kovane_make_window_host(
     const platform::WindowOptions* options, const platform::HostServices* services) {
   return platform::MakeSdlHost(*options, *services).release();
-}
-
-// The second entry (platform::AdoptWindowHostFn): the host around a window the first stage
-// (kovane-x11.so) already put up.
-extern "C" __attribute__((visibility("default"))) platform::Host* kovane_adopt_window_host(
-    const platform::WindowOptions* options, const platform::HostServices* services,
-    const platform::AdoptedWindow* adopted) {
-  const std::chrono::steady_clock::time_point start{
-      std::chrono::steady_clock::duration{adopted->clock_start_ns}};
-  return platform::AdoptX11Window(*options, *services, adopted->xid, start, adopted->windowed_w,
-                                  adopted->windowed_h)
-      .release();
 }

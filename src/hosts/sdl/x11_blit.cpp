@@ -99,7 +99,7 @@ uint32_t X11Blit::PixelsFormat() {
 }
 
 // The image is made on the stack from the one looked up: nothing is allocated per put.
-void X11Blit::PutPixels(const uint32_t* pixels, int width, int height, SDL_Point at) {
+void X11Blit::PutPixels(const uint32_t* pixels, int width, int height, view::Point at) {
   if (!display_ || !pixels_format_ || width <= 0 || height <= 0) return;
   XImage image = *pixels_format_;
   image.width = width;
@@ -111,13 +111,14 @@ void X11Blit::PutPixels(const uint32_t* pixels, int width, int height, SDL_Point
             static_cast<unsigned>(height));
 }
 
-void X11Blit::Fill(const SDL_Rect* rects, int count, uint32_t pixel) {
+void X11Blit::Fill(const view::Rect* rects, int count, uint32_t pixel) {
   if (!display_ || !TakeGc()) return;
   XSetForeground(display_, gc_, pixel);
   for (int i = 0; i < count; ++i)
-    if (rects[i].w > 0 && rects[i].h > 0)
-      XFillRectangle(display_, window_, gc_, rects[i].x, rects[i].y,
-                     static_cast<unsigned>(rects[i].w), static_cast<unsigned>(rects[i].h));
+    if (!rects[i].Empty())
+      XFillRectangle(display_, window_, gc_, rects[i].x0, rects[i].y0,
+                     static_cast<unsigned>(rects[i].x1 - rects[i].x0 + 1),
+                     static_cast<unsigned>(rects[i].y1 - rects[i].y0 + 1));
 }
 
 void X11Blit::Flush() {

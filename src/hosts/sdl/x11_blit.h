@@ -11,17 +11,19 @@
 
 #include <cstdint>
 
+#include "hosts/picture/band_send.h"
+
 struct _XDisplay;
 struct _XGC;
 struct _XImage;
 
 namespace platform::sdlview {
 
-class X11Blit {
+class X11Blit final : public view::PixelSink {
  public:
   // Works only for a window of SDL's X11 driver; elsewhere Put always declines.
   explicit X11Blit(SDL_Window* window);
-  ~X11Blit() { Release(); }
+  ~X11Blit() override { Release(); }
   X11Blit(const X11Blit&) = delete;
   X11Blit& operator=(const X11Blit&) = delete;
 
@@ -37,10 +39,10 @@ class X11Blit {
 
   // Queues a width x height block of pixels (in PixelsFormat, rows packed) for the window at
   // `at`. Only after PixelsFormat gave a known format.
-  void PutPixels(const uint32_t* pixels, int width, int height, SDL_Point at);
+  void PutPixels(const uint32_t* pixels, int width, int height, view::Point at) override;
 
   // Queues the window's rectangles filled with one pixel value (in PixelsFormat).
-  void Fill(const SDL_Rect* rects, int count, uint32_t pixel);
+  void Fill(const view::Rect* rects, int count, uint32_t pixel) override;
 
   // Sends what Put, PutPixels and Fill queued.
   void Flush();

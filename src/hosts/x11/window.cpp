@@ -1,4 +1,4 @@
-#include "hosts/x11/first_window.h"
+#include "hosts/x11/window.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
@@ -21,7 +21,7 @@ struct Bounds {
 };
 
 // SDL's display 0 is the screen here. (With several monitors SDL would take the first XRandR
-// output instead; this stage does not link XRandR, so a multi-monitor screen gets its window
+// output instead; this host does not link XRandR, so a multi-monitor screen gets its window
 // centred on the whole screen.)
 Bounds DisplayBounds(Display* d) {
   return {0, 0, DisplayWidth(d, DefaultScreen(d)), DisplayHeight(d, DefaultScreen(d))};
@@ -83,10 +83,19 @@ void SetCardinal(Display* d, Window w, const char* property, long value) {
                   reinterpret_cast<const unsigned char*>(&value), 1);
 }
 
-// What SDL's X11_CreateWindow sets that a window manager or a test looks at. WM_PROTOCOLS
-// names WM_DELETE_WINDOW only: the window manager's messages come to this stage's connection
-// (the window's creator) and are relayed to SDL's, where taking focus or answering pings
-// would come late.
+// The window manager keeps a window that is not resizable at this size: minimum and maximum.
+void SetSizeHints(Display* d, Window w, int x, int y, int width, int height) {
+  XSizeHints* size = XAllocSizeHints();
+  size->flags = PMinSize | PMaxSize | USPosition;
+  size->min_width = size->max_width = width;
+  size->min_height = size->max_height = height;
+  size->x = x;
+  size->y = y;
+  XSetWMNormalHints(d, w, size);
+  XFree(size);
+}
+
+// What SDL's X11_CreateWindow sets that a window manager or a test looks at.
 void SetProperties(Display* d, Window w, const WindowOptions& o, int x, int y, int width,
                    int height) {
   static const char kTitle[] = "KOVANE";
@@ -94,12 +103,6 @@ void SetProperties(Display* d, Window w, const WindowOptions& o, int x, int y, i
   XChangeProperty(d, w, XInternAtom(d, "_NET_WM_NAME", False), XInternAtom(d, "UTF8_STRING", False),
                   8, PropModeReplace, reinterpret_cast<const unsigned char*>(kTitle),
                   sizeof kTitle - 1);
-  XSizeHints* size = XAllocSizeHints();
-  size->flags = PMinSize | PMaxSize | USPosition;
-  size->min_width = size->max_width = width;  // not resizable
-  size->min_height = size->max_height = height;
-  size->x = x;
-  size->y = y;
   XWMHints* wm = XAllocWMHints();
   wm->flags = InputHint;
   wm->input = True;
@@ -107,16 +110,17 @@ void SetProperties(Display* d, Window w, const WindowOptions& o, int x, int y, i
   XClassHint* cls = XAllocClassHint();
   cls->res_name = name.data();
   cls->res_class = name.data();
-  XSetWMProperties(d, w, nullptr, nullptr, nullptr, 0, size, wm, cls);
-  XFree(size);
+  XSetWMProperties(d, w, nullptr, nullptr, nullptr, 0, nullptr, wm, cls);
+  SetSizeHints(d, w, x, y, width, height);
   XFree(wm);
   XFree(cls);
   SetCardinal(d, w, "_NET_WM_PID", static_cast<long>(::getpid()));
   const Atom normal = XInternAtom(d, "_NET_WM_WINDOW_TYPE_NORMAL", False);
   SetAtoms(d, w, "_NET_WM_WINDOW_TYPE", &normal, 1);
   SetCardinal(d, w, "_NET_WM_BYPASS_COMPOSITOR", 1);
-  Atom delete_window = XInternAtom(d, "WM_DELETE_WINDOW", False);
-  XSetWMProtocols(d, w, &delete_window, 1);
+  Atom protocols[] = {XInternAtom(d, "WM_DELETE_WINDOW", False),
+                      XInternAtom(d, "_NET_WM_PING", False)};
+  XSetWMProtocols(d, w, protocols, 2);
   if (o.fullscreen) {
     const Atom full = XInternAtom(d, "_NET_WM_STATE_FULLSCREEN", False);
     SetAtoms(d, w, "_NET_WM_STATE", &full, 1);
@@ -125,7 +129,11 @@ void SetProperties(Display* d, Window w, const WindowOptions& o, int x, int y, i
 
 }  // namespace
 
-bool OpenFirstWindow(Display* d, const WindowOptions& o, FirstWindow* out) {
+BoardWindow::~BoardWindow() {
+  if (blank_) XFreeCursor(display_, blank_);
+}
+
+bool BoardWindow::Open(Display* d, const WindowOptions& o, long events) {
   const int screen = DefaultScreen(d);
   Visual* visual = DefaultVisual(d, screen);
   const int depth = DefaultDepth(d, screen);
@@ -142,17 +150,93 @@ bool OpenFirstWindow(Display* d, const WindowOptions& o, FirstWindow* out) {
   a.border_pixel = 0;
   a.backing_store = NotUseful;
   a.colormap = DefaultColormap(d, screen);
-  a.event_mask = ExposureMask | StructureNotifyMask;
+  a.event_mask = events | ExposureMask | StructureNotifyMask;
   const Window w =
       XCreateWindow(d, RootWindow(d, screen), place.x, place.y, static_cast<unsigned>(place.w),
                     static_cast<unsigned>(place.h), 0, depth, InputOutput, visual,
                     CWBackPixel | CWBorderPixel | CWBackingStore | CWColormap | CWEventMask, &a);
   if (!w) return false;
   SetProperties(d, w, o, place.x, place.y, place.w, place.h);
+  display_ = d;
+  window_ = w;
+  visual_ = visual;
+  depth_ = depth;
+  size_ = {place.w, place.h};
+  windowed_ = {ww, wh};
+  fullscreen_ = o.fullscreen;
+  protocols_ = XInternAtom(d, "WM_PROTOCOLS", False);
+  delete_ = XInternAtom(d, "WM_DELETE_WINDOW", False);
+  ping_ = XInternAtom(d, "_NET_WM_PING", False);
+  state_ = XInternAtom(d, "_NET_WM_STATE", False);
+  state_fullscreen_ = XInternAtom(d, "_NET_WM_STATE_FULLSCREEN", False);
+  if (fullscreen_) SetCursorHidden(true);
   XMapWindow(d, w);
   XFlush(d);
-  *out = {d, w, visual, depth, place.w, place.h, ww, wh};
   return true;
+}
+
+bool BoardWindow::Configured(const XConfigureEvent& e) {
+  if (e.window != window_ || (e.width == size_.w && e.height == size_.h)) return false;
+  size_ = {e.width, e.height};
+  return true;
+}
+
+bool BoardWindow::CloseAsked(const XClientMessageEvent& e) {
+  if (e.window != window_ || e.message_type != protocols_ || e.format != 32) return false;
+  const Atom what = static_cast<Atom>(e.data.l[0]);
+  if (what == ping_) {  // answered at once, from the one thread that reads the connection
+    XEvent reply{};
+    reply.xclient = e;
+    const Window root = DefaultRootWindow(display_);
+    reply.xclient.window = root;
+    XSendEvent(display_, root, False, SubstructureNotifyMask | SubstructureRedirectMask, &reply);
+    XFlush(display_);
+    return false;
+  }
+  return what == delete_;
+}
+
+void BoardWindow::Place(int x, int y, int w, int h) {
+  SetSizeHints(display_, window_, x, y, w, h);
+  XMoveResizeWindow(display_, window_, x, y, static_cast<unsigned>(w), static_cast<unsigned>(h));
+}
+
+// As a window manager is asked to (EWMH): a _NET_WM_STATE message to the root window.
+void BoardWindow::ToggleFullscreen() {
+  fullscreen_ = !fullscreen_;
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = window_;
+  e.xclient.message_type = state_;
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = fullscreen_ ? 1 : 0;  // _NET_WM_STATE_ADD, _NET_WM_STATE_REMOVE
+  e.xclient.data.l[1] = static_cast<long>(state_fullscreen_);
+  e.xclient.data.l[3] = 1;  // a normal application
+  const Window root = DefaultRootWindow(display_);
+  XSendEvent(display_, root, False, SubstructureNotifyMask | SubstructureRedirectMask, &e);
+  const Bounds display = DisplayBounds(display_);
+  if (fullscreen_) Place(display.x, display.y, display.w, display.h);
+  else
+    Place(display.x + (display.w - windowed_.w) / 2, display.y + (display.h - windowed_.h) / 2,
+          windowed_.w, windowed_.h);
+  SetCursorHidden(fullscreen_);
+  XFlush(display_);
+}
+
+// No pointer over a fullscreen board; the parent's in a window.
+void BoardWindow::SetCursorHidden(bool hidden) {
+  if (!hidden) {
+    XUndefineCursor(display_, window_);
+    return;
+  }
+  if (!blank_) {
+    static const char kNoBits[1] = {0};
+    const Pixmap empty = XCreateBitmapFromData(display_, window_, kNoBits, 1, 1);
+    XColor black{};
+    blank_ = XCreatePixmapCursor(display_, empty, empty, &black, &black, 0, 0);
+    XFreePixmap(display_, empty);
+  }
+  XDefineCursor(display_, window_, blank_);
 }
 
 }  // namespace platform::x11

@@ -1,4 +1,4 @@
-#include "hosts/sdl/compose_table.h"
+#include "hosts/xlib/compose_table.h"
 
 #include <unistd.h>
 
@@ -7,7 +7,7 @@
 
 #include "hosts/module_loader.h"
 
-namespace platform::sdlcompose {
+namespace platform::xlib {
 namespace {
 
 constexpr const char kTableName[] = "kovane-compose";
@@ -42,4 +42,4 @@ void PreferOwnComposeTable() {
   if (::access(path.c_str(), R_OK) == 0) ::setenv("XCOMPOSEFILE", path.c_str(), 1);
 }
 
-}  // namespace platform::sdlcompose
+}  // namespace platform::xlib

@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-namespace sdlnotify {
+namespace platform::notify {
 
 class ServiceNotifier {
  public:
@@ -25,4 +25,4 @@ class ServiceNotifier {
   int64_t last_ms_ = 0;
 };
 
-}  // namespace sdlnotify
+}  // namespace platform::notify

@@ -1,0 +1,129 @@
+// The record of what the window shows, and the changes found against it.
+#include "hosts/picture/shown.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+
+namespace platform::view {
+namespace {
+
+Rect WholePicture() { return {0, 0, kPictureWidth - 1, kPictureHeight - 1}; }
+
+bool SamePhase(TextRenderPhase a, TextRenderPhase b) {
+  return a.blink_visible == b.blink_visible && a.cursor_visible == b.cursor_visible;
+}
+
+// Compares columns x0..x1 of row y of a picture with what the window shows, takes the new
+// pixels into the record, and grows r (rows are visited top down) by the span that differed.
+void TakeRowChange(const uint8_t* next, uint8_t* shown, int y, int x0, int x1, Rect& r) {
+  if (std::memcmp(next + x0, shown + x0, static_cast<size_t>(x1 - x0 + 1)) == 0) return;
+  while (next[x0] == shown[x0]) ++x0;
+  while (next[x1] == shown[x1]) --x1;
+  std::memcpy(shown + x0, next + x0, static_cast<size_t>(x1 - x0 + 1));
+  if (r.Empty()) {
+    r = {x0, y, x1, y};
+  } else {
+    r.x0 = std::min(r.x0, x0);
+    r.x1 = std::max(r.x1, x1);
+    r.y1 = y;
+  }
+}
+
+// When only the blink phase moved on, nothing but the cursor's cell and blinking cells can
+// look different, so only their rows need comparing; otherwise every row may.
+void RowsThatMayDiffer(const TextScreen& text, bool phase_only, bool rows[kTextRows]) {
+  for (int row = 0; row < kTextRows; ++row) {
+    bool blinks = !phase_only;
+    for (int col = 0; col < kTextColumns && !blinks; ++col)
+      blinks = (text.cells[row][col].attr & 0x80) != 0;
+    rows[row] = blinks;
+  }
+  const int cursor_row = text.win_top + text.cur_y - 2;
+  if (cursor_row >= 0 && cursor_row < kTextRows) rows[cursor_row] = true;
+}
+
+}  // namespace
+
+// Left unfilled: a page in graphics mode never touches the text records, so their memory is
+// never made resident, and each is written before it is read (the first change is whole;
+// a render's own fields are initialised, its pixels are not).
+ShownPicture::ShownPicture()
+    : graphics_shown_(std::make_unique_for_overwrite<GraphicsPixels>()),
+      text_shown_(std::make_unique_for_overwrite<TextPixels>()),
+      renders_(std::make_unique_for_overwrite<PhaseRender[]>(4)) {}
+
+bool ShownPicture::SamePalette(const Palette& a, const Palette& b) {
+  return a.size == b.size && std::memcmp(a.colors, b.colors, sizeof a.colors) == 0;
+}
+
+ShownPicture::Change ShownPicture::Take(Machine& machine, TextRenderPhase phase, bool redraw) {
+  const bool whole = redraw || !shown_any_ || machine.mode != mode_;
+  mode_ = machine.mode;
+  shown_any_ = true;
+  Change c;
+  c.whole = whole;
+  c.rect = machine.mode == DisplayMode::Graphics ? GraphicsChange(machine, whole)
+                                                 : TextChange(machine.text, phase, whole);
+  return c;
+}
+
+// A change without a recorded rectangle (someone cleared the screen) is looked for over the
+// whole picture; within the rectangle, only the part whose pixels differ from the record
+// counts (a redrawn countdown changes only its last digit on most ticks).
+Rect ShownPicture::GraphicsChange(Machine& machine, bool whole) {
+  Framebuffer& fb = machine.fb;
+  Rect r;
+  if (whole) {
+    std::memcpy(graphics_shown_->px, fb.pixels, sizeof graphics_shown_->px);
+    r = WholePicture();
+  } else if (fb.serial != fb_serial_) {
+    const Rect dirty = fb.dirty.Empty() ? WholePicture()
+                                        : Rect{std::max(fb.dirty.x0, 0), std::max(fb.dirty.y0, 0),
+                                               std::min(fb.dirty.x1, kPictureWidth - 1),
+                                               std::min(fb.dirty.y1, kPictureHeight - 1)};
+    for (int y = dirty.y0; y <= dirty.y1 && !dirty.Empty(); ++y)
+      TakeRowChange(fb.pixels[y], graphics_shown_->px[y], y, dirty.x0, dirty.x1, r);
+  }
+  fb.dirty = DirtyRect{};
+  fb_serial_ = fb.serial;
+  return r;
+}
+
+const ShownPicture::TextPixels& ShownPicture::RenderFor(const TextScreen& text,
+                                                        TextRenderPhase phase) {
+  PhaseRender& r = renders_[(phase.blink_visible ? 2 : 0) + (phase.cursor_visible ? 1 : 0)];
+  if (!r.valid || r.serial != text.serial) {
+    RenderTextScreen(text, phase, r.pixels.px);
+    r.valid = true;
+    r.serial = text.serial;
+  }
+  return r.pixels;
+}
+
+// Text mode is rendered whole (it is small) and compared with what the window shows, so that
+// a cursor blink or one changed cell sends only its own pixels.
+Rect ShownPicture::TextChange(const TextScreen& text, TextRenderPhase phase, bool whole) {
+  if (!whole && text.serial == text_serial_ && SamePhase(phase, phase_)) return {};
+  const TextPixels& next = RenderFor(text, phase);
+  bool rows[kTextRows];
+  RowsThatMayDiffer(text, text.serial == text_serial_ && !whole, rows);
+  text_serial_ = text.serial;
+  phase_ = phase;
+  if (whole) {
+    std::memcpy(text_shown_->px, next.px, sizeof text_shown_->px);
+    return WholePicture();
+  }
+  Rect r;
+  for (int y = 0; y < kTextPixelHeight; ++y) {
+    if (!rows[y / (kTextPixelHeight / kTextRows)]) continue;
+    TakeRowChange(next.px[y], text_shown_->px[y], y, 0, kTextPixelWidth - 1, r);
+  }
+  if (!r.Empty()) {
+    r.y0 += kTextTop;
+    r.y1 += kTextTop;
+  }
+  return r;
+}
+
+}  // namespace platform::view

@@ -1,0 +1,64 @@
+// The board's keyboard on X11: the physical keys known by their XKB names, the modifiers held
+// and locked, and typed text through the input method (Xutf8LookupString), which puts dead
+// keys and Compose sequences together with the window's own Compose table.
+#pragma once
+#include <X11/Xlib.h>
+
+#include <cstdint>
+
+#include "hosts/x11/keys.h"
+
+namespace platform::x11 {
+
+class Keyboard {
+ public:
+  Keyboard() = default;
+  ~Keyboard();
+  Keyboard(const Keyboard&) = delete;
+  Keyboard& operator=(const Keyboard&) = delete;
+
+  // Reads the keyboard's key names and opens the input method for the window. Returns the
+  // events the input method needs selected on the window besides the keys.
+  long Open(Display* display, ::Window window);
+
+  // True when the input method took the event (part of a dead-key or Compose sequence); the
+  // caller then does nothing more with it.
+  bool Filter(XEvent& event);
+
+  struct Typed {
+    bool fullscreen = false;  // Alt+Enter: the window goes into or out of fullscreen
+    uint16_t code = 0;        // a key that types no character (x11keys::CodeOfKeyDown)
+    uint8_t scan = 0;         // the scan code of the key the text was typed on
+    int length = 0;           // UTF-8 text typed, in text
+    char text[64] = {};
+  };
+  // A key pressed (or the input method's text for it).
+  Typed Press(XKeyEvent& event);
+  void Release(const XKeyEvent& event);
+  // Focus: keys held are let go when it leaves, and looked at again when it comes back.
+  void TakeFocus();
+  void LoseFocus();
+  // The keyboard's mapping changed (another layout).
+  void MappingChanged(XMappingEvent& event);
+
+  // The shift byte as it stands.
+  uint8_t ShiftByte() const { return x11keys::ShiftByteOf(mods_); }
+
+ private:
+  void ReadKeyNames();
+  void ReadLocks();
+  void Hold(KeyCode key, bool down);
+  void OpenInputMethod();
+
+  Display* display_ = nullptr;
+  ::Window window_ = 0;
+  x11keys::KeyRole roles_[256];
+  x11keys::Mods mods_;
+  bool held_[256] = {};
+  unsigned num_lock_mask_ = 0;
+  uint8_t last_scan_ = 0;  // of the key pressed last: the scan of a character composed on it
+  XIM im_ = nullptr;
+  XIC ic_ = nullptr;
+};
+
+}  // namespace platform::x11

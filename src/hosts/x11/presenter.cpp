@@ -1,0 +1,93 @@
+// The picture into the X11 window.
+#include "hosts/x11/presenter.h"
+
+#include <X11/Xutil.h>
+
+#include <bit>
+
+namespace platform::x11 {
+namespace {
+
+// 0xRRGGBB as a pixel of a TrueColor visual.
+uint32_t PixelOf(const Visual* v, uint32_t rgb) {
+  auto channel = [](uint32_t value8, unsigned long mask) -> uint32_t {
+    if (!mask) return 0;
+    const int shift = std::countr_zero(mask);
+    const unsigned long top = mask >> shift;
+    return static_cast<uint32_t>(((value8 * top + 127) / 255) << shift);
+  };
+  return channel((rgb >> 16) & 0xFF, v->red_mask) | channel((rgb >> 8) & 0xFF, v->green_mask) |
+         channel(rgb & 0xFF, v->blue_mask);
+}
+
+}  // namespace
+
+// The window's visual was checked at its opening to take 32-bit pixels in this machine's
+// byte order (BoardWindow::Open), so the format is made from it without asking the server.
+WindowSink::WindowSink(const BoardWindow& window) : window_(window) {
+  gc_ = XCreateGC(window.display(), window.id(), 0, nullptr);
+  format_.format = ZPixmap;
+  format_.depth = window.depth();
+  format_.bits_per_pixel = 32;
+  format_.bitmap_pad = 32;
+  format_.byte_order = ImageByteOrder(window.display());
+  format_.bitmap_unit = BitmapUnit(window.display());
+  format_.bitmap_bit_order = BitmapBitOrder(window.display());
+  format_.red_mask = window.visual()->red_mask;
+  format_.green_mask = window.visual()->green_mask;
+  format_.blue_mask = window.visual()->blue_mask;
+}
+
+WindowSink::~WindowSink() {
+  if (gc_) XFreeGC(window_.display(), gc_);
+}
+
+// The image is made on the stack: nothing is allocated per put.
+void WindowSink::PutPixels(const uint32_t* pixels, int width, int height, view::Point at) {
+  if (width <= 0 || height <= 0) return;
+  XImage image = format_;
+  image.width = width;
+  image.height = height;
+  image.bytes_per_line = width * 4;
+  image.data = const_cast<char*>(reinterpret_cast<const char*>(pixels));  // only read
+  if (!XInitImage(&image)) return;
+  XPutImage(window_.display(), window_.id(), gc_, &image, 0, 0, at.x, at.y,
+            static_cast<unsigned>(width), static_cast<unsigned>(height));
+}
+
+void WindowSink::Fill(const view::Rect* rects, int count, uint32_t pixel) {
+  XSetForeground(window_.display(), gc_, pixel);
+  for (int i = 0; i < count; ++i)
+    if (!rects[i].Empty())
+      XFillRectangle(window_.display(), window_.id(), gc_, rects[i].x0, rects[i].y0,
+                     static_cast<unsigned>(rects[i].x1 - rects[i].x0 + 1),
+                     static_cast<unsigned>(rects[i].y1 - rects[i].y0 + 1));
+}
+
+Presenter::Presenter(const BoardWindow& window, int requested_scale, int degrees)
+    : window_(window),
+      sink_(window),
+      bands_(sink_),
+      requested_scale_(requested_scale),
+      degrees_(degrees) {
+  for (int i = 0; i < 16; ++i) colours_.text[i] = PixelOf(window.visual(), kTextColours[i]);
+  colours_.black = PixelOf(window.visual(), 0);
+}
+
+bool Presenter::Present(Machine& machine, TextRenderPhase phase) {
+  const view::Size size = window_.size();
+  if (size.w <= 0 || size.h <= 0) return false;
+  if (size.w != placed_for_.w || size.h != placed_for_.h) {
+    bands_.Place(view::Place(requested_scale_, size, degrees_), size);
+    placed_for_ = size;
+    redraw_ = true;
+  }
+  const Visual* visual = window_.visual();
+  const view::ShownPicture::Change change = shown_.Take(
+      machine, phase, redraw_, colours_, [visual](uint32_t rgb) { return PixelOf(visual, rgb); });
+  redraw_ = false;
+  if (change.whole) bands_.ClearMargins(colours_.black);
+  return !change.rect.Empty() && bands_.Send(machine, shown_.Text(), colours_, change.rect);
+}
+
+}  // namespace platform::x11

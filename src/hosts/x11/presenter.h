@@ -1,0 +1,58 @@
+// Puts the machine's picture into the board's X11 window: only what changed since the last
+// time, through the live palette, scaled, turned and centred, sent from a small band buffer
+// with XPutImage and never waited for (the host's sleep flushes). The window has no pixel
+// copy of its own: what it shows is kept as the picture's colour numbers (view::ShownPicture),
+// and an Expose sends everything again from the machine's pixels.
+#pragma once
+#include <X11/Xlib.h>
+
+#include "machine/machine.h"
+#include "hosts/picture/band_send.h"
+#include "hosts/picture/blocks.h"
+#include "hosts/picture/shown.h"
+#include "hosts/picture/view.h"
+#include "hosts/x11/window.h"
+
+namespace platform::x11 {
+
+// XPutImage and XFillRectangle on the window, one GC, the image format looked up once.
+class WindowSink final : public view::PixelSink {
+ public:
+  explicit WindowSink(const BoardWindow& window);
+  ~WindowSink() override;
+  WindowSink(const WindowSink&) = delete;
+  WindowSink& operator=(const WindowSink&) = delete;
+
+  void PutPixels(const uint32_t* pixels, int width, int height, view::Point at) override;
+  void Fill(const view::Rect* rects, int count, uint32_t pixel) override;
+
+ private:
+  const BoardWindow& window_;
+  GC gc_ = nullptr;
+  XImage format_{};  // the window's image format, with no pixels
+};
+
+class Presenter {
+ public:
+  Presenter(const BoardWindow& window, int requested_scale, int degrees);
+
+  // Queues what changed in the machine since the last call for the window; nothing when
+  // nothing changed. Consumes machine.fb.dirty. `phase` is text mode's blink phase. True when
+  // something was queued (the caller flushes, or its sleep does).
+  bool Present(Machine& machine, TextRenderPhase phase);
+  // The window changed size, or lost its pixels: everything again at the next Present.
+  void Redraw() { redraw_ = true; }
+
+ private:
+  const BoardWindow& window_;
+  WindowSink sink_;
+  view::BandSender bands_;
+  view::ShownPicture shown_;
+  view::PixelColours colours_;
+  int requested_scale_;
+  int degrees_;
+  view::Size placed_for_;
+  bool redraw_ = true;
+};
+
+}  // namespace platform::x11
