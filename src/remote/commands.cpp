@@ -40,13 +40,6 @@ std::string ModeOf(const std::string& status_json) {
 
 }  // namespace
 
-std::optional<BoardAction> ActionByPath(std::string_view path) {
-  if (path == "run/stop") return BoardAction::Stop;
-  if (path == "run/start") return BoardAction::Start;
-  if (path == "page/next") return BoardAction::Next;
-  return std::nullopt;
-}
-
 ActionOutcome RunBoardAction(BoardLink& link, BoardAction action) {
   ActionOutcome outcome;
   outcome.mode = ModeOf(link.Latest().status_json);

@@ -4,18 +4,13 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
-#include <string_view>
 
 #include "remote/board_link.h"
 
 namespace remote {
 
 enum class BoardAction : uint8_t { Stop, Start, Next };
-
-// "run/stop", "run/start", "page/next"; nullopt for anything else.
-std::optional<BoardAction> ActionByPath(std::string_view path);
 
 struct ActionOutcome {
   std::string refusal;  // empty: the keys were pressed; else why not, in words for the operator

@@ -64,13 +64,6 @@ TEST(BoardSinkTest, RunCommandsPressTheKeysOfTheBoardsModeOrAreRefused) {
   }
 }
 
-TEST(BoardSinkTest, WebPathsNameTheSameActions) {
-  EXPECT_EQ(remote::ActionByPath("run/stop"), remote::BoardAction::Stop);
-  EXPECT_EQ(remote::ActionByPath("run/start"), remote::BoardAction::Start);
-  EXPECT_EQ(remote::ActionByPath("page/next"), remote::BoardAction::Next);
-  EXPECT_EQ(remote::ActionByPath("run/format"), std::nullopt);
-}
-
 class AlertTest : public ::testing::Test {
  protected:
   void SetUp() override {
