@@ -47,6 +47,7 @@ ActionOutcome RunBoardAction(BoardLink& link, BoardAction action) {
     if (action != entry.action || outcome.mode != entry.mode) continue;
     link.PushKeys(entry.keys);
     outcome.pressed = entry.keys.size();
+    outcome.ok = true;
     return outcome;
   }
   outcome.refusal = "not possible while the board is " +

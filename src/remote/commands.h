@@ -13,7 +13,8 @@ namespace remote {
 enum class BoardAction : uint8_t { Stop, Start, Next };
 
 struct ActionOutcome {
-  std::string refusal;  // empty: the keys were pressed; else why not, in words for the operator
+  bool ok = false;      // the keys were pressed
+  std::string refusal;  // when not: why not, in words for the operator
   size_t pressed = 0;   // keys pushed into the board's queue
   std::string mode;     // the board's mode the choice was made in ("" before the first status)
 };

@@ -86,7 +86,7 @@ Response WebConsole::Impl::Keys(const Request& request) {
 
 Response WebConsole::Impl::RunAction(BoardAction action) {
   const ActionOutcome done = RunBoardAction(link, action);
-  if (!done.refusal.empty()) return ErrorResponse(409, done.refusal);
+  if (!done.ok) return ErrorResponse(409, done.refusal);
   return JsonResponse(200, {{"pressed", done.pressed}, {"mode", done.mode}});
 }
 

@@ -32,7 +32,7 @@ struct FakeBoard {
 class PrintingSink : public fleet::CommandSink {
  public:
   explicit PrintingSink(FakeBoard& board) : board_(board) {}
-  std::string Execute(const fleet::Command& command) override {
+  bool Execute(const fleet::Command& command, std::string* refusal) override {
     std::lock_guard<std::mutex> lock(board_.mutex);
     std::string reason;
     const char* name = "";
@@ -66,7 +66,8 @@ class PrintingSink : public fleet::CommandSink {
     }
     std::printf("cmd %s %s\n", name, reason.empty() ? "ok" : reason.c_str());
     std::fflush(stdout);
-    return reason;
+    *refusal = reason;
+    return reason.empty();
   }
 
  private:
