@@ -85,6 +85,10 @@ char* TextGets(char* buffer, int n, TextStream* stream) {
 
 bool TextEof(const TextStream* stream) { return stream && stream->eof; }
 
+bool TextAtStart(const TextStream* stream) {
+  return stream && !stream->eof && std::ftell(stream->file) == 0;
+}
+
 void TextRewind(TextStream* stream) {
   if (!stream) return;
   FollowName(stream);
