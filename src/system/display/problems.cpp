@@ -6,7 +6,6 @@
 #include <set>
 
 #include "machine/dosfs/news_file.h"
-#include "system/display/board.h"
 
 namespace kovane {
 namespace {
@@ -21,6 +20,7 @@ struct Problems {
   size_t opened = 0;             // entries of the pass that opened
   std::vector<std::string> unopened;  // "PROG: NAME: why" of the pass, at most kMostNamed
   size_t unopened_count = 0;
+  std::string programme;             // the programme file of the pass
   bool programme_problem = false;    // the problem is a programme that cannot be opened
   std::vector<std::string> problem;  // in force
   std::vector<std::string> said;     // the last problem said on standard error
@@ -47,12 +47,13 @@ void BeginPass(bool whole) {
   p.unopened_count = 0;
 }
 
-void NoteNewsEntry(const char* name, const platform::ListedName& found) {
+void NoteNewsEntry(const char* programme, const char* name, const platform::ListedName& found) {
   if (found.result == platform::ListedNameResult::Found) {
     ++p.opened;
     return;
   }
-  const std::string line = Utf8(ProgrammeName()) + ": " + Utf8(name) + ": " + found.why;
+  const std::string line = Utf8(programme) + ": " + Utf8(name) + ": " + found.why;
+  p.programme = programme;
   if (found.result == platform::ListedNameResult::LeadsOut) {
     if (p.refused.size() >= kMostRefusalsKept) p.refused.clear();
     if (p.refused.insert(line).second)
@@ -70,7 +71,7 @@ void EndPass() {
     } else {
       std::vector<std::string> lines = p.unopened;
       if (p.unopened_count > kMostNamed)
-        lines.push_back(Utf8(ProgrammeName()) + ": and " +
+        lines.push_back(Utf8(p.programme) + ": and " +
                         std::to_string(p.unopened_count - kMostNamed) +
                         " more news files that cannot be opened");
       Hold(std::move(lines), false);
