@@ -74,6 +74,19 @@ check "and shows the command line's programme" "grep -q '\"news\":\"THOITIET.TXT
   2>/dev/null
 check "a board with an operator refuses it before the start (status 2)" "[ $? = 2 ]"
 
+# A schedule's programme is looked for beside the schedule file, and its news beside it.
+printf '* 00:00-24:00 DEMO.CT\n' >"$T/repo/demo/board.sched"
+(cd "$T/repo" && "$K" --headless --autorun --schedule demo/board.sched --script "$T/wait20" \
+  --journal "$T/j6") 2>"$T/err6"
+check "a schedule's programme is found beside the schedule" \
+  "grep -q '\"news\":\"VANHOA.TXT\"' '$T/j6' && [ ! -s '$T/err6' -o -z \"\$(grep -v 'script ended' '$T/err6')\" ]"
+printf '* 00:00-24:00 LEAK.CT\n' >"$T/c/board.sched"
+ln -s "$T/outside/secret.txt" "$T/c/LEAK.CT"
+(cd "$T/run" && "$K" --headless --autorun --schedule ../c/board.sched --script "$T/wait20") \
+  2>"$T/err7"
+check "a schedule's programme that leads out of the content is refused by name" \
+  "[ \$(grep -cx 'kovane: ../c/board.sched: LEAK.CT: leads out of the content folder; the screen stays blank' '$T/err7') = 1 ]"
+
 # ---- The web console: the problem and the folder in the status record, start on a pause.
 printf 'operator-pw\n' | "$B/kovane-passwd" "$T/users" op operator 2>/dev/null
 start_board() {
