@@ -17,7 +17,8 @@ std::string ReadingPath(const char* name) {
 
 bool LiesWithin(const std::string& path, const std::string& folder) {
   char real_path[PATH_MAX], real_folder[PATH_MAX];
-  if (!::realpath(path.c_str(), real_path) || !::realpath(folder.c_str(), real_folder)) return false;
+  if (!::realpath(path.c_str(), real_path) || !::realpath(folder.c_str(), real_folder))
+    return false;
   const std::string file = real_path, root = real_folder;
   if (root == "/") return true;
   return file == root || (file.starts_with(root) && file[root.size()] == '/');

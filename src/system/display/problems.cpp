@@ -16,8 +16,8 @@ constexpr size_t kMostNamed = 10;
 constexpr size_t kMostRefusalsKept = 1024;
 
 struct Problems {
-  bool whole = false;            // the pass started at the programme's first entry
-  size_t opened = 0;             // entries of the pass that opened
+  bool whole = false;                 // the pass started at the programme's first entry
+  size_t opened = 0;                  // entries of the pass that opened
   std::vector<std::string> unopened;  // "PROG: NAME: why" of the pass, at most kMostNamed
   size_t unopened_count = 0;
   std::string programme;             // the programme file of the pass

@@ -356,8 +356,7 @@ int16_t GetNews() {
   // A directory, device or pipe named in a programme is skipped like a file that is missing.
   // A news file in UTF-8 is read as its code-page twin: the layout sees code-page bytes.
   const char* programme = platform::TextName(g.bsProg);
-  platform::ListedName found =
-      platform::FindListedName(g.cNews, platform::ReadingPath(programme));
+  platform::ListedName found = platform::FindListedName(g.cNews, platform::ReadingPath(programme));
   if (found.result == platform::ListedNameResult::Found) {
     g.bsNews = platform::OpenNewsFile(found.path.c_str());
     if (!g.bsNews) {

@@ -90,9 +90,7 @@ TEST_F(ListedNames, NamesLeadingOutOfTheContentAreRefusedAndMissingOnesSayWhy) {
     SCOPED_TRACE(c.name);
     const platform::ListedName found = platform::FindListedName(c.name.c_str(), Programme());
     EXPECT_EQ(found.result, c.result);
-    if (c.result != ListedNameResult::Found) {
-      EXPECT_EQ(found.why, c.why);
-    }
+    if (c.result != ListedNameResult::Found) { EXPECT_EQ(found.why, c.why); }
   }
 }
 
@@ -110,12 +108,15 @@ TEST(LiesWithin, AFolderReachedThroughALinkCountsAsTheFolderItLeadsTo) {
   fs::create_directories(root / "releases/r1");
   std::ofstream(root / "releases/r1/TIN.TXT") << "x";
   fs::create_symlink("releases/r1", root / "current");
-  EXPECT_TRUE(platform::LiesWithin((root / "current/TIN.TXT").string(), (root / "current").string()));
-  EXPECT_TRUE(platform::LiesWithin((root / "releases/r1").string(), (root / "releases/r1").string()));
+  EXPECT_TRUE(
+      platform::LiesWithin((root / "current/TIN.TXT").string(), (root / "current").string()));
+  EXPECT_TRUE(
+      platform::LiesWithin((root / "releases/r1").string(), (root / "releases/r1").string()));
   EXPECT_FALSE(platform::LiesWithin((root / "releases").string(), (root / "current").string()));
   // A folder whose name only starts like the content's is not inside it.
   fs::create_directories(root / "releases/r10");
-  EXPECT_FALSE(platform::LiesWithin((root / "releases/r10").string(), (root / "releases/r1").string()));
+  EXPECT_FALSE(
+      platform::LiesWithin((root / "releases/r10").string(), (root / "releases/r1").string()));
   fs::remove_all(root);
 }
 
