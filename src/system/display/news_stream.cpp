@@ -155,8 +155,16 @@ void PageFromTop() {
 
 InterruptedRun SetRunAside() {
   const RunState& r = g.run;
-  InterruptedRun run{g.bsNews, {},        {},          r.iBlockLen, r.iBlockPos,
-                     r.fMore,  r.iShown, r.news_utf8, r.news_id,   g.fCmd};
+  InterruptedRun run{.news = g.bsNews,
+                     .name = {},
+                     .block = {},
+                     .block_len = r.iBlockLen,
+                     .block_pos = r.iBlockPos,
+                     .more = r.fMore,
+                     .shown = r.iShown,
+                     .utf8 = r.news_utf8,
+                     .id = r.news_id,
+                     .resuming = g.fCmd};
   std::memcpy(run.name, g.cNews, sizeof run.name);
   std::memcpy(run.block, r.cBlock, sizeof run.block);
   g.bsNews = nullptr;

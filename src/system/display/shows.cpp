@@ -88,6 +88,24 @@ void EndBlack() {
   PageFromTop();
 }
 
+// A programme that the schedule names is looked for beside the schedule file too, and only
+// inside the board's folders; the name on the board becomes the one found.
+platform::TextStream* OpenScheduled(const std::string& name) {
+  const platform::ListedName found = platform::FindListedName(name.c_str(), SchedulePath());
+  platform::TextStream* programme = nullptr;
+  if (found.result == platform::ListedNameResult::Found) {
+    SetProgrammeName(found.path.c_str());
+    programme = platform::OpenText(found.path.c_str());
+  }
+  if (!programme) {
+    const std::string why = found.result == platform::ListedNameResult::Found
+                                ? platform::WhyCannotRead(found.path.c_str())
+                                : found.why;
+    NoteProgrammeUnopened(name, SchedulePath(), why + "; the screen stays blank");
+  }
+  return programme;
+}
+
 }  // namespace
 
 bool ShowingAlert() { return showing_alert; }
@@ -146,23 +164,12 @@ bool OpenShow() {
   ClearProgrammeName();
   if (name.empty()) return false;
   BeginPass(true);
-  // The command line's programme is opened as given; one that the schedule names is looked for
-  // beside the schedule file too, and only inside the board's folders.
+  // The command line's programme is opened as given.
   if (show.source == schedule::Source::CommandLine) {
     g.bsProg = platform::OpenText(name.c_str());
     if (!g.bsProg) NoteProgrammeUnopened(name, "", platform::WhyCannotRead(name.c_str()));
   } else {
-    const platform::ListedName found = platform::FindListedName(name.c_str(), SchedulePath());
-    if (found.result == platform::ListedNameResult::Found) {
-      SetProgrammeName(found.path.c_str());
-      g.bsProg = platform::OpenText(found.path.c_str());
-    }
-    if (!g.bsProg) {
-      const std::string why = found.result == platform::ListedNameResult::Found
-                                  ? platform::WhyCannotRead(found.path.c_str())
-                                  : found.why;
-      NoteProgrammeUnopened(name, SchedulePath(), why + "; the screen stays blank");
-    }
+    g.bsProg = OpenScheduled(name);
   }
   if (g.bsProg) NoteProgrammeOpened();
   return g.bsProg != nullptr;
