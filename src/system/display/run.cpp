@@ -45,7 +45,7 @@ struct Passes {
 
 // What the run loop does once it looked for the next news file.
 enum class Step : uint8_t {
-  Show,   // a news file is open
+  On,     // the run goes on: the news file is open (at a wrap: to the first entry)
   Again,  // the loop starts over: an entry did not open, or another show was taken up
   End,    // the run returns
 };
@@ -73,7 +73,7 @@ Step Wrap(Passes& passes) {
     FinishProgramme(AtPageEnd);
     return Step::End;
   }
-  return Step::Show;
+  return Step::On;
 }
 
 // The programme file has no further entry: it ends with a line end.
@@ -96,13 +96,13 @@ Step OpenNextNews(Passes& passes) {
   platform::PollWhileBusy();  // thousands of missing entries take long too
   if (platform::TextEof(g.bsProg)) {
     const Step wrapped = Wrap(passes);
-    if (wrapped != Step::Show) return wrapped;
+    if (wrapped != Step::On) return wrapped;
   }
   g.run.fMore = GetNews();
   if (g.run.fMore == -1) return Step::Again;
   if (g.run.fMore == 0) return LastEntry(passes);
   BeginNews();
-  return Step::Show;
+  return Step::On;
 }
 
 }  // namespace
