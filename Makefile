@@ -52,9 +52,10 @@ install: build
 deb:
 	@JOBS=$(JOBS) scripts/deb.sh $(DEB_OUT)
 
-# Installs, upgrades and purges the packages of $(DEB_OUT) on this machine (root only).
-deb-test: deb
-	@scripts/deb-test.sh $(DEB_OUT)
+# Builds the packages, then installs, upgrades and purges them on this machine (root only: it
+# says so and stops otherwise).
+deb-test:
+	@JOBS=$(JOBS) scripts/deb-test.sh --build $(DEB_OUT)
 
 # Regenerates the golden screenshots after a deliberate change of the picture.
 golden: build

@@ -4,10 +4,16 @@
 # the folders with their modes; an upgrade to a higher version that keeps the site's settings,
 # users, content and journal; a purge that keeps the site's content, and one that leaves nothing.
 # It installs and removes packages: as root only, on a machine that may be changed (CI's).
-# Usage: scripts/deb-test.sh [OUT] (default build-deb, where make deb put the packages)
+# Usage: scripts/deb-test.sh [--build] [OUT]: the packages in OUT (default build-deb, where
+# make deb puts them); with --build, scripts/deb.sh builds them there first.
 set -uo pipefail
 SRC=$(cd "$(dirname "$0")/.." && pwd)
-OUT=$(cd "${1:-build-deb}" 2>/dev/null && pwd) || { echo "deb-test: no folder ${1:-build-deb}; run make deb"; exit 1; }
+build=
+if [ "${1:-}" = --build ]; then
+  build=yes
+  shift
+fi
+OUT=${1:-build-deb}
 
 if [ "$(id -u)" != 0 ]; then
   echo "deb-test: skipped: installing packages needs root"
@@ -17,6 +23,12 @@ if ! command -v dpkg >/dev/null 2>&1 || ! command -v apt-get >/dev/null 2>&1; th
   echo "deb-test: skipped: no dpkg and apt-get on this machine"
   exit 0
 fi
+if [ -n "$build" ]; then
+  bstart=$(date +%s)
+  "$SRC/scripts/deb.sh" "$OUT" || exit 1
+  echo "deb-test: make deb took $(($(date +%s) - bstart)) s"
+fi
+OUT=$(cd "$OUT" 2>/dev/null && pwd) || { echo "deb-test: no folder $OUT; run make deb"; exit 1; }
 source "$SRC/tests/web/board.sh"  # console_port
 
 deb=$(ls "$OUT"/kovane_*_*.deb 2>/dev/null | head -1)
