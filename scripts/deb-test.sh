@@ -23,6 +23,13 @@ if ! command -v dpkg >/dev/null 2>&1 || ! command -v apt-get >/dev/null 2>&1; th
   echo "deb-test: skipped: no dpkg and apt-get on this machine"
   exit 0
 fi
+# It replaces and purges an installed kovane and empties /var/lib/kovane: never on a board.
+if [ "${CI:-}" != true ] && { dpkg -s kovane >/dev/null 2>&1 || [ -e /var/lib/kovane ] || [ -e /etc/kovane ]; }; then
+  echo "deb-test: this machine has kovane installed, or /var/lib/kovane or /etc/kovane: the test would"
+  echo "  replace and purge them. Run it on a throwaway machine (CI=true there lets it clean up after an"
+  echo "  earlier run that stopped half-way)."
+  exit 1
+fi
 if [ -n "$build" ]; then
   bstart=$(date +%s)
   "$SRC/scripts/deb.sh" "$OUT" || exit 1
@@ -61,8 +68,9 @@ as_board() { runuser -u kovane -- env -i PATH=/usr/bin:/bin HOME=/var/lib/kovane
 sums() { sha256sum /etc/default/kovane /etc/kovane/users /var/lib/kovane/DEMO.CT /var/lib/kovane/DEMO.DC \
   /var/lib/kovane/journal/pages.jsonl; }
 
-# A package left by an earlier run that stopped half-way.
+# What an earlier run left when it stopped half-way (only where CI=true lets it be).
 if dpkg -s kovane >/dev/null 2>&1 || dpkg -s kovane-sync >/dev/null 2>&1; then purge; fi
+rm -rf /var/lib/kovane
 
 if ! command -v lintian >/dev/null 2>&1; then
   apt-get update -qq && apt_install --no-install-recommends lintian
@@ -129,6 +137,14 @@ check "the web console of the installed module answers" sh -c \
 kill "$web" 2>/dev/null
 wait "$web" 2>/dev/null
 
+# The content pull, as its timer would run it, from a folder standing in for the server.
+mkdir "$T/server"
+cp /usr/share/doc/kovane/examples/*.* "$T/server/"
+chmod -R a+rX "$T/server"
+check "kovane-sync pulls a release into the board's folder" sh -c "
+  runuser -u kovane -- /usr/bin/kovane-sync --timeout 10 '$T/server' /var/lib/kovane 2>&1 &&
+  cmp /var/lib/kovane/current/DEMO.CT '$T/server/DEMO.CT'"
+
 # What the site set up, which an upgrade must keep: its settings, a users file, its content and
 # the journal, the board enabled.
 printf '\nKOVANE_PROGRAMME=DEMO.CT\nKOVANE_SETTINGS=DEMO.DC\n' >>/etc/default/kovane
@@ -175,7 +191,9 @@ check "no setting or state of the packages is left" sh -c '
   for f in /etc/default/kovane /etc/default/kovane-sync /etc/systemd/system/multi-user.target.wants/kovane.service \
     /var/lib/systemd/deb-systemd-helper-enabled/kovane.service.dsh-also /var/lib/dpkg/info/kovane.list; do
     [ ! -e "$f" ] || { echo "$f"; exit 1; }; done'
-check "the site's content is kept" [ -f /var/lib/kovane/DEMO.CT ]
+check "the site's content is kept, the pulled releases too" \
+  sh -c '[ -f /var/lib/kovane/DEMO.CT ] && [ -f /var/lib/kovane/current/DEMO.CT ]'
+check "the pull's lock is not" [ ! -e /var/lib/kovane/.sync.lock ]
 check "the user that owns it is kept" getent passwd kovane
 
 # Without content of the site's, a purge leaves nothing, the user neither.
