@@ -65,8 +65,11 @@ in_group() { id -nG "$1" | tr ' ' '\n' | grep -qx "$2"; }
 apt_install() { apt-get install -y "$@" >"$T/apt.log" 2>&1 || { tail -20 "$T/apt.log"; return 1; }; }
 purge() { apt-get purge -y kovane kovane-sync >"$T/apt.log" 2>&1 || { tail -20 "$T/apt.log"; return 1; }; }
 as_board() { runuser -u kovane -- env -i PATH=/usr/bin:/bin HOME=/var/lib/kovane "$@"; }
-sums() { sha256sum /etc/default/kovane /etc/kovane/users /var/lib/kovane/DEMO.CT /var/lib/kovane/DEMO.DC \
-  /var/lib/kovane/journal/pages.jsonl; }
+sums() {
+  sha256sum /etc/default/kovane /etc/kovane/users /var/lib/kovane/DEMO.CT /var/lib/kovane/DEMO.DC \
+    /var/lib/kovane/journal/pages.jsonl
+  stat -c '%n %a %U:%G' /etc/kovane /etc/kovane/users /var/lib/kovane /var/lib/kovane/journal
+}
 
 # What an earlier run left when it stopped half-way (only where CI=true lets it be).
 if dpkg -s kovane >/dev/null 2>&1 || dpkg -s kovane-sync >/dev/null 2>&1; then purge; fi
@@ -151,6 +154,7 @@ printf '\nKOVANE_PROGRAMME=DEMO.CT\nKOVANE_SETTINGS=DEMO.DC\n' >>/etc/default/ko
 printf 'secret-pw\n' | kovane-passwd /etc/kovane/users anh operator >/dev/null 2>&1
 chown kovane:kovane /etc/kovane/users
 systemctl enable kovane.service >/dev/null 2>&1
+chmod 0775 /var/lib/kovane  # the site's own choice, say for a group of editors
 enabled=$(ls /etc/systemd/system/multi-user.target.wants/kovane.service 2>/dev/null)
 sums >"$T/before"
 
@@ -171,7 +175,8 @@ done
 check "apt-get upgrades to $V2" apt_install "$T/kovane_${V2}.deb" "$T/kovane-sync_${V2}.deb"
 check "the upgrade leaves $V2 installed" [ "$(dpkg-query -W -f='${Version}' kovane)" = "$V2" ]
 sums >"$T/after"
-check "the upgrade keeps the settings, the users file, the content and the journal" diff "$T/before" "$T/after"
+check "the upgrade keeps the settings, the users file, the content, the journal and their modes" \
+  diff "$T/before" "$T/after"
 check "the users file stays kovane's, 0600" mode_owner /etc/kovane/users "600 kovane:kovane"
 check "/etc/kovane stays 0750 root:kovane" mode_owner /etc/kovane "750 root:kovane"
 if [ -n "$enabled" ]; then
