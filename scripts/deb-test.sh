@@ -73,10 +73,16 @@ sums() {
 
 # What an earlier run left when it stopped half-way (only where CI=true lets it be).
 if dpkg -s kovane >/dev/null 2>&1 || dpkg -s kovane-sync >/dev/null 2>&1; then purge; fi
-rm -rf /var/lib/kovane
+rm -rf /var/lib/kovane /etc/kovane
 
-if ! command -v lintian >/dev/null 2>&1; then
-  apt-get update -qq && apt_install --no-install-recommends lintian
+# The test's own tools, where the machine lacks them.
+tools=()
+command -v lintian >/dev/null 2>&1 || tools+=(lintian)
+command -v systemd-analyze >/dev/null 2>&1 || tools+=(systemd)
+command -v curl >/dev/null 2>&1 || tools+=(curl)
+if [ ${#tools[@]} -gt 0 ]; then
+  echo "deb-test: installing ${tools[*]}"
+  { apt-get update -qq && apt_install --no-install-recommends "${tools[@]}"; } || exit 1
 fi
 check "lintian finds no error and no warning" \
   lintian --fail-on error,warning "$OUT/kovane_${V}_${ARCH}.changes"
@@ -198,14 +204,14 @@ check "no setting or state of the packages is left" sh -c '
     [ ! -e "$f" ] || { echo "$f"; exit 1; }; done'
 check "the site's content is kept, the pulled releases too" \
   sh -c '[ -f /var/lib/kovane/DEMO.CT ] && [ -f /var/lib/kovane/current/DEMO.CT ]'
-check "the pull's lock is not" [ ! -e /var/lib/kovane/.sync.lock ]
+check "the pull's lock is removed" [ ! -e /var/lib/kovane/.sync.lock ]
 check "the user that owns it is kept" getent passwd kovane
 
 # Without content of the site's, a purge leaves nothing, the user neither.
 rm -rf /var/lib/kovane
-check "a second installation" apt_install "$deb"
-check "and its purge" purge
-check "leave no user, group or folder" sh -c '
+check "a second installation, with nothing of the site's" apt_install "$deb"
+check "its purge" purge
+check "that purge leaves no user, group or folder" sh -c '
   ! getent passwd kovane && ! getent group kovane && [ ! -e /var/lib/kovane ] && [ ! -e /etc/kovane ]'
 echo "deb-test: $(($(date +%s) - start)) s for the installations"
 echo "$passed passed, $failed failed"

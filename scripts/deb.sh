@@ -34,17 +34,24 @@ if ! (cd "$SRC" && dpkg-checkbuilddeps) >/dev/null 2>&1; then
   as_root apt-get build-dep -y --no-install-recommends "$SRC/"
 fi
 
-# A clean tree: the files git knows (and new ones it does not ignore), nothing of a build.
-tree=$OUT/src
-rm -rf "$tree"
-mkdir -p "$tree"
+# A clean tree: the files git knows (and new ones it does not ignore), nothing of a build and
+# nothing of OUT when OUT is inside the tree. dpkg-buildpackage puts the packages beside it.
+rm -rf "$OUT"/tree.*
+tree=$(mktemp -d "$OUT/tree.XXXXXX")
+inside=${OUT#"$SRC"/}
+[ "$inside" != "$OUT" ] || inside=
 if git -C "$SRC" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
   git -C "$SRC" ls-files -z --cached --others --exclude-standard |
-    (cd "$SRC" && while IFS= read -r -d '' f; do [ -e "$f" ] && printf '%s\0' "$f"; done) |
+    (cd "$SRC" && while IFS= read -r -d '' f; do
+      [ -e "$f" ] || continue
+      [ -n "$inside" ] && case $f in "$inside"/*) continue ;; esac
+      printf '%s\0' "$f"
+    done) |
     tar -C "$SRC" --null -T - -cf - | tar -C "$tree" -xf -
 else
-  tar -C "$SRC" --exclude='./build*' --exclude=./out -cf - . | tar -C "$tree" -xf -
+  tar -C "$SRC" --exclude='./build*' --exclude=./out ${inside:+--exclude="./$inside"} -cf - . | tar -C "$tree" -xf -
 fi
+chmod 755 "$tree"
 
 rm -f "$OUT"/kovane*_*.deb "$OUT"/kovane*_*.ddeb "$OUT"/kovane_*.buildinfo "$OUT"/kovane_*.changes
 start=$(date +%s)
