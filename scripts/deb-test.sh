@@ -65,6 +65,38 @@ in_group() { id -nG "$1" | tr ' ' '\n' | grep -qx "$2"; }
 apt_install() { apt-get install -y "$@" >"$T/apt.log" 2>&1 || { tail -20 "$T/apt.log"; return 1; }; }
 purge() { apt-get purge -y kovane kovane-sync >"$T/apt.log" 2>&1 || { tail -20 "$T/apt.log"; return 1; }; }
 as_board() { runuser -u kovane -- env -i PATH=/usr/bin:/bin HOME=/var/lib/kovane "$@"; }
+# with_systemd COMMAND...: runs COMMAND (a package operation) where the maintainer scripts see
+# a running systemd: in a mount namespace of its own, /run/systemd/system exists, and
+# deb-systemd-invoke and systemctl are replaced by scripts that only write what they were asked
+# into $T/systemd.log, each line after the maintainer script that asked.
+mkdir "$T/fake"
+for tool in deb-systemd-invoke systemctl; do
+  printf '#!/bin/sh\necho "${DPKG_MAINTSCRIPT_NAME:-?} %s $*" >>%s/systemd.log\n' "$tool" "$T" >"$T/fake/$tool"
+  chmod 755 "$T/fake/$tool"
+done
+# Without namespaces (a container that forbids them) COMMAND runs as it is, and the checks of
+# what systemd was asked are skipped.
+namespaces=yes
+unshare -m true 2>/dev/null || namespaces=
+with_systemd() {
+  : >"$T/systemd.log"
+  if [ -n "$namespaces" ]; then
+    unshare -m sh -c 'mkdir -p /run/systemd && mount -t tmpfs kovane-test /run/systemd &&
+      mkdir /run/systemd/system && for tool in deb-systemd-invoke systemctl; do
+        mount --bind "$0/$tool" "$(command -v "$tool")" || exit 1; done && "$@"' "$T/fake" "$@"
+  else
+    "$@"
+  fi >"$T/apt.log" 2>&1 || { tail -20 "$T/apt.log"; return 1; }
+}
+systemd_check() {  # systemd_check DESCRIPTION COMMAND...: a check on $T/systemd.log
+  if [ -n "$namespaces" ]; then check "$@"; else echo "skip  $1 (no mount namespace here)"; fi
+}
+asked() {  # asked UNIT LINE...: what deb-systemd-invoke was asked for UNIT is the LINEs, in order
+  local want
+  want=$(printf '%s\n' "${@:2}")
+  [ "$(grep " deb-systemd-invoke .*\b$1\b" "$T/systemd.log")" = "$want" ] ||
+    { echo "systemd was asked:"; cat "$T/systemd.log"; return 1; }
+}
 sums() {
   sha256sum /etc/default/kovane /etc/kovane/users /var/lib/kovane/DEMO.CT /var/lib/kovane/DEMO.DC \
     /var/lib/kovane/journal/pages.jsonl
@@ -108,9 +140,6 @@ done
 check "the units are installed but not enabled" sh -c '! ls /etc/systemd/system/*.wants/kovane* 2>/dev/null'
 check "the board's unit runs the installed program in /var/lib/kovane" \
   grep -qx 'WorkingDirectory=/var/lib/kovane' /lib/systemd/system/kovane.service
-check "an upgrade restarts a running board at its end, and does not stop it before" sh -c '
-  grep -q "try-restart .kovane.service" /var/lib/dpkg/info/kovane.postinst &&
-  ! grep -q "deb-systemd-invoke stop" /var/lib/dpkg/info/kovane.preinst /var/lib/dpkg/info/kovane.prerm'
 
 # The site puts the example programme in the board's folder; the board, as its own user from
 # the installed files only, runs it headless and writes the journal the settings name.
@@ -178,7 +207,9 @@ for pkg in "$deb" "$SYNC"; do
   (cd "$T/repack" && find . -path ./DEBIAN -prune -o -type f -printf '%P\0' | xargs -0 md5sum >DEBIAN/md5sums)
   dpkg-deb --root-owner-group -b "$T/repack" "$T/${name}_${V2}.deb" >/dev/null
 done
-check "apt-get upgrades to $V2" apt_install "$T/kovane_${V2}.deb" "$T/kovane-sync_${V2}.deb"
+check "apt-get upgrades to $V2" with_systemd apt-get install -y "$T/kovane_${V2}.deb" "$T/kovane-sync_${V2}.deb"
+systemd_check "the upgrade restarts a running board once, at its end, and never stops it" \
+  asked kovane.service "postinst deb-systemd-invoke try-restart kovane.service"
 check "the upgrade leaves $V2 installed" [ "$(dpkg-query -W -f='${Version}' kovane)" = "$V2" ]
 sums >"$T/after"
 check "the upgrade keeps the settings, the users file, the content, the journal and their modes" \
@@ -192,7 +223,10 @@ fi
 # Purge with the site's content in the board's folder: the package's files, its configuration
 # and the journal go, the content and the user that owns it stay.
 dpkg -L kovane kovane-sync >"$T/files"
-check "apt-get purge removes kovane and kovane-sync" purge
+check "apt-get purge removes kovane and kovane-sync" with_systemd apt-get purge -y kovane kovane-sync
+systemd_check "the removal stops the board" asked kovane.service "prerm deb-systemd-invoke stop kovane.service"
+systemd_check "the removal stops the pull" \
+  asked kovane-sync.timer "prerm deb-systemd-invoke stop kovane-sync.timer kovane-sync.service"
 check "no file of the packages is left" sh -c "
   while IFS= read -r f; do [ -d \"\$f\" ] || { [ ! -e \"\$f\" ] && [ ! -L \"\$f\" ]; } || { echo \"\$f\"; exit 1; }; done <'$T/files'"
 check "no folder of the packages is left" sh -c '
