@@ -5,6 +5,10 @@ FUZZ_BUILD ?= build-fuzz
 JOBS       ?= $(shell nproc)
 CMAKE_FLAGS ?=
 FUZZ_SECONDS ?= 60
+# The programs and the modules they load, without the tests and benchmarks (make run).
+PROGRAMS   := kovane kovane-render kovane-conv kovane-passwd
+# CMake's make below ours would announce every directory it enters and leaves.
+MAKEFLAGS  += --no-print-directory
 
 .PHONY: all deps build run test test-san bench fuzz soak install clean golden lint
 
@@ -20,7 +24,9 @@ build: deps
 lint: deps
 	@scripts/lint.sh
 
-run: build
+run: deps
+	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target $(PROGRAMS)
 	@scripts/run-demo.sh $(BUILD)
 
 test: build
