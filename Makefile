@@ -58,4 +58,4 @@ golden: build
 	@KOVANE_UPDATE_GOLDEN=1 ctest --test-dir $(BUILD) -L golden --output-on-failure
 
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD) build-lint
