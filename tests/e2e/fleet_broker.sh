@@ -121,7 +121,8 @@ kill -9 "$B2"; wait "$B2" 2>/dev/null || true
 offline() { [ "$(retained "kovane/$1/online")" = offline ]; }
 wait_until 10 offline b2 || bad "no Last Will for b2 after kill -9"
 kill -TERM "$B3"; wait "$B3" || bad "b3 did not stop in order"
-[ "$(retained kovane/b3/online)" = 0 ] || bad "b3 stopped in order but online is $(retained kovane/b3/online)"
+[ "$(retained kovane/b3/online)" = 0 ] ||
+  bad "b3 stopped in order but online is $(retained kovane/b3/online); its log: $(cat "$T/b3.err"); the broker's: $(grep -i b3 "$T/broker.log" | tail -5)"
 # A retained command left on the broker is not obeyed by a board that (re)connects: it would
 # run again at every reconnection.
 pub -t kovane/b3/cmd -r -m '{"cmd":"stop","id":"stale"}'
