@@ -11,8 +11,10 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <string>
+#include <optional>
 #include <vector>
+
+#include "remote/board_status.h"
 
 namespace remote {
 
@@ -29,7 +31,7 @@ struct Snapshot {
   uint64_t frame = 0;                      // grows with every presented change of the screen
   std::shared_ptr<const Picture> picture;  // may lag `frame` while nobody asks for pictures
   uint64_t picture_frame = 0;              // the frame `picture` shows (its ETag on the web)
-  std::string status_json;  // the status record (mode, programme, news file, page, ...)
+  std::optional<BoardStatus> status;       // none until the board's first turn
 };
 
 class BoardLink {

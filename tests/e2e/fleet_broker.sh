@@ -55,26 +55,28 @@ p2=$(retained kovane/b1/status | field page)
 n=$(sub -t kovane/b1/status -R -W 3 2>/dev/null | wc -l || true)
 [ "$n" -ge 2 ] && [ "$n" -le 4 ] || bad "$n status messages in 3 s (want 2 to 4)"
 
-# --- command round trips: stop holds the page, start goes on, a second start is refused
+# --- command round trips: stop leaves the run for the main menu, start goes on, a second start
+# is refused as the board refuses it
 r=$(command kovane/b1/cmd '{"cmd":"stop","id":"t1"}' 1)
 [ "$r" = '{"board":"b1","id":"t1","ok":true}' ] || bad "stop reply: $r"
 sleep 1.2
 s1=$(retained kovane/b1/status)
-[ "$(echo "$s1" | field mode)" = '"stopped"' ] || bad "status after stop: $s1"
-# Stopped, only the countdown ticks: nothing more is published.
+[ "$(echo "$s1" | field mode)" = '"menu"' ] || bad "status after stop: $s1"
+# Stopped, nothing ticks: nothing more is published.
 n=$(sub -t kovane/b1/status -R -W 2 2>/dev/null | wc -l || true)
-[ "$n" = 0 ] || bad "$n status messages while stopped (the countdown alone must not publish)"
-[ "$(retained kovane/b1/status | field page)" = "$(echo "$s1" | field page)" ] || bad "page moved while stopped"
+[ "$n" = 0 ] || bad "$n status messages while stopped (nothing changed)"
+[ "$(retained kovane/b1/status | field pages_shown)" = "$(echo "$s1" | field pages_shown)" ] || bad "pages shown while stopped"
 r=$(command kovane/b1/cmd '{"cmd":"start","id":2}' 1)
 [ "$r" = '{"board":"b1","id":2,"ok":true}' ] || bad "start reply: $r"
 r=$(command kovane/b1/cmd '{"cmd":"start","id":3}' 1)
-[ "$r" = '{"board":"b1","id":3,"ok":false,"reason":"already running"}' ] || bad "second start reply: $r"
+[ "$r" = '{"board":"b1","id":3,"ok":false,"reason":"not possible while the board is running"}' ] || bad "second start reply: $r"
 r=$(command kovane/b1/cmd '{"cmd":"format-disk","id":4}' 1)
 [ "$r" = '{"board":"b1","id":4,"ok":false,"reason":"unknown command"}' ] || bad "unknown command reply: $r"
 r=$(command kovane/b1/cmd '{"cmd":"alert","id":5,"text":"Họp lúc 9 giờ"}' 1)
 [ "$r" = '{"board":"b1","id":5,"ok":true}' ] || bad "alert reply: $r"
+grep -qx 'alert Họp lúc 9 giờ' "$T/b1.out" || bad "alert text not carried: $(grep alert "$T/b1.out")"
 sleep 1.2
-retained kovane/b1/status | grep -q '"alert":"Họp lúc 9 giờ"' || bad "alert text not in the status"
+[ "$(retained kovane/b1/status | field news)" = '"ALERT.TXT"' ] || bad "the status does not show the alert: $(retained kovane/b1/status)"
 # One command to the whole fleet: every board answers.
 r=$(command kovane/all/cmd '{"cmd":"reload","id":"all-1"}' 3 | sort)
 want=$(printf '{"board":"%s","id":"all-1","ok":true}\n' b1 b2 b3)
