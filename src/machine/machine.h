@@ -14,9 +14,9 @@ namespace platform {
 enum class DisplayMode : uint8_t { Text, Graphics };
 
 struct Keyboard {
-  KeyPort queue;           // the keys waiting to be read, in order
-  uint8_t shift = 0;       // BIOS shift byte; bit 2 (value 4) while Ctrl is held
-  int pending_scan = -1;   // getch: scan code still to deliver after a returned 0
+  KeyPort queue;          // the keys waiting to be read, in order
+  uint8_t shift = 0;      // BIOS shift byte; bit 2 (value 4) while Ctrl is held
+  int pending_scan = -1;  // getch: scan code still to deliver after a returned 0
 };
 constexpr uint8_t kShiftCtrl = 0x04;
 

@@ -68,25 +68,29 @@ TEST(BoardStatusJson, EachStateIsWrittenAsTheBoardHasAlwaysWrittenIt) {
       {InRun(Status(BoardMode::Running, "DEMO.CT", 0, {8, 100, 15, 0}), "TIN1.TXT", std::nullopt,
              35),
        R"({"countdown":35,"mode":"running","news":"TIN1.TXT","page":null,"pages_shown":0,"programme":"DEMO.CT","schedule":null,"screen":"graphics","settings":{"bg":0,"fg":15,"page_time":100,"size":8}})"},
-      {With(InRun(Status(BoardMode::Running, "thu-muc/BẢN TIN.CT", 41, {1, 0, 0, 15}),
-                  "TIN2.TXT", 2, 17),
+      {With(InRun(Status(BoardMode::Running, "thu-muc/BẢN TIN.CT", 41, {1, 0, 0, 15}), "TIN2.TXT",
+                  2, 17),
             "mon-fri 08:00-12:00 SANG.CT", "/srv/tin", ""),
        R"({"countdown":17,"folder":"/srv/tin","mode":"running","news":"TIN2.TXT","page":2,"pages_shown":41,"programme":"thu-muc/BẢN TIN.CT","schedule":"mon-fri 08:00-12:00 SANG.CT","screen":"graphics","settings":{"bg":15,"fg":0,"page_time":0,"size":1}})"},
-      {With(InRun(Status(BoardMode::Paused, "DEMO.CT", 123456, {3, -1, 7, 9}), "Tin vắn.txt", 5,
-                  0),
+      {With(InRun(Status(BoardMode::Paused, "DEMO.CT", 123456, {3, -1, 7, 9}), "Tin vắn.txt", 5, 0),
             "default CHIEU.CT", "", ""),
        R"({"countdown":0,"mode":"paused","news":"Tin vắn.txt","page":5,"pages_shown":123456,"programme":"DEMO.CT","schedule":"default CHIEU.CT","screen":"graphics","settings":{"bg":9,"fg":7,"page_time":-1,"size":3}})"},
-      {With([&] {
-         BoardStatus s = Status(BoardMode::Other, "SANG.CT", 9, usual);
-         s.screen = ScreenMode::Graphics;
-         return s;
-       }(),
-            "mon 07:00-08:00 -", "/srv", "SANG.CT: no such file; TIN.TXT: cannot be read"),
+      {With(
+           [&] {
+             BoardStatus s = Status(BoardMode::Other, "SANG.CT", 9, usual);
+             s.screen = ScreenMode::Graphics;
+             return s;
+           }(),
+           "mon 07:00-08:00 -", "/srv", "SANG.CT: no such file; TIN.TXT: cannot be read"),
        R"({"countdown":null,"folder":"/srv","mode":"other","news":null,"page":null,"pages_shown":9,"problem":"SANG.CT: no such file; TIN.TXT: cannot be read","programme":"SANG.CT","schedule":"mon 07:00-08:00 -","screen":"graphics","settings":{"bg":1,"fg":15,"page_time":35,"size":4}})"},
       // An empty rule is none.
       {With(Status(BoardMode::Menu, "A.CT", 0, usual), "", "", ""),
        R"({"countdown":null,"mode":"menu","news":null,"page":null,"pages_shown":0,"programme":"A.CT","schedule":null,"screen":"text","settings":{"bg":1,"fg":15,"page_time":35,"size":4}})"},
-      {With(Status(BoardMode::Menu, "BAD\xff" "NAME", 0, usual), nullptr, "/srv/\xc3(", "l\xe1\xbb"),
+      {With(Status(BoardMode::Menu,
+                   "BAD\xff"
+                   "NAME",
+                   0, usual),
+            nullptr, "/srv/\xc3(", "l\xe1\xbb"),
        R"({"countdown":null,"folder":"/srv/�(","mode":"menu","news":null,"page":null,"pages_shown":0,"problem":"l�","programme":"BAD�NAME","schedule":null,"screen":"text","settings":{"bg":1,"fg":15,"page_time":35,"size":4}})"},
   };
   for (const auto& c : cases) EXPECT_EQ(StatusJson(c.status), c.json);
@@ -95,8 +99,8 @@ TEST(BoardStatusJson, EachStateIsWrittenAsTheBoardHasAlwaysWrittenIt) {
 // The web's record: the frame numbers among the status's own fields, in name order; before
 // the board's first status, the frame numbers alone.
 TEST(BoardStatusJson, TheWebsRecordPutsTheFramesAmongTheFields) {
-  BoardStatus running = InRun(Status(BoardMode::Running, "DEMO.CT", 3, {4, 35, 15, 1}),
-                              "TIN1.TXT", 2, 9);
+  BoardStatus running =
+      InRun(Status(BoardMode::Running, "DEMO.CT", 3, {4, 35, 15, 1}), "TIN1.TXT", 2, 9);
   running.folder = "/srv";
   EXPECT_EQ(
       StatusJson(running, 12, 11),

@@ -178,7 +178,8 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
       }
     }
-    board.countdown_tenths = static_cast<int>(duration_cast<milliseconds>(next_page - now).count() / 100);
+    board.countdown_tenths =
+        static_cast<int>(duration_cast<milliseconds>(next_page - now).count() / 100);
     board.Publish();
   }
   fleet_link.Stop();
