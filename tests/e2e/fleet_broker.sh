@@ -51,9 +51,11 @@ for b in b1 b2 b3; do
   wait_until 15 online "$b" || bad "$b is not online: $(cat "$T/$b.err")"
 done
 wait_until 10 has_status b1 || bad "b1 published no status"
-p1=$(retained kovane/b1/status | field page)
-page_past() { local p; p=$(retained kovane/b1/status | field page); [ -n "$p" ] && [ "$p" -gt "$1" ]; }
-wait_until 10 page_past "${p1:-0}" || bad "retained status does not follow: page $p1, then $(retained kovane/b1/status)"
+# The page is null until the run's first page is up: that counts as page 0.
+page_now() { local p; p=$(retained kovane/b1/status | field page); [[ "$p" =~ ^[0-9]+$ ]] && echo "$p" || echo 0; }
+p1=$(page_now)
+page_past() { [ "$(page_now)" -gt "$1" ]; }
+wait_until 10 page_past "$p1" || bad "retained status does not follow: page $p1, then $(retained kovane/b1/status)"
 # Pages turn every 0.3 s: the broker hears at most one status a second, and still hears each
 # change within a second or so. Four messages in a row, with the time each arrived.
 sub -t kovane/b1/status -R -C 4 -W 20 -F '%U' 2>/dev/null >"$T/paced" || true
