@@ -77,8 +77,8 @@ struct Board {
     // The users the sessions below belong to: each request checks its session against this
     // file, so it must hold them. The hashes are never verified (no log-in succeeds here).
     config.users_file = root + "/users";
-    std::ofstream(config.users_file) << "op:operator:" << kOperatorHash << "\nvi:viewer:" << kViewerHash
-                                     << "\n";
+    std::ofstream(config.users_file)
+        << "op:operator:" << kOperatorHash << "\nvi:viewer:" << kViewerHash << "\n";
     chmod(config.users_file.c_str(), 0600);
     config.log = [](const std::string&) {};
     console = new remote::web::WebConsole::Impl(config, link);
