@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "remote/board_link.h"
@@ -13,13 +14,14 @@ namespace remote {
 enum class BoardAction : uint8_t { Stop, Start, Next };
 
 struct ActionOutcome {
-  bool ok = false;      // the keys were pressed
-  std::string refusal;  // when not: why not, in words for the operator
-  size_t pressed = 0;   // keys pushed into the board's queue
-  std::string mode;     // the board's mode the choice was made in ("" before the first status)
+  bool ok = false;                // the keys were pressed
+  std::string refusal;            // when not: why not, in words for the operator
+  size_t pressed = 0;             // keys pushed into the board's queue
+  std::optional<BoardMode> mode;  // the board's mode the choice was made in (none before the
+                                  // board's first status)
 };
 
-// Reads the board's mode from its latest status record and pushes the keys of the action in
+// Takes the board's mode from its latest status and pushes the keys of the action in
 // that mode into the link's queue, or refuses where that mode does not allow it. Any thread;
 // never waits for the board.
 ActionOutcome RunBoardAction(BoardLink& link, BoardAction action);

@@ -1,12 +1,11 @@
 // The status record and the picture of the screen.
 #include "app/kovane/board/status.h"
 
-#include <nlohmann/json.hpp>
-
 #include "app/kovane/board/page_log.h"
 #include "hosts/picture/textrender.h"
 #include "machine/machine.h"
 #include "system/console/programme.h"
+#include "system/display/problems.h"
 #include "system/schedule/board_schedule.h"
 #include "system/state/state.h"
 #include "text/codepage.h"
@@ -23,37 +22,48 @@ std::string Utf8(const std::string& codepage_text) {
   return out;
 }
 
-const char* ModeName(Waiting waiting) {
+std::string content_folder;
+
+// What keeps the board from showing what it should, in one line: a part for each file.
+std::string ProblemText() {
+  std::string text = ScheduleRefusal();
+  for (const std::string& line : BoardProblem()) text += (text.empty() ? "" : "; ") + line;
+  return text;
+}
+
+remote::BoardMode ModeOf(Waiting waiting) {
   switch (waiting) {
-    case Waiting::Page: return "running";
-    case Waiting::Paused: return "paused";
-    case Waiting::MainMenu: return "menu";
+    case Waiting::Page: return remote::BoardMode::Running;
+    case Waiting::Paused: return remote::BoardMode::Paused;
+    case Waiting::MainMenu: return remote::BoardMode::Menu;
     case Waiting::Other: break;
   }
-  return "other";
+  return remote::BoardMode::Other;
 }
 
 }  // namespace
 
-std::string StatusJson() {
-  using nlohmann::json;
-  const bool in_run = g.waiting == Waiting::Page || g.waiting == Waiting::Paused;
-  const PageSeen& page = LastPage();
-  json status = {
-      {"mode", ModeName(g.waiting)},
-      {"programme", Utf8(ProgrammeName())},
-      {"news", in_run ? json(Utf8(g.cNews)) : json(nullptr)},
-      {"page", in_run && page.page > 0 ? json(page.page) : json(nullptr)},
-      {"countdown", in_run ? json(g.countdown) : json(nullptr)},
-      {"pages_shown", g.run.pages_revealed},
-      {"settings",
-       {{"size", g.CharSize}, {"page_time", g.iDelay}, {"fg", g.FGColor}, {"bg", g.BGColor}}},
-      {"schedule", ScheduleInForceText()},
-      {"screen", platform::machine.mode == platform::DisplayMode::Graphics ? "graphics" : "text"},
-  };
-  if (status["schedule"] == "") status["schedule"] = nullptr;
-  return status.dump();
+remote::BoardStatus CurrentStatus() {
+  remote::BoardStatus status;
+  status.mode = ModeOf(g.waiting);
+  status.programme = Utf8(ProgrammeName());
+  if (g.waiting == Waiting::Page || g.waiting == Waiting::Paused) {
+    status.news = Utf8(g.cNews);
+    if (const int page = LastPage().page; page > 0) status.page = page;
+    status.countdown = g.countdown;
+  }
+  status.pages_shown = g.run.pages_revealed;
+  status.settings = {g.CharSize, g.iDelay, g.FGColor, g.BGColor};
+  if (std::string rule = ScheduleInForceText(); !rule.empty()) status.schedule = std::move(rule);
+  status.screen = platform::machine.mode == platform::DisplayMode::Graphics
+                      ? remote::ScreenMode::Graphics
+                      : remote::ScreenMode::Text;
+  status.folder = content_folder;
+  status.problem = ProblemText();
+  return status;
 }
+
+void SetContentFolder(const std::string& folder) { content_folder = folder; }
 
 std::shared_ptr<const remote::Picture> ScreenPicture() {
   auto picture = std::make_shared<remote::Picture>();
