@@ -1,10 +1,10 @@
 // The command line: options before or after the file names, their values, and refusals.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <ctime>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -179,13 +179,13 @@ TEST(Options, BadOptionsAreRefusedWithAReason) {
   }
 }
 
-// The options a manual page's OPTIONS section describes: those its .TP entries open with.
+// The options a manual page's OPTIONS section describes: those its .TP entries open with
+// ("--name", or a bare "--" at the end of the line).
 std::set<std::string> ManualOptions(const std::string& page) {
   std::set<std::string> found;
   std::istringstream lines(page);
   std::string line;
   bool in_options = false, heading = false;
-  const std::regex option(R"(--[a-z][a-z-]*|--$)");
   while (std::getline(lines, line)) {
     if (line.starts_with(".SH")) in_options = line == ".SH OPTIONS";
     if (!in_options) continue;
@@ -196,8 +196,14 @@ std::set<std::string> ManualOptions(const std::string& page) {
     if (!heading) continue;
     heading = false;
     for (size_t at; (at = line.find(R"(\-)")) != std::string::npos;) line.replace(at, 2, "-");
-    for (std::sregex_iterator it(line.begin(), line.end(), option), end; it != end; ++it)
-      found.insert(it->str());
+    for (size_t at = 0; (at = line.find("--", at)) != std::string::npos;) {
+      size_t end = at + 2;
+      while (end < line.size() && (std::islower(static_cast<unsigned char>(line[end])) ||
+                                   (end > at + 2 && line[end] == '-')))
+        ++end;
+      if (end > at + 2 || end == line.size()) found.insert(line.substr(at, end - at));
+      at = end;
+    }
   }
   return found;
 }
