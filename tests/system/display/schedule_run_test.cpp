@@ -328,7 +328,7 @@ TEST_F(ScheduleRunTest, ProgrammeThatAppearsDuringABlankIsOpenedOnceAndShown) {
   };
   PageReader reader;
   reader.on_page = [&](int page) {
-    if (page == 2) platform::machine.kbd.queue.push_back(kEsc);
+    if (page == 2) platform::machine.kbd.queue.Offer(kEsc);
   };
   kovane::StartRun();
   ASSERT_EQ(reader.pages.size(), 2u);
