@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "machine/dosfs/files.h"
+
 namespace platform {
 namespace {
 
@@ -23,11 +25,6 @@ bool WriteAll(int fd, std::string_view bytes) {
     bytes.remove_prefix(static_cast<size_t>(n));
   }
   return true;
-}
-
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
 }
 
 void SyncFolder(const std::string& folder) {
