@@ -50,7 +50,8 @@ class ShownPictureTest : public ::testing::Test {
 
 TEST_F(ShownPictureTest, FirstLookSendsTheWholePicture) {
   ShownPicture fresh;
-  const auto c = fresh.Take(*machine_, TextRenderPhase{}, false, colours_, [](uint32_t v) { return v; });
+  const auto c =
+      fresh.Take(*machine_, TextRenderPhase{}, false, colours_, [](uint32_t v) { return v; });
   EXPECT_TRUE(c.whole);
   EXPECT_EQ(c.rect.x0, 0);
   EXPECT_EQ(c.rect.x1, kPictureWidth - 1);
@@ -63,14 +64,22 @@ TEST_F(ShownPictureTest, AChangeSendsOnlyTheBoxOfThePixelsThatDiffer) {
       {"one pixel at the right edge", {600, 7, 639, 7}, {{639, 7}}, {639, 7, 639, 7}},
       {"one pixel on a word's last byte", {434, 18, 486, 34}, {{441, 20}}, {441, 20, 441, 20}},
       {"one pixel on a word's first byte", {434, 18, 486, 34}, {{442, 20}}, {442, 20, 442, 20}},
-      {"a digit inside a countdown's box", {434, 18, 486, 34},
-       {{466, 20}, {481, 20}, {470, 33}, {475, 27}}, {466, 20, 481, 33}},
-      {"both ends of a box narrower than a word", {100, 3, 106, 3}, {{100, 3}, {106, 3}},
+      {"a digit inside a countdown's box",
+       {434, 18, 486, 34},
+       {{466, 20}, {481, 20}, {470, 33}, {475, 27}},
+       {466, 20, 481, 33}},
+      {"both ends of a box narrower than a word",
+       {100, 3, 106, 3},
+       {{100, 3}, {106, 3}},
        {100, 3, 106, 3}},
-      {"the last byte of a box whose width is not whole words", {10, 9, 30, 9}, {{30, 9}},
+      {"the last byte of a box whose width is not whole words",
+       {10, 9, 30, 9},
+       {{30, 9}},
        {30, 9, 30, 9}},
       {"a whole row", {0, 300, 639, 300}, {{0, 300}, {639, 300}}, {0, 300, 639, 300}},
-      {"a change without a place is looked for everywhere", {0, 0, -1, -1}, {{321, 400}, {5, 401}},
+      {"a change without a place is looked for everywhere",
+       {0, 0, -1, -1},
+       {{321, 400}, {5, 401}},
        {5, 400, 321, 401}},
   };
   for (const Case& c : cases) {
