@@ -83,7 +83,7 @@ bool ReadWebHost(const std::string& value, Options* o, std::string* error) {
 using K = OptionKind;
 using O = Options;
 
-const OptionSpec kOptions[] = {
+const OptionEntry kOptions[] = {
     {.name = "--headless",
      .flag = &O::headless,
      .help = "run without a window, keys and screenshots from a script"},
@@ -203,7 +203,7 @@ const OptionSpec kOptions[] = {
 constexpr size_t kIndent = 2;
 constexpr size_t kHelpColumn = 25;
 
-std::string Heading(const OptionSpec& option) {
+std::string Heading(const OptionEntry& option) {
   return option.value ? std::string(option.name) + " " + option.value : option.name;
 }
 
@@ -226,7 +226,7 @@ std::string Entry(const std::string& heading, std::string_view help) {
 
 }  // namespace
 
-std::span<const OptionSpec> OptionTable() { return kOptions; }
+std::span<const OptionEntry> OptionTable() { return kOptions; }
 
 std::string UsageText() {
   std::string text =
@@ -235,7 +235,7 @@ std::string UsageText() {
       "\n"
       "Options:\n";
   std::string heading;
-  for (const OptionSpec& option : kOptions) {
+  for (const OptionEntry& option : kOptions) {
     heading += (heading.empty() ? "" : ", ") + Heading(option);
     if (!option.help) continue;
     text += Entry(heading, option.help);

@@ -42,8 +42,8 @@ bool CommandLine::Value(const Word& option, std::string* value) {
 
 namespace {
 
-const OptionSpec* FindOption(const std::string& name) {
-  for (const OptionSpec& option : OptionTable())
+const OptionEntry* FindOption(const std::string& name) {
+  for (const OptionEntry& option : OptionTable())
     if (name == option.name || (option.alias && name == option.alias)) return &option;
   return nullptr;
 }
@@ -86,7 +86,7 @@ class ArgReader {
   }
 
   ParseOutcome Option(const CommandLine::Word& word) {
-    const OptionSpec* option = FindOption(word.name);
+    const OptionEntry* option = FindOption(word.name);
     if (!option || option->kind == OptionKind::EndOfOptions)
       return Error("unknown option " + word.name);
     switch (option->kind) {
@@ -103,7 +103,7 @@ class ArgReader {
     return Take(*option, value) ? ParseOutcome::Run : ParseOutcome::Error;
   }
 
-  bool Take(const OptionSpec& option, const std::string& value) {
+  bool Take(const OptionEntry& option, const std::string& value) {
     const std::string name = option.name;
     if (option.kind == OptionKind::Checked) return option.read(value, o_, error_);
     if (value.empty())

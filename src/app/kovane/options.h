@@ -72,7 +72,7 @@ enum class OptionKind : uint8_t {
 
 // One option of kovane: the parser, --help and the manual page's list are all made from the
 // table of these (OptionTable), so that none of them names an option the others lack.
-struct OptionSpec {
+struct OptionEntry {
   const char* name;             // "--scale"
   const char* alias = nullptr;  // another spelling the parser takes, not shown ("-h")
   const char* value = nullptr;  // the value's name in the help ("N", "FILE"); none for a switch
@@ -87,7 +87,7 @@ struct OptionSpec {
 };
 
 // Every option, in the order --help lists them.
-std::span<const OptionSpec> OptionTable();
+std::span<const OptionEntry> OptionTable();
 
 // Parses argv[1..argc-1]. Options may stand before or after the file names; "--" ends them.
 // Error: *error says what is wrong, in words for the user.

@@ -213,7 +213,7 @@ TEST(Options, TheManualPageListsEveryOptionOfTheTableAndNoOther) {
   ASSERT_TRUE(in) << "docs/kovane.1 cannot be read";
   const std::string page((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::set<std::string> table;
-  for (const kovane::OptionSpec& spec : kovane::OptionTable()) table.insert(spec.name);
+  for (const kovane::OptionEntry& entry : kovane::OptionTable()) table.insert(entry.name);
   EXPECT_EQ(ManualOptions(page), table);
   // The reading itself: a heading naming two options, a mention in the text, the bare "--",
   // and an entry past the section's end.
