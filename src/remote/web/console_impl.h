@@ -34,7 +34,15 @@ struct Call {
 };
 
 Response JsonResponse(int status, const nlohmann::json& body);
-Response ErrorResponse(int status, const std::string& message);
+// A refusal or a failure, as every route answers one: {"error": CODE, VALUES..., "message":
+// "..."}. The code is one of the page's table of codes (the README lists them), which the page
+// words from the named values alone; the message is English, for logs and for curl.
+Response ErrorResponse(int status, std::string_view code, const std::string& message,
+                       nlohmann::json values = nlohmann::json::object());
+// The converter's refusal of a text (conv::Outcome's error): not_utf8 with its byte, or
+// cannot_code (cannot_encode for a file, cannot_type for keys) with its character, each with
+// the line and column where it stands.
+Response TextRefusal(const std::string& error, std::string_view cannot_code);
 // The body as a JSON value; nothing when it is not JSON.
 std::optional<nlohmann::json> ParseJson(const std::string& body);
 
@@ -65,6 +73,9 @@ struct WebConsole::Impl {
 
   // The board (api_board.cpp).
   Response Status();
+  // The status record as /api/status and the event stream send it, built once for each
+  // snapshot and second that differ.
+  std::string StatusBody(const Snapshot& snapshot);
   Response Screen(const Request& request);
   Response Keys(const Request& request);
   Response RunAction(BoardAction action);
@@ -126,6 +137,7 @@ struct WebConsole::Impl {
   // client polling it.
   std::mutex status_mutex;
   uint64_t status_frame = 0, status_picture_frame = 0;
+  int64_t status_time = 0;
   std::optional<BoardStatus> status_record;
   std::string status_body;
 

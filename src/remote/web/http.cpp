@@ -72,7 +72,7 @@ Response Closing(int status, const char* body) {
 }
 
 Response TooLarge() {
-  return Closing(MHD_HTTP_CONTENT_TOO_LARGE, R"({"error":"the request body is larger than 1 MB"})");
+  return Closing(MHD_HTTP_CONTENT_TOO_LARGE, R"({"error":"body_too_large","message":"the request body is larger than 1 MB"})");
 }
 
 // A request head that a proxy in front could frame otherwise than we do, which the library
@@ -111,7 +111,8 @@ struct HttpServer::Callbacks {
         return Send(
             connection,
             Closing(MHD_HTTP_BAD_REQUEST,
-                    R"({"error":"a request needs one Host header and one Content-Length"})"));
+                    R"({"error":"bad_request","expected":"one Host header and one Content-Length",)"
+                    R"("message":"a request needs one Host header and one Content-Length"})"));
       {
         std::lock_guard<std::mutex> lock(self->connections_mutex_);
         pending->login_only = self->connections_.LoginOnly(connection);
@@ -121,7 +122,7 @@ struct HttpServer::Callbacks {
             connection,
             Closing(
                 MHD_HTTP_SERVICE_UNAVAILABLE,
-                R"({"error":"bảng tin đang bận, thử lại sau / the console is busy; try again"})"));
+                R"({"error":"busy","message":"the console is busy; try again"})"));
       const char* length =
           MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_LENGTH);
       if (length && std::strtoull(length, nullptr, 10) > self->body_cap_)
@@ -151,7 +152,7 @@ struct HttpServer::Callbacks {
     try {
       response = self->handler_(request);
     } catch (const std::exception&) {
-      response = Response{500, "application/json", R"({"error":"internal error"})", {}};
+      response = Response{500, "application/json", R"({"error":"internal","message":"internal error"})", {}};
     }
     // A log-in slot is given back as soon as its answer is out.
     if (pending->login_only) response.headers.emplace_back("Connection", "close");
