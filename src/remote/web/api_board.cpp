@@ -23,7 +23,7 @@ Response BadKeys() {
 
 Response WebConsole::Impl::Status() {
   link.NoteInterest();
-  return Response{200, "application/json", StatusBody(link.Latest()), {}};
+  return Response{200, "application/json", StatusBody(link.Latest()), {}, {}};
 }
 
 std::string WebConsole::Impl::StatusBody(const Snapshot& snapshot) {
@@ -41,6 +41,13 @@ std::string WebConsole::Impl::StatusBody(const Snapshot& snapshot) {
   return status_body;
 }
 
+// The stream of status events: the status now, then each change (with its frame and its
+// picture's frame, so that the page asks for a picture only when there is a new one).
+Response WebConsole::Impl::Events() {
+  Response r{200, "text/event-stream", "", {}, events->Open()};
+  return r;
+}
+
 Response WebConsole::Impl::Screen(const Request& request) {
   link.NoteInterest();
   const Snapshot snapshot = link.Latest();
@@ -50,8 +57,8 @@ Response WebConsole::Impl::Screen(const Request& request) {
     return r;
   }
   const std::string etag = "\"" + std::to_string(snapshot.picture_frame) + "\"";
-  if (request.Header("if-none-match") == etag) return Response{304, "", "", {{"ETag", etag}}};
-  Response r{200, "image/png", "", {{"ETag", etag}}};
+  if (request.Header("if-none-match") == etag) return Response{304, "", "", {{"ETag", etag}}, {}};
+  Response r{200, "image/png", "", {{"ETag", etag}}, {}};
   std::lock_guard<std::mutex> lock(png_mutex);
   if (png_picture != snapshot.picture || png_frame != snapshot.picture_frame) {
     std::string encoded;

@@ -32,7 +32,7 @@ constexpr size_t kMaxPreviews = 50;
 // becomes '?', and the answer says how many did.
 Response TextOf(const std::string& file_bytes) {
   const conv::Outcome out = BoardTextAsUtf8(file_bytes);
-  Response r{200, "text/plain; charset=utf-8", out.output, {}};
+  Response r{200, "text/plain; charset=utf-8", out.output, {}, {}};
   if (out.replaced) r.headers.emplace_back("X-Kovane-Replaced", std::to_string(out.replaced));
   return r;
 }
@@ -323,7 +323,7 @@ Response WebConsole::Impl::Alert(const Request& request) {
   if (protected_files.Covers(config.alert_file)) return NotContent();
   if (request.method == "GET") {
     Response r = GetText(config.alert_file);
-    return r.status == 404 ? Response{200, "text/plain; charset=utf-8", "", {}} : r;
+    return r.status == 404 ? Response{200, "text/plain; charset=utf-8", "", {}, {}} : r;
   }
   if (request.method == "PUT") return PutText(*this, config.alert_file, request.body, true);
   if (request.method == "DELETE") {
@@ -369,7 +369,7 @@ Response WebConsole::Impl::PreviewPicture(const Caller& caller) {
   const auto it = previews.find(caller.token);
   if (it == previews.end())
     return ErrorResponse(404, "no_preview_yet", "no preview made in this session");
-  return Response{200, "image/png", it->second, {}};
+  return Response{200, "image/png", it->second, {}, {}};
 }
 
 }  // namespace remote::web

@@ -53,6 +53,7 @@ Response JsonResponse(int status, const nlohmann::json& body) {
   return Response{status,
                   "application/json",
                   body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace),
+                  {},
                   {}};
 }
 
@@ -131,7 +132,10 @@ Response WebConsole::Impl::Handle(const Request& request) {
 }
 
 WebConsole::WebConsole(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
-WebConsole::~WebConsole() { impl_->server.reset(); }
+WebConsole::~WebConsole() {
+  impl_->events.reset();
+  impl_->server.reset();
+}
 uint16_t WebConsole::Port() const { return impl_->server->Port(); }
 
 std::unique_ptr<WebConsole> WebConsole::Start(ConsoleConfig config, BoardLink& link,
@@ -177,6 +181,8 @@ std::unique_ptr<WebConsole> WebConsole::Start(ConsoleConfig config, BoardLink& l
     return AnyoneMayCall(method, path);
   };
   Impl* raw = impl.get();
+  impl->events = std::make_unique<EventHub>(
+      impl->link, [raw](const Snapshot& snapshot) { return raw->StatusBody(snapshot); });
   impl->server = HttpServer::Start(
       options, [raw](const Request& r) { return raw->Handle(r); }, error);
   if (!impl->server) return nullptr;

@@ -9,6 +9,7 @@
 
 #include "remote/commands.h"
 #include "remote/web/console.h"
+#include "remote/web/events.h"
 #include "remote/web/http.h"
 #include "remote/web/listen_address.h"
 #include "remote/web/login_limit.h"
@@ -77,6 +78,7 @@ struct WebConsole::Impl {
   // snapshot and second that differ.
   std::string StatusBody(const Snapshot& snapshot);
   Response Screen(const Request& request);
+  Response Events();
   Response Keys(const Request& request);
   Response RunAction(BoardAction action);
 
@@ -144,6 +146,7 @@ struct WebConsole::Impl {
   std::mutex preview_mutex;  // each session's latest preview
   std::map<std::string, std::string> previews;
 
+  std::unique_ptr<EventHub> events;  // ended before the server stops
   std::unique_ptr<HttpServer> server;
 };
 

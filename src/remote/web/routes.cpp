@@ -13,7 +13,7 @@ using Impl = WebConsole::Impl;
 
 constexpr const char* kName = "{name}";
 
-Response StaticFile(const char* body, const char* type) { return Response{200, type, body, {}}; }
+Response StaticFile(const char* body, const char* type) { return Response{200, type, body, {}, {}}; }
 
 // Columns: method, path, who may call it, what the call must carry, what answers it.
 constexpr Route kRoutes[] = {
@@ -33,6 +33,8 @@ constexpr Route kRoutes[] = {
      [](Impl& c, const Call&) { return c.Status(); }},
     {"GET", "/api/screen.png", Access::Viewer, Guard::None,
      [](Impl& c, const Call& k) { return c.Screen(k.request); }},
+    {"GET", "/api/events", Access::Viewer, Guard::None,
+     [](Impl& c, const Call&) { return c.Events(); }},
     {"GET", "/api/files", Access::Viewer, Guard::None,
      [](Impl& c, const Call&) { return c.Files(); }},
     {"GET", "/api/journal", Access::Viewer, Guard::None,

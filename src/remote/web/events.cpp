@@ -1,0 +1,103 @@
+// The event streams' thread: the latest status to every stream, at most once a gap, and a
+// keep-alive comment when the stream has been quiet.
+#include "remote/web/events.h"
+
+#include <algorithm>
+
+namespace remote::web {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The board builds pictures while a service asked within 5 s (board_link.cpp): asked again
+// well within that while a stream is open.
+constexpr std::chrono::milliseconds kInterestEvery{2000};
+constexpr std::chrono::milliseconds kLongestWait{500};
+
+}  // namespace
+
+EventHub::EventHub(BoardLink& link, std::function<std::string(const Snapshot&)> status_body,
+                   EventTimes times)
+    : link_(link), status_body_(std::move(status_body)), times_(times) {
+  thread_ = std::thread([this] { Run(); });
+}
+
+EventHub::~EventHub() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopping_ = true;
+    for (const std::shared_ptr<Stream>& stream : streams_) stream->End();
+    streams_.clear();
+  }
+  opened_.notify_all();
+  thread_.join();
+}
+
+std::string EventHub::Event(const std::string& body) { return "data: " + body + "\n\n"; }
+
+std::shared_ptr<Stream> EventHub::Open() {
+  link_.NoteInterest();
+  auto stream = std::make_shared<Stream>();
+  // The browser waits this long before it connects again after a cut.
+  stream->Send("retry: 3000\n" + Event(status_body_(link_.Latest())));
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    streams_.push_back(stream);
+    // The next round tells every stream, the new one included, whatever it says: what the new
+    // one was given may be newer than what the others were last told.
+    resend_ = true;
+  }
+  opened_.notify_all();
+  return stream;
+}
+
+size_t EventHub::StreamCount() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return streams_.size();
+}
+
+void EventHub::Run() {
+  uint64_t seen = 0;
+  std::string last_body;
+  Clock::time_point last_event{}, last_write = Clock::now(), last_interest{};
+  std::unique_lock<std::mutex> lock(mutex_);
+  while (!stopping_) {
+    if (streams_.empty()) {
+      opened_.wait(lock, [&] { return stopping_ || !streams_.empty(); });
+      last_write = Clock::now();
+      continue;
+    }
+    // Not sooner than a gap after the last event: what changes meanwhile goes out together.
+    if (opened_.wait_until(lock, last_event + times_.gap, [&] { return stopping_; })) break;
+    if (resend_) last_body.clear();
+    resend_ = false;
+    lock.unlock();
+    Clock::time_point now = Clock::now();
+    if (now - last_interest >= kInterestEvery) {
+      link_.NoteInterest();
+      last_interest = now;
+    }
+    const Clock::time_point due =
+        std::min(last_write + times_.keep_alive, last_interest + kInterestEvery);
+    const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(due - now);
+    // Bounded, so that the end of the console is not kept waiting for the board.
+    const Snapshot snapshot = link_.WaitPublished(
+        &seen, std::clamp(wait, std::chrono::milliseconds(1), kLongestWait));
+    std::string body = status_body_(snapshot);
+    now = Clock::now();
+    std::string text;
+    if (body != last_body) {
+      text = Event(body);
+      last_body = std::move(body);
+      last_event = now;
+    } else if (now - last_write >= times_.keep_alive) {
+      text = ": keep-alive\n\n";
+    }
+    lock.lock();
+    if (text.empty()) continue;
+    last_write = now;
+    std::erase_if(streams_, [&](const std::shared_ptr<Stream>& s) { return !s->Send(text); });
+  }
+}
+
+}  // namespace remote::web
