@@ -2,15 +2,15 @@
 // loopback address (127.0.0.2, 127.0.0.3, ...), each holding one event stream (GET /api/events)
 // for SECONDS and asking for the picture (/api/screen.png?frame=N, with the ETag of the last
 // one) only when an event names a picture frame it has not seen, as the page does. Prints one
-// JSON line: events, keep-alives, pictures, failures, streams cut before the end, latency of the
-// pictures.
-// Usage: node web_stream_load.mjs URL COOKIE CLIENTS SECONDS
+// JSON line: events, keep-alives, pictures, kept connections found closed (asked again),
+// failures, streams cut before the end, latency of the pictures. PICTURES=0: the streams alone.
+// Usage: node web_stream_load.mjs URL COOKIE CLIENTS SECONDS [PICTURES]
 import http from 'node:http';
 
-const [url, cookie, clients, seconds] = process.argv.slice(2);
+const [url, cookie, clients, seconds, withPictures = '1'] = process.argv.slice(2);
 const base = new URL(url);
 const end = Date.now() + Number(seconds) * 1000;
-let events = 0, keepAlives = 0, pictures = 0, unchanged = 0, failures = 0, cut = 0;
+let resets = 0, events = 0, keepAlives = 0, pictures = 0, unchanged = 0, failures = 0, cut = 0;
 const latencies = [];
 const errors = new Map();
 
@@ -19,7 +19,7 @@ function fail(what) {
   errors.set(what, (errors.get(what) || 0) + 1);
 }
 
-function picture(agent, frame, etag) {
+function picture(agent, frame, etag, retried = false) {
   return new Promise((resolve) => {
     const started = process.hrtime.bigint();
     const request = http.get({ host: base.hostname, port: base.port, path: '/api/screen.png?frame=' + frame, agent,
@@ -33,7 +33,12 @@ function picture(agent, frame, etag) {
       });
     });
     request.on('timeout', () => request.destroy(new Error('timeout')));
-    request.on('error', (e) => { fail('picture ' + (e.code || e.message)); resolve(etag); });
+    // A kept connection the console closed to make room is asked again on a new one, as a
+    // browser does.
+    request.on('error', (e) => {
+      if (e.code === 'ECONNRESET' && !retried) { resets++; resolve(picture(agent, frame, etag, true)); return; }
+      fail('picture ' + (e.code || e.message)); resolve(etag);
+    });
   });
 }
 
@@ -65,7 +70,7 @@ function client(n) {
           if (!data) { if (block.startsWith(':')) keepAlives++; continue; }
           events++;
           const status = JSON.parse(data);
-          if (status.picture_frame && status.picture_frame !== shown) {
+          if (withPictures !== '0' && status.picture_frame && status.picture_frame !== shown) {
             wanted = status.picture_frame;
             if (!fetching) fetchLatest();
           }
@@ -82,4 +87,4 @@ await Promise.all([...Array(Number(clients)).keys()].map(client));
 latencies.sort((a, b) => a - b);
 const at = (q) => latencies.length ? Math.round(latencies[Math.min(latencies.length - 1, Math.floor(q * latencies.length))] * 10) / 10 : null;
 console.log(JSON.stringify({ clients: Number(clients), seconds: Number(seconds), events, keep_alives: keepAlives, pictures,
-  unchanged, failures, errors: Object.fromEntries(errors), cut, picture_latency_ms: { p50: at(0.5), p99: at(0.99), max: at(1) } }));
+  unchanged, resets, failures, errors: Object.fromEntries(errors), cut, picture_latency_ms: { p50: at(0.5), p99: at(0.99), max: at(1) } }));

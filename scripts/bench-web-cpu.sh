@@ -3,7 +3,8 @@
 # /proc/PID/stat, over SECONDS) in three runs taken in turn ROUNDS times: (a) without --web,
 # (b) with --web and no client, (c) with --web and CLIENTS viewers polling every INTERVAL_MS
 # (bench/web_load.mjs), or with LOAD=stream CLIENTS viewers each holding an event stream and
-# asking for a picture only when told of a new one (bench/web_stream_load.mjs). The real board headless on the real clock, the demo at page time 0 (a
+# asking for a picture only when told of a new one (bench/web_stream_load.mjs; PICTURES=0: the
+# streams alone). The real board headless on the real clock, the demo at page time 0 (a
 # page every 100 ms); the page interval from each run's journal. Prints each run's CPU, the
 # medians, c-a in % of a core and the worst page-interval deviation.
 # Usage: scripts/bench-web-cpu.sh BUILD_DIR [SECONDS [CLIENTS [INTERVAL_MS [ROUNDS]]]]
@@ -50,7 +51,7 @@ run() {
     local cookie
     cookie=$(viewer_cookie "$url" "$T/jar")
     if [ "${LOAD:-poll}" = stream ]; then
-      node "$SRC/bench/web_stream_load.mjs" "$url" "$cookie" "$CLIENTS" "$DURATION" >"$T/load-$2"
+      node "$SRC/bench/web_stream_load.mjs" "$url" "$cookie" "$CLIENTS" "$DURATION" "${PICTURES:-1}" >"$T/load-$2"
     else
       node "$SRC/bench/web_load.mjs" "$url" "$cookie" "$CLIENTS" "$DURATION" "$INTERVAL" >"$T/load-$2"
     fi
@@ -88,6 +89,7 @@ for path in sorted(glob.glob(tmp + "/load-*")):
     if "events" in load:
         print(f"clients: {load['events']} events ({load['events'] / load['seconds']:.0f}/s), "
               f"{load['keep_alives']} keep-alives, streams cut {load['cut']}, "
+              f"kept connections closed for room {load['resets']}, "
               f"failures {load['failures']} {load['errors'] or ''}, pictures {load['pictures']}, "
               f"unchanged (304) {load['unchanged']}, picture latency p99 "
               f"{load['picture_latency_ms']['p99']} ms")

@@ -350,26 +350,51 @@ Response WebConsole::Impl::Journal(const Request& request) const {
   return JsonResponse(200, entries);
 }
 
+// The text's pages as the board would show them, kept for the session; the answer says how
+// many there are and how long the file stands at the board's page time.
 Response WebConsole::Impl::Preview(const Request& request, const Caller& caller) {
   if (!config.preview)
     return ErrorResponse(501, "no_preview_here", "this board offers no preview");
   const conv::Outcome encoded = ToCodePage(request.body, true);
   if (!encoded.ok) return TextRefusal(encoded.error, "cannot_encode");
-  std::string picture, error;
-  if (!config.preview(encoded.output, &picture, &error))
+  PreviewPages pages;
+  std::string error;
+  if (!config.preview(encoded.output, &pages, &error))
     return ErrorResponse(500, "preview_failed", "no preview: " + error, {{"reason", error}});
+  const std::optional<BoardStatus> status = link.Latest().status;
+  const int page_time = status ? std::max(status->settings.page_time, 0) : 0;
+  nlohmann::json answer = {{"pages", pages.count},
+                           {"page_time", page_time},
+                           {"seconds", pages.count * page_time / 10.0},
+                           {"complete", pages.complete}};
   std::lock_guard<std::mutex> lock(preview_mutex);
   if (previews.size() >= kMaxPreviews) previews.clear();
-  previews[caller.token] = std::move(picture);
-  return JsonResponse(200, {{"ok", true}});
+  previews[caller.token] = std::move(pages);
+  return JsonResponse(200, answer);
 }
 
-Response WebConsole::Impl::PreviewPicture(const Caller& caller) {
+// One page of the session's latest preview: ?page=N from 1 (the first without it).
+Response WebConsole::Impl::PreviewPicture(const Request& request, const Caller& caller) {
+  long page = 1;
+  if (const auto it = request.query.find("page"); it != request.query.end()) {
+    char* end = nullptr;
+    page = std::strtol(it->second.c_str(), &end, 10);
+    if (it->second.empty() || *end != '\0' || page < 1)
+      return ErrorResponse(400, "bad_request", "page must be a whole number from 1",
+                           {{"expected", "page=1, 2, ..."}});
+  }
   std::lock_guard<std::mutex> lock(preview_mutex);
   const auto it = previews.find(caller.token);
   if (it == previews.end())
     return ErrorResponse(404, "no_preview_yet", "no preview made in this session");
-  return Response{200, "image/png", it->second, {}, {}};
+  const PreviewPages& pages = it->second;
+  if (static_cast<size_t>(page) > pages.pngs.size())
+    return ErrorResponse(404, "no_such_page",
+                         "the preview has no page " + std::to_string(page) + " (it keeps " +
+                             std::to_string(pages.pngs.size()) + " of " +
+                             std::to_string(pages.count) + ")",
+                         {{"page", page}, {"pages", pages.count}, {"kept", pages.pngs.size()}});
+  return Response{200, "image/png", pages.pngs[static_cast<size_t>(page) - 1], {}, {}};
 }
 
 }  // namespace remote::web

@@ -91,7 +91,7 @@ struct WebConsole::Impl {
   Response Alert(const Request& request);
   Response Journal(const Request& request) const;
   Response Preview(const Request& request, const Caller& caller);
-  Response PreviewPicture(const Caller& caller);
+  Response PreviewPicture(const Request& request, const Caller& caller);
   // True for a name of the folder that no file route may reach: the schedule and the alert
   // (their own routes reach them) and every protected file.
   bool Reserved(const std::string& name) const;
@@ -143,8 +143,8 @@ struct WebConsole::Impl {
   std::optional<BoardStatus> status_record;
   std::string status_body;
 
-  std::mutex preview_mutex;  // each session's latest preview
-  std::map<std::string, std::string> previews;
+  std::mutex preview_mutex;  // each session's latest preview, by its token
+  std::map<std::string, PreviewPages> previews;
 
   std::unique_ptr<EventHub> events;  // ended before the server stops
   std::unique_ptr<HttpServer> server;

@@ -60,7 +60,7 @@ constexpr Route kRoutes[] = {
     {"POST", "/api/preview", Access::Operator, Guard::Token,
      [](Impl& c, const Call& k) { return c.Preview(k.request, k.caller); }},
     {"GET", "/api/preview.png", Access::Operator, Guard::None,
-     [](Impl& c, const Call& k) { return c.PreviewPicture(k.caller); }},
+     [](Impl& c, const Call& k) { return c.PreviewPicture(k.request, k.caller); }},
     {"GET", "/api/news/{name}", Access::Operator, Guard::None,
      [](Impl& c, const Call& k) { return c.News(k.request, k.name); }},
     {"PUT", "/api/news/{name}", Access::Operator, Guard::Token,
