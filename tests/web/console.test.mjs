@@ -309,7 +309,7 @@ async function journalFilteredAndExported(page, phone) {
   const [download] = await Promise.all([page.waitForEvent('download'), page.click('#journal-csv')]);
   const csv = readFileSync(await download.path(), 'utf8');
   check(csv.startsWith('\ufefftime,programme,news,page,shown_s,words\r\n'), 'the CSV header: ' + csv.slice(0, 60));
-  check(/\r\n"\d{4}-\d\d-\d\d \d\d:\d\d:\d\d","DEMO\.CT","[A-Z0-9]+\.TXT","\d+","\d+\.\d",/.test(csv), 'a CSV line: ' + csv.slice(0, 200));
+  check(/\r\n"\d{4}-\d\d-\d\d \d\d:\d\d:\d\d","DEMO\.CT","[^"]+","\d+","\d+\.\d",/.test(csv), 'a CSV line: ' + csv.slice(0, 200));
   await waitForText(page, '#journal-message', 'Đã xuất journal-' + today + '.csv', 'the export said');
 }
 

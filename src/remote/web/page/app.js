@@ -832,8 +832,9 @@ function renderFiles() {
     cell(row, clockText(new Date(f.mtime * 1000)), t('time'));
     if (!operator) continue;
     const d = state.details[f.name] || {};
-    cell(row, d.words || '', t('words')).className = 'operator';
-    cell(row, d.pages ? String(d.pages) : d.entries ? t('programmeOf', d.entries.length) : '', t('pages')).className = 'operator';
+    const holds = d.entries ? t('programmeOf', d.entries.length) + ': ' + d.entries.join(', ') : '';
+    cell(row, d.words || holds, t('words')).className = 'operator';
+    cell(row, d.pages ? String(d.pages) : '', t('pages')).className = 'operator';
     cell(row, f.kind === 'news' ? programmesUsing(f.name).join(', ') : '', t('usedBy')).className = 'operator';
     const actions = cell(row, '', t('actions'));
     actions.className = 'operator actions';
