@@ -6,6 +6,10 @@ JOBS       ?= $(shell nproc)
 CMAKE_FLAGS ?=
 FUZZ_SECONDS ?= 60
 DEB_OUT    ?= build-deb
+# The programs and the modules they load, without the tests and benchmarks (make run).
+PROGRAMS   := kovane kovane-render kovane-conv kovane-passwd
+# CMake's make below ours would announce every directory it enters and leaves.
+MAKEFLAGS  += --no-print-directory
 
 .PHONY: all deps build run test test-san bench fuzz soak install clean golden lint deb deb-test
 
@@ -21,7 +25,9 @@ build: deps
 lint: deps
 	@scripts/lint.sh
 
-run: build
+run: deps
+	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target $(PROGRAMS)
 	@scripts/run-demo.sh $(BUILD)
 
 test: build
@@ -62,4 +68,4 @@ golden: build
 	@KOVANE_UPDATE_GOLDEN=1 ctest --test-dir $(BUILD) -L golden --output-on-failure
 
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD) $(DEB_OUT)
+	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD) $(DEB_OUT) build-lint
