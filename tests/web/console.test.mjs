@@ -375,6 +375,46 @@ async function codePageAsTheBoardReadsIt(page) {
   check(mine === board, 'the page reads the code page as the board does');
 }
 
+// The page's table of refusal codes: every code worded in both languages from its values, and
+// each refusal text the services send today taken for its code.
+async function refusalsInBothLanguages(page) {
+  const problems = await page.evaluate(() => {
+    const values = { line: 3, column: 7, reason: 'why', mode: 'menu', char: 'U+20AC «€»', wait: 9, name: 'X.TXT',
+      limit: 4096, field: 'delay', value: 99999, expected: 'news', key: 'F13', byte: '0xFF', allowed: 'GET, PUT' };
+    const out = [];
+    for (const code of Object.keys(ERRORS)) {
+      const vi = wordsOf({ code, values }, 'vi'), en = wordsOf({ code, values }, 'en');
+      if (!vi || !en || vi === en || /undefined|NaN/.test(vi + en)) out.push(code + ': ' + vi + ' / ' + en);
+    }
+    return out;
+  });
+  check(problems.length === 0, 'codes worded badly: ' + problems.join('; '));
+  const cases = [
+    [{ error: 'operators only' }, 403, 'operators_only', 'Chỉ người điều hành làm được việc này'],
+    [{ error: 'not possible while the board is paused' }, 409, 'not_now', 'Không làm được lúc bảng tin tạm dừng'],
+    [{ error: 'no such file' }, 404, 'no_such_file', 'Không có tệp này'],
+    [{ error: 'too many failed log-ins; try again later' }, 429, 'too_many_logins', 'Sai quá nhiều lần; thử lại sau 7 giây'],
+    [{ error: 'line 2, column 5: U+20AC cannot be written in the code page' }, 422, 'cannot_encode',
+      'Dòng 2, cột 5: ký tự U+20AC «€» không có trong bảng mã của bảng tin'],
+    [{ error: 'board.sched:3: x', line: 3, reason: 'x' }, 422, 'bad_rule', 'Dòng 3: lịch sai: x', 'bad_rule'],
+    [{ error: 'bad_rule', line: 4, reason: 'y' }, 422, 'bad_rule', 'Dòng 4: lịch sai: y'],
+    [{ error: 'Không ghi được tệp: đĩa đã đầy / cannot write the file: the disk is full' }, 507, 'disk_full', 'Không ghi được tệp: đĩa đã đầy'],
+    [{ error: 'Không ghi được tệp: đĩa chỉ cho phép đọc / cannot write the file: the disk is read-only' }, 500, 'read_only',
+      'Không ghi được tệp: đĩa chỉ cho phép đọc'],
+    [{ error: "unknown key 'F13'" }, 422, 'unknown_key', 'Không có phím "F13"'],
+    [{ error: 'line 1: NOPE.TXT: no such file (saved all the same) / không có tệp này (vẫn lưu)' }, 200, 'missing_file',
+      'Dòng 1: không có tệp NOPE.TXT (vẫn lưu)'],
+    [{ error: 'something new' }, 500, '', 'something new'],
+  ];
+  const seen = await page.evaluate((table) => table.map(([answer, status, , , fallback]) => {
+    const response = new Response(null, { status, headers: { 'Retry-After': '7' } });
+    const found = codeOf(answer, response, fallback);
+    return [found.code, wordsOf(found, 'vi')];
+  }), cases);
+  cases.forEach(([answer, , code, vi], i) => check(seen[i][0] === code && seen[i][1] === vi,
+    JSON.stringify(answer) + ' is ' + code + ' "' + vi + '", not ' + JSON.stringify(seen[i])));
+}
+
 async function asOperator(size, phone, tag) {
   const context = await browser.newContext({ viewport: size, locale: phone ? 'en-GB' : 'vi-VN', acceptDownloads: true, hasTouch: phone, isMobile: phone });
   const page = await context.newPage();
@@ -404,6 +444,7 @@ async function asOperator(size, phone, tag) {
   await viewerIsNotOfferedWrites(await browser.newContext({ viewport: size, locale: 'vi-VN' }), phone);
   await boardGoneAndBack(page, phone);
   if (!phone) await codePageAsTheBoardReadsIt(page);
+  if (!phone) await refusalsInBothLanguages(page);
   check(policy.length === 0, 'the page breaks none of its own policy: ' + policy.join('; '));
   await page.click('#logout');
   await page.waitForSelector('#login:not([hidden])', { timeout: 5000 });
