@@ -215,9 +215,18 @@ async function scheduleRefusedOnItsLine(page, phone) {
   check(cells.satNight === '—' && cells.sunEarly === '—' && cells.monEarly === '—', 'the dark nights of the weekend: ' + JSON.stringify(cells));
   check(cells.monMorning === 'DEMO', 'the programme on a weekday morning: ' + JSON.stringify(cells));
   await screenIsSound(page, 'schedule', phone);
-  await page.fill('#schedule-text', before);
+  // A dark half hour two days ahead (nothing that holds now): the board's screen tells when.
+  const days = ['CN', 'T2', 'T3', 'T4', 'T5', 'T6', 'T7'];
+  const later = days[(new Date().getDay() + 2) % 7];
+  await page.fill('#schedule-text', later + ' 03:00-03:30 -\n' + before);
   await page.click('#schedule-save');
   await waitForText(page, '#schedule-message', 'Đã lưu Lịch', 'the schedule saved');
+  await openTab(page, 'board');
+  await waitForText(page, '#status', new RegExp('Đổi tiếp theo\\s+' + later + ' 03:00 → màn hình tắt'), 'the next change at a glance');
+  await openTab(page, 'schedule');
+  await page.fill('#schedule-text', before);
+  await page.click('#schedule-save');
+  await waitForText(page, '#schedule-message', 'Đã lưu Lịch', 'the schedule saved as it was');
 }
 
 async function settingsAsSwatches(page, phone) {

@@ -27,7 +27,7 @@ const TEXTS = {
     actions: 'Việc', day: 'Ngày', show: 'Xem', exportCsv: 'Xuất CSV', page: 'Trang', stood: 'Đứng (giây)',
     newer: '◀ Mới hơn', older: 'Cũ hơn ▶',
     mode: 'Chế độ', runs: 'Đang phát', newsFile: 'Bản tin', pageOf: 'Trang', countdown: 'Còn lại',
-    scheduleRule: 'Luật lịch', alertNow: 'Tin khẩn', version: 'Phiên bản', uptime: 'Đã chạy', problem: 'Sự cố',
+    scheduleRule: 'Luật lịch', nextChange: 'Đổi tiếp theo', alertNow: 'Tin khẩn', version: 'Phiên bản', uptime: 'Đã chạy', problem: 'Sự cố',
     folder: 'Thư mục', look: 'Cách hiện', pictureAt: 'Hình lúc',
     // Sentences with values
     seconds: (n) => n + ' giây', pageN: (n) => 'trang ' + n,
@@ -79,7 +79,7 @@ const TEXTS = {
     actions: 'Actions', day: 'Day', show: 'Show', exportCsv: 'Export CSV', page: 'Page', stood: 'Stood (s)',
     newer: '◀ Newer', older: 'Older ▶',
     mode: 'Mode', runs: 'Programme', newsFile: 'News file', pageOf: 'Page', countdown: 'Left',
-    scheduleRule: 'Schedule rule', alertNow: 'Emergency', version: 'Version', uptime: 'Running for', problem: 'Problem',
+    scheduleRule: 'Schedule rule', nextChange: 'Next change', alertNow: 'Emergency', version: 'Version', uptime: 'Running for', problem: 'Problem',
     folder: 'Folder', look: 'Look', pictureAt: 'Picture at',
     seconds: (n) => n + ' s', pageN: (n) => 'page ' + n,
     looksAs: (s) => 'size ' + s.size + ', ' + s.seconds + ' s a page, ' + s.fg + ' text on ' + s.bg,
@@ -283,7 +283,7 @@ let lang = firstLanguage();
 const state = {
   csrf: '', role: '', status: null, lastPicture: -1, pictureAt: null, failures: 0, pollTimer: null,
   files: [], details: {}, prog: [], journal: [], journalPage: 0, previewPages: [], previewAt: 0,
-  alert: null, tab: 'board', loginWait: 0, loginTimer: null,
+  alert: null, schedule: null, tab: 'board', loginWait: 0, loginTimer: null,
 };
 const said = {};  // each live region's words, made again in the other language on a switch
 const $ = (id) => document.getElementById(id);
@@ -570,6 +570,8 @@ function renderStatus() {
     ['countdown', typeof s.countdown === 'number' && s.countdown >= 0 ? t('seconds', decimal(s.countdown / 10)) : '—'],
     ['scheduleRule', ruleWords(s.schedule)],
   ];
+  const change = nextChange();
+  if (change) rows.push(['nextChange', change]);
   if (state.alert !== null) rows.push(['alertNow', state.alert ? firstWords(state.alert, 8) : t('alertOff')]);
   if (s.settings) {
     rows.push(['look', t('looksAs', { size: s.settings.size, seconds: decimal(s.settings.page_time / 10),
@@ -1081,6 +1083,24 @@ function renderWeek() {
   return null;
 }
 
+// When the saved schedule next puts another programme (or a dark screen) in force, by the
+// browser's clock: the day, the time and what comes, looked for a week ahead.
+function nextChange() {
+  if (!state.schedule) return '';
+  const now = new Date();
+  now.setSeconds(0, 0);
+  const at = (date) => inForce(state.schedule, date.getDay(), date.getHours() * 60 + date.getMinutes());
+  const what = (r) => !r ? t('none') : r.programme === '-' ? modeWords('dark', lang) : r.programme;
+  const first = what(at(now));
+  const when = new Date(now);
+  for (let m = 1; m <= 7 * 24 * 60; m++) {
+    when.setMinutes(when.getMinutes() + 1);
+    const then = what(at(when));
+    if (then !== first) return t('days')[when.getDay()] + ' ' + two(when.getHours()) + ':' + two(when.getMinutes()) + ' → ' + then;
+  }
+  return '';
+}
+
 // A refusal's line quoted from the text, so that the operator sees which line it is.
 function lineOf(text, line) { return (text.split('\n')[line - 1] || '').trim(); }
 
@@ -1096,12 +1116,19 @@ async function loadSchedule() {
   document.querySelector('[data-tab=schedule]').hidden = !response.ok;
   if (!response.ok) return;
   $('schedule-text').value = await response.text();
+  keepSchedule($('schedule-text').value);
   renderWeek();
+}
+
+function keepSchedule(text) {
+  const parsed = parseSchedule(text);
+  state.schedule = parsed.error ? null : parsed;
 }
 
 async function saveSchedule() {
   const text = $('schedule-text').value;
   const response = await api('PUT', '/api/schedule', text, 'text/plain; charset=utf-8');
+  if (response.ok) keepSchedule(text);
   const found = await sayAnswer('schedule-message', response, t('schedule'), 'bad_rule');
   if (found && found.values.line) {
     const quoted = lineOf(text, found.values.line);
