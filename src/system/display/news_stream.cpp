@@ -31,10 +31,10 @@ void ReadBlock(int size) {
   r.iBlockPos = 0;
 }
 
-// The host asked for the programme to be read again now (the fleet's reload): the news file in
-// hand ends with the page just shown, and the run goes on at the fresh programme's first entry.
+// The programme is to be read again now (the fleet's reload): the news file in hand ends with
+// the page just shown, and the run goes on at the fresh programme's first entry.
 void HeedReload() {
-  bool& asked = platform::machine.requests.reload_programme;
+  bool& asked = g.reload_programme;
   if (!asked || !g.bsProg) return;
   asked = false;
   platform::TextRewind(g.bsProg);  // follows the name: a file put behind it since is read

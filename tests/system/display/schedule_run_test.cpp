@@ -172,7 +172,7 @@ TEST_F(ScheduleRunTest, StopDuringTheAlertAndResumeShowsTheAlertThenTheProgramme
   PageReader reader;
   reader.on_page = [&](int page) {
     if (page == 1) PutAlert(kAlertOne);
-    if (page == 2) platform::machine.kbd.queue.push_back(kEsc);
+    if (page == 2) platform::machine.kbd.queue.Offer(kEsc);
   };
   kovane::StartRun();
   ASSERT_EQ(reader.pages.size(), 2u);
@@ -268,7 +268,7 @@ TEST_F(ScheduleRunTest, ScheduleFileChangedDuringTheRunIsTakenAndABadOneKeepsThe
     // Rewritten in place, each version of another size.
     if (page == 2) Write("schedule.txt", "Tue 25:00-26:00 x\n");
     if (page == 4) Write("schedule.txt", "* 00:00-24:00 " + night_ct + "\n");
-    if (page == 6) platform::machine.kbd.queue.push_back(kEsc);
+    if (page == 6) platform::machine.kbd.queue.Offer(kEsc);
   };
   testing::internal::CaptureStderr();
   kovane::StartRun();
@@ -301,7 +301,7 @@ TEST_F(ScheduleRunTest, ScheduleBadAtTheStartOfAnUnattendedBoardHoldsNoRuleUntil
   PageReader reader;
   reader.on_page = [&](int page) {
     if (page == 3) Write("schedule.txt", "* 00:00-24:00 " + night_ct + "\n");
-    if (page == 5) platform::machine.kbd.queue.push_back(kEsc);
+    if (page == 5) platform::machine.kbd.queue.Offer(kEsc);
   };
   kovane::StartRun();
   ASSERT_EQ(reader.pages.size(), 5u);
@@ -328,7 +328,7 @@ TEST_F(ScheduleRunTest, ProgrammeThatAppearsDuringABlankIsOpenedOnceAndShown) {
   };
   PageReader reader;
   reader.on_page = [&](int page) {
-    if (page == 2) platform::machine.kbd.queue.push_back(kEsc);
+    if (page == 2) platform::machine.kbd.queue.Offer(kEsc);
   };
   kovane::StartRun();
   ASSERT_EQ(reader.pages.size(), 2u);
