@@ -57,8 +57,14 @@ Answer Send(uint16_t port, const std::string& method, const std::string& path,
   if (send(fd, request.data(), request.size(), MSG_NOSIGNAL) ==
       static_cast<ssize_t>(request.size())) {
     char buffer[4096];
-    for (ssize_t n; (n = recv(fd, buffer, sizeof buffer, 0)) > 0;)
+    for (ssize_t n; (n = recv(fd, buffer, sizeof buffer, 0)) > 0;) {
       reply.append(buffer, static_cast<size_t>(n));
+      // An event stream does not end: its first event is its answer.
+      const size_t head = reply.find("\r\n\r\n");
+      if (head != std::string::npos && reply.find("text/event-stream") < head &&
+          reply.find("\n\n", head + 4) != std::string::npos)
+        break;
+    }
   }
   close(fd);
   const size_t end = reply.find("\r\n\r\n");
@@ -138,6 +144,7 @@ constexpr Expected kExpected[] = {
     {"GET", "/api/session", "", 401, 200, 200, 200, 200, 200},
     {"GET", "/api/status", "", 401, 200, 200, 200, 200, 200},
     {"GET", "/api/screen.png", "", 401, 503, 503, 503, 503, 503},  // no picture yet
+    {"GET", "/api/events", "", 401, 200, 200, 200, 200, 200},
     {"GET", "/api/files", "", 401, 200, 200, 200, 200, 200},
     {"GET", "/api/journal", "", 401, 200, 200, 200, 200, 200},
     {"POST", "/api/keys", R"({"keys":["Enter"]})", 401, 403, 200, 403, 403, 403},

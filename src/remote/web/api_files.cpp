@@ -363,9 +363,11 @@ Response WebConsole::Impl::Preview(const Request& request, const Caller& caller)
     return ErrorResponse(500, "preview_failed", "no preview: " + error, {{"reason", error}});
   const std::optional<BoardStatus> status = link.Latest().status;
   const int page_time = status ? std::max(status->settings.page_time, 0) : 0;
+  // A page stands its page time and the tick at which the countdown reaches 0.
   nlohmann::json answer = {{"pages", pages.count},
+                           {"kept", pages.pngs.size()},
                            {"page_time", page_time},
-                           {"seconds", pages.count * page_time / 10.0},
+                           {"seconds", pages.count * (page_time + 1) / 10.0},
                            {"complete", pages.complete}};
   std::lock_guard<std::mutex> lock(preview_mutex);
   if (previews.size() >= kMaxPreviews) previews.clear();

@@ -1,5 +1,5 @@
-// The event streams' thread: the latest status to every stream, at most once a gap, and a
-// keep-alive comment when the stream has been quiet.
+// The event streams' thread: the latest status to every stream, at most once a gap, and again
+// when the stream has been quiet for a while.
 #include "remote/web/events.h"
 
 #include <algorithm>
@@ -59,12 +59,11 @@ size_t EventHub::StreamCount() const {
 void EventHub::Run() {
   uint64_t seen = 0;
   std::string last_body;
-  Clock::time_point last_event{}, last_write = Clock::now(), last_interest{};
+  Clock::time_point last_event{}, last_interest{};
   std::unique_lock<std::mutex> lock(mutex_);
   while (!stopping_) {
     if (streams_.empty()) {
       opened_.wait(lock, [&] { return stopping_ || !streams_.empty(); });
-      last_write = Clock::now();
       continue;
     }
     // Not sooner than a gap after the last event: what changes meanwhile goes out together.
@@ -78,24 +77,19 @@ void EventHub::Run() {
       last_interest = now;
     }
     const Clock::time_point due =
-        std::min(last_write + times_.keep_alive, last_interest + kInterestEvery);
+        std::min(last_event + times_.refresh, last_interest + kInterestEvery);
     const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(due - now);
     // Bounded, so that the end of the console is not kept waiting for the board.
     const Snapshot snapshot = link_.WaitPublished(
         &seen, std::clamp(wait, std::chrono::milliseconds(1), kLongestWait));
     std::string body = status_body_(snapshot);
     now = Clock::now();
-    std::string text;
-    if (body != last_body) {
-      text = Event(body);
-      last_body = std::move(body);
-      last_event = now;
-    } else if (now - last_write >= times_.keep_alive) {
-      text = ": keep-alive\n\n";
-    }
+    const bool due_again = now - last_event >= times_.refresh;
     lock.lock();
-    if (text.empty()) continue;
-    last_write = now;
+    if (body == last_body && !due_again) continue;
+    const std::string text = Event(body);
+    last_body = std::move(body);
+    last_event = now;
     std::erase_if(streams_, [&](const std::shared_ptr<Stream>& s) { return !s->Send(text); });
   }
 }

@@ -1,5 +1,7 @@
 // The console's event streams (server-sent events, GET /api/events): one thread tells every
 // open stream of a new status or picture, so that pages learn of a change without asking.
+// Each event is "data: STATUS\n\n", STATUS the record of /api/status (with the frame and the
+// picture's frame: the page asks for /api/screen.png?frame=N only when N is new).
 // While no stream is open the thread sleeps and the board is not asked for pictures.
 #pragma once
 #include <chrono>
@@ -20,9 +22,10 @@ struct EventTimes {
   // Events come at most this often: a board that changes ten times a second tells each viewer
   // once, with the latest.
   std::chrono::milliseconds gap{1000};
-  // A comment line this long after the last write keeps proxies and the browser from taking
-  // the quiet stream for a dead one.
-  std::chrono::milliseconds keep_alive{25'000};
+  // The status is sent again this long after the last event though nothing changed: it keeps
+  // proxies from taking the stream for a dead one, and lets the page tell a quiet board from
+  // one that stopped answering (a comment line would not reach the page's script).
+  std::chrono::milliseconds refresh{5000};
 };
 
 class EventHub {
