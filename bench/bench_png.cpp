@@ -13,7 +13,7 @@
 #include "system/display/screen.h"
 #include "machine/graphics/graphics.h"
 #include "machine/machine.h"
-#include "hosts/picture/png.h"
+#include "formats/png_file.h"
 
 namespace {
 
@@ -41,15 +41,14 @@ void LayOutPage(int16_t size) {
 
 void BM_PngEncode(benchmark::State& state) {
   LayOutPage(static_cast<int16_t>(state.range(0)));
-  const platform::PngDeflate how{static_cast<int>(state.range(1)),
-                                 static_cast<int>(state.range(2))};
+  const formats::PngDeflate how{static_cast<int>(state.range(1)), static_cast<int>(state.range(2))};
   uint32_t rgb[16];
   for (int i = 0; i < 16; ++i)
     rgb[i] = platform::HardwareRgb(platform::machine.fb.palette.colors[i]);
   std::vector<uint8_t> file;
   for (auto _ : state) {
-    if (!platform::EncodeIndexedPng(platform::kScreenWidth, platform::kScreenHeight,
-                                    &platform::machine.fb.pixels[0][0], rgb, &file, how))
+    if (!formats::EncodeIndexedPng(platform::kScreenWidth, platform::kScreenHeight,
+                                   &platform::machine.fb.pixels[0][0], rgb, &file, how))
       state.SkipWithError("encoding failed");
     benchmark::DoNotOptimize(file.data());
   }

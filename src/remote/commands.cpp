@@ -4,13 +4,13 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
-#include "machine/conio/key_names.h"
+#include "formats/key_names.h"
 
 namespace remote {
 namespace {
 
 // The keys as the board's own keyboard gives them (the one table of key codes).
-uint16_t Named(const char* name) { return static_cast<uint16_t>(platform::KeyCodeOfName(name)); }
+uint16_t Named(const char* name) { return static_cast<uint16_t>(formats::KeyCodeOfName(name)); }
 
 // What an operator at the board would press, by the status record's "mode": Space during a
 // page's wait pauses it and the next Space ends it; Esc leaves the run for the main menu, whose
@@ -25,7 +25,7 @@ const std::vector<ActionKeys>& ActionTable() {
   static const std::vector<ActionKeys> table = {
       {BoardAction::Stop, "running", {Named("Esc")}},
       {BoardAction::Stop, "paused", {Named("Space"), Named("Esc")}},
-      {BoardAction::Start, "menu", {platform::KeyCodeOfByte('C'), Named("Enter")}},
+      {BoardAction::Start, "menu", {formats::KeyCodeOfByte('C'), Named("Enter")}},
       {BoardAction::Next, "running", {Named("Space"), Named("Space")}},
       {BoardAction::Next, "paused", {Named("Space")}},
   };

@@ -10,7 +10,7 @@
 #include "app/kovane/options.h"
 #include "system/schedule/board_schedule.h"
 #include "system/startup/startup.h"
-#include "machine/conio/key_names.h"
+#include "formats/key_names.h"
 #include "machine/dosfs/files.h"
 #include "hosts/headless/headless_host.h"
 #include "machine/host.h"
@@ -56,9 +56,9 @@ std::unique_ptr<platform::Host> MakeWindow(const kovane::Options& options) {
 // as an operator would type them. From there the dispatcher keeps the board running (see
 // SetAutorun).
 void QueueAutorunKeys() {
-  const auto enter = static_cast<uint16_t>(platform::KeyCodeOfName("Enter"));
+  const auto enter = static_cast<uint16_t>(formats::KeyCodeOfName("Enter"));
   platform::machine.kbd.queue.insert(platform::machine.kbd.queue.end(),
-                                     {enter, platform::KeyCodeOfByte('C'), enter});
+                                     {enter, formats::KeyCodeOfByte('C'), enter});
 }
 
 }  // namespace

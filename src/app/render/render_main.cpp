@@ -18,7 +18,7 @@
 #include "system/schedule/board_schedule.h"
 #include "page_text.h"
 #include "page_writer.h"
-#include "machine/conio/key_names.h"
+#include "formats/key_names.h"
 #include "machine/dosfs/files.h"
 #include "hosts/headless/headless_host.h"
 #include "machine/host.h"
@@ -199,7 +199,7 @@ struct Renderer {
   // Ends the run as the operator would, with Esc during the page wait.
   void Stop(const std::string& why) {
     if (error.empty()) error = why;
-    platform::machine.kbd.queue.push_back(static_cast<uint16_t>(platform::KeyCodeOfName("Esc")));
+    platform::machine.kbd.queue.push_back(static_cast<uint16_t>(formats::KeyCodeOfName("Esc")));
   }
 };
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "machine/conio/key_names.h"
+#include "formats/key_names.h"
 #include "text/codepage.h"
 
 namespace platform::headless {
@@ -117,8 +117,8 @@ class Parser {
     if (byte < 0 || (byte < 0x20 && byte != '\t'))
       return Fail("character " + Hex(ch) + " cannot be typed: the code page has no such letter");
     // A Vietnamese letter has no key of its own on the US layout: scan code 0.
-    const uint16_t code =
-        ch < 0x80 ? KeyCodeOfByte(static_cast<uint8_t>(byte)) : static_cast<uint16_t>(byte);
+    const uint16_t code = ch < 0x80 ? formats::KeyCodeOfByte(static_cast<uint8_t>(byte))
+                                    : static_cast<uint16_t>(byte);
     Push(ScriptEvent::Kind::Key, WithCtrl(code, ctrl_));
     return true;
   }
@@ -127,7 +127,7 @@ class Parser {
     char32_t ch = 0;
     const int used = codepage::DecodeUtf8(argument.data(), argument.size(), &ch);
     if (used > 0 && static_cast<size_t>(used) == argument.size()) return CharacterKey(ch);
-    const int code = KeyCodeOfName(argument);
+    const int code = formats::KeyCodeOfName(argument);
     if (code < 0) return Fail("unknown key name '" + std::string(argument) + "'");
     Push(ScriptEvent::Kind::Key, static_cast<uint16_t>(code));
     return true;

@@ -8,7 +8,8 @@
 
 #include "text/codepage.h"
 #include "machine/machine.h"
-#include "hosts/picture/png.h"
+#include "formats/png_file.h"
+#include "hosts/picture/screen_png.h"
 #include "hosts/picture/textrender.h"
 
 namespace platform::headless {
@@ -18,8 +19,8 @@ bool WriteScreenPng(const std::string& path, std::string* error) {
   // The shot shows the cursor and the blinking characters in their visible phase.
   const auto pixels = std::make_unique<uint8_t[][kTextPixelWidth]>(kTextPixelHeight);
   RenderTextScreen(machine.text, TextRenderPhase{}, pixels.get());
-  return WriteIndexedPng(path, kTextPixelWidth, kTextPixelHeight, &pixels[0][0], kTextColours,
-                         error);
+  return formats::WriteIndexedPng(path, kTextPixelWidth, kTextPixelHeight, &pixels[0][0],
+                                  kTextColours, error);
 }
 
 std::string TextScreenUtf8(const TextScreen& screen) {

@@ -2,7 +2,7 @@
 #include "remote/fleet/board_sink.h"
 
 #include "remote/commands.h"
-#include "remote/web/board_files.h"
+#include "formats/board_files.h"
 
 namespace fleet {
 
@@ -22,21 +22,20 @@ std::string BoardSink::Execute(const Command& command) {
 std::string BoardSink::Alert(const std::string& text) {
   if (alert_file_.empty()) return "the board runs without an alert file";
   // CR LF, as the web console writes the alert: the board's own text files have them.
-  const remote::web::TextWrite written = remote::web::WriteCodePageText(alert_file_, text, true);
+  const formats::TextWrite written = formats::WriteCodePageText(alert_file_, text, true);
   switch (written.result) {
-    case remote::web::TextWriteResult::Ok: return "";
-    case remote::web::TextWriteResult::Unconvertible:
+    case formats::TextWriteResult::Ok: return "";
+    case formats::TextWriteResult::Unconvertible:
       return "the alert cannot be shown: " + written.error;
-    case remote::web::TextWriteResult::Failed: break;
+    case formats::TextWriteResult::Failed: break;
   }
   return "the alert file cannot be written: " + written.error;
 }
 
 std::string BoardSink::AlertOff() {
   if (alert_file_.empty()) return "the board runs without an alert file";
-  const remote::web::FileResult removed = remote::web::RemoveFile(alert_file_);
-  if (removed == remote::web::FileResult::Ok || removed == remote::web::FileResult::Missing)
-    return "";
+  const formats::FileResult removed = formats::RemoveFile(alert_file_);
+  if (removed == formats::FileResult::Ok || removed == formats::FileResult::Missing) return "";
   return "the alert file cannot be removed";
 }
 

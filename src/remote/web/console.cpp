@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "remote/commands.h"
-#include "remote/web/board_files.h"
+#include "formats/board_files.h"
 #include "remote/web/console_impl.h"
 #include "remote/web/journal.h"
 #include "remote/web/listen_address.h"
@@ -45,7 +45,7 @@ std::string RealFolder(const std::string& path) {
 Response StaticFile(const char* body, const char* type) { return Response{200, type, body, {}}; }
 
 bool ReadPem(const std::string& path, std::string* out, std::string* error) {
-  if (ReadFile(path, 1 << 20, out) != FileResult::Ok) {
+  if (formats::ReadFile(path, 1 << 20, out) != formats::FileResult::Ok) {
     *error = path + ": cannot read";
     return false;
   }

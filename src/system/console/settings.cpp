@@ -18,7 +18,7 @@
 #include "system/console/dialog.h"
 #include "system/state/state.h"
 #include "machine/dosfs/files.h"
-#include "machine/dosfs/replace_file.h"
+#include "formats/replace_file.h"
 
 namespace kovane {
 namespace {
@@ -86,7 +86,7 @@ bool WriteDacTinh(const char* name) {
   const mode_t mode = ::stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : NewFileMode();
   uint8_t record[kSettingsSize];
   EncodeSettings({g.CharSize, g.iDelay, g.FGColor, g.BGColor}, record);
-  return platform::ReplaceFile(
+  return formats::ReplaceFile(
       target, std::string_view(reinterpret_cast<const char*>(record), sizeof record), mode);
 }
 

@@ -14,7 +14,7 @@
 #include "hosts/headless/headless_host.h"
 #include "hosts/headless/snapshot.h"
 #include "machine/machine.h"
-#include "hosts/picture/png.h"
+#include "formats/png_file.h"
 
 namespace {
 
@@ -133,7 +133,7 @@ TEST_F(HostTest, TextShotIsTheRenderedScreenAndGraphicsShotGoesThroughThePalette
   int w = 0, h = 0;
   std::string indices;
   uint32_t rgb[16];
-  ASSERT_TRUE(platform::ReadIndexedPng(dir_ + "/text.png", &w, &h, &indices, rgb));
+  ASSERT_TRUE(formats::ReadIndexedPng(dir_ + "/text.png", &w, &h, &indices, rgb));
   EXPECT_EQ(w, 640);
   EXPECT_EQ(h, 400);
   EXPECT_EQ(rgb[7], 0xAAAAAAu);
@@ -141,7 +141,7 @@ TEST_F(HostTest, TextShotIsTheRenderedScreenAndGraphicsShotGoesThroughThePalette
   platform::machine.mode = platform::DisplayMode::Graphics;
   platform::machine.fb.Put(10, 20, 3);
   ASSERT_TRUE(host_->Shot(dir_ + "/gfx.png"));
-  ASSERT_TRUE(platform::ReadIndexedPng(dir_ + "/gfx.png", &w, &h, &indices, rgb));
+  ASSERT_TRUE(formats::ReadIndexedPng(dir_ + "/gfx.png", &w, &h, &indices, rgb));
   EXPECT_EQ(w, 640);
   EXPECT_EQ(h, 480);
   const auto at = static_cast<uint8_t>(indices[20 * 640 + 10]);

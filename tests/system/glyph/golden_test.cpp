@@ -16,7 +16,8 @@
 #include "system/glyph/glyph.h"
 #include "glyph_support.h"
 #include "text/codepage.h"
-#include "hosts/picture/png.h"
+#include "formats/png_file.h"
+#include "hosts/picture/screen_png.h"
 
 namespace kovane {
 namespace {
@@ -63,7 +64,7 @@ struct Png {
 };
 
 bool Load(const std::string& path, Png* png) {
-  return platform::ReadIndexedPng(path, &png->width, &png->height, &png->indices, png->rgb);
+  return formats::ReadIndexedPng(path, &png->width, &png->height, &png->indices, png->rgb);
 }
 
 void ExpectScreenMatchesGolden(const std::string& name) {

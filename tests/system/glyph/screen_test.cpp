@@ -11,7 +11,8 @@
 #include "system/glyph/glyph.h"
 #include "glyph_support.h"
 #include "machine/host.h"
-#include "hosts/picture/png.h"
+#include "formats/png_file.h"
+#include "hosts/picture/screen_png.h"
 #include "support/test_host.h"
 
 namespace kovane {
@@ -159,7 +160,7 @@ std::set<uint32_t> ScreenshotColours() {
   int w = 0, h = 0;
   std::string indices;
   uint32_t rgb[16];
-  EXPECT_TRUE(platform::ReadIndexedPng(path, &w, &h, &indices, rgb));
+  EXPECT_TRUE(formats::ReadIndexedPng(path, &w, &h, &indices, rgb));
   std::remove(path.c_str());
   std::set<uint32_t> colours;
   for (unsigned char i : indices) colours.insert(rgb[i & 15]);

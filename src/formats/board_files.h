@@ -1,16 +1,16 @@
-// The files of the board's folder as the console reads and writes them. Writes are atomic (a
-// temporary file beside the target, fsync, rename, fsync of the folder): the board, reading
-// the file at any moment, sees the old text or the new one, never a part.
+// The files of the board's folder as its services (the web console, the fleet link) read and
+// write them. Writes are atomic (a temporary file beside the target, fsync, rename, fsync of the
+// folder): the board, reading the file at any moment, sees the old text or the new one, never a
+// part.
 #pragma once
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
-#include <vector>
 
 #include "text/convert.h"
 
-namespace remote::web {
+namespace formats {
 
 enum class FileResult { Ok, Missing, TooLarge, Failed };
 
@@ -52,16 +52,4 @@ struct TextWrite {
 };
 TextWrite WriteCodePageText(const std::string& path, const std::string& utf8, bool crlf);
 
-struct FileEntry {
-  std::string name;
-  uint64_t size = 0;
-  int64_t mtime = 0;  // seconds since the epoch
-};
-
-// The regular files of folder whose names are valid request names, sorted by name.
-std::vector<FileEntry> ListFolder(const std::string& folder);
-
-// folder + "/" + name for a name that passed ValidName.
-std::string PathIn(const std::string& folder, std::string_view name);
-
-}  // namespace remote::web
+}  // namespace formats

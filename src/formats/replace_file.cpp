@@ -1,4 +1,4 @@
-#include "machine/dosfs/replace_file.h"
+#include "formats/replace_file.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace platform {
+namespace formats {
 namespace {
 
 bool WriteAll(int fd, std::string_view bytes) {
@@ -101,4 +101,4 @@ bool ReplaceFile(const std::string& path, std::string_view bytes, mode_t mode, s
 
 void SyncFolderOf(const std::string& path) { SyncFolder(FolderOf(path)); }
 
-}  // namespace platform
+}  // namespace formats

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace platform {
+namespace formats {
 
 // Replaces path with bytes, the file taking mode. A write cut short (the process killed between
 // making its temporary file and renaming it) leaves its temporary file behind; each write holds
@@ -21,4 +21,4 @@ bool ReplaceFile(const std::string& path, std::string_view bytes, mode_t mode,
 // Flushes the folder that holds path, so that a removal or rename in it lasts a power cut.
 void SyncFolderOf(const std::string& path);
 
-}  // namespace platform
+}  // namespace formats
