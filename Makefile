@@ -5,8 +5,13 @@ FUZZ_BUILD ?= build-fuzz
 JOBS       ?= $(shell nproc)
 CMAKE_FLAGS ?=
 FUZZ_SECONDS ?= 60
+DEB_OUT    ?= build-deb
+# The programs and the modules they load, without the tests and benchmarks (make run).
+PROGRAMS   := kovane kovane-render kovane-conv kovane-passwd
+# CMake's make below ours would announce every directory it enters and leaves.
+MAKEFLAGS  += --no-print-directory
 
-.PHONY: all deps build run test test-san bench fuzz soak install clean golden lint
+.PHONY: all deps build run test test-san bench fuzz soak install clean golden lint deb deb-test
 
 all: build
 
@@ -20,7 +25,9 @@ build: deps
 lint: deps
 	@scripts/lint.sh
 
-run: build
+run: deps
+	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target $(PROGRAMS)
 	@scripts/run-demo.sh $(BUILD)
 
 test: build
@@ -47,9 +54,18 @@ soak: build
 install: build
 	@cmake --install $(BUILD)
 
+# The Debian packages, built from a clean copy of the tree into $(DEB_OUT).
+deb:
+	@JOBS=$(JOBS) scripts/deb.sh $(DEB_OUT)
+
+# Builds the packages, then installs, upgrades and purges them on this machine (root only: it
+# says so and stops otherwise).
+deb-test:
+	@JOBS=$(JOBS) scripts/deb-test.sh --build $(DEB_OUT)
+
 # Regenerates the golden screenshots after a deliberate change of the picture.
 golden: build
 	@KOVANE_UPDATE_GOLDEN=1 ctest --test-dir $(BUILD) -L golden --output-on-failure
 
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD) $(DEB_OUT) build-lint

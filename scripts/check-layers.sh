@@ -4,8 +4,9 @@
 # the bottom, is used by the programs, the machine's files (news in UTF-8), the hosts and
 # remote. formats, just above text, holds the board's files as bytes: the grammars of the
 # schedule, the programme and the settings record, whole-file replacement and the services'
-# text files, the names of keys that scripts and requests press, and PNG pictures. The system,
-# the hosts and remote all read or write those files, so each thing has one copy below them;
+# text files, the names of keys that scripts and requests press, PNG pictures, the folder of
+# a path. The system, the machine, the hosts and remote all read or write those files, so each
+# thing has one copy below them;
 # formats includes text only. Remote includes nothing of the machine, the hosts or the system.
 # Inside the system the subsystems have a rank, and a subsystem includes only its own headers
 # and those of lower ranks.
@@ -27,7 +28,7 @@ system/font    2 machine/ formats/
 system/schedule 2 machine/ formats/
 system/glyph   2 machine/ formats/
 system/state   1 machine/ formats/
-machine        machine/ text/
+machine        machine/ text/ formats/
 hosts          hosts/ machine/ text/ formats/
 remote         remote/ text/ formats/
 formats        formats/ text/

@@ -13,7 +13,7 @@ PACKAGES=(
   clang libclang-rt-dev
   libmicrohttpd-dev libsodium-dev nlohmann-json3-dev curl chromium nodejs
   libmosquitto-dev mosquitto mosquitto-clients rsync openssl python3
-  shellcheck clang-format
+  shellcheck clang-format clang-tidy
 )
 
 missing=()

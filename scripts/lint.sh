@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The cheap checks CI runs before the build: shellcheck on every shell script of the tree, and
-# the C++ sources formatted as .clang-format says.
+# The checks CI runs before the build: shellcheck on every shell script of the tree, the C++
+# sources formatted as .clang-format says, and clang-tidy on them as .clang-tidy says (from a
+# compile database of its own in LINT_BUILD, default build-lint: configured, never built).
 # Usage: scripts/lint.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -15,3 +16,13 @@ done)
 shellcheck -S warning "${scripts[@]}"
 echo "lint: shellcheck clean (${#scripts[@]} scripts)"
 scripts/format.sh
+
+B=${LINT_BUILD:-build-lint}
+cmake -S . -B "$B" -DKOVANE_TESTS=OFF -DKOVANE_BENCH=OFF >/dev/null
+count=$(git ls-files 'src/*.cpp' | wc -l)
+if ! out=$(run-clang-tidy -p "$B" -j "$(nproc)" -quiet "$PWD/src/" 2>&1); then
+  sed 's/\x1b\[[0-9;]*m//g' <<<"$out" | grep -E -A3 '(warning|error):' || echo "$out"
+  echo "lint: clang-tidy found the above (.clang-tidy says which checks run and why some do not)"
+  exit 1
+fi
+echo "lint: clang-tidy clean ($count files)"

@@ -18,6 +18,9 @@ namespace formats {
 bool ReplaceFile(const std::string& path, std::string_view bytes, mode_t mode,
                  std::string* error = nullptr, int* error_number = nullptr);
 
+// The folder a path names a file in: "." for a bare name, "/" for a file at the root.
+std::string FolderOf(const std::string& path);
+
 // Flushes the folder that holds path, so that a removal or rename in it lasts a power cut.
 void SyncFolderOf(const std::string& path);
 

@@ -14,7 +14,10 @@ uint16_t Named(const char* name) { return static_cast<uint16_t>(formats::KeyCode
 
 // What an operator at the board would press, by the status record's "mode": Space during a
 // page's wait pauses it and the next Space ends it; Esc leaves the run for the main menu, whose
-// C opens the run's line and Enter starts it. No entry: not possible in that mode (a dialog, the title screen, start-up).
+// C opens the run's line and Enter starts it. A paused board takes no key but the Space that
+// ends the pause: start is that Space alone (the run goes on with the next page, none skipped),
+// stop is that Space and Esc. No entry: not possible in that mode (a dialog, the title screen,
+// start-up, start on a running board).
 struct ActionKeys {
   BoardAction action;
   const char* mode;
@@ -26,6 +29,7 @@ const std::vector<ActionKeys>& ActionTable() {
       {BoardAction::Stop, "running", {Named("Esc")}},
       {BoardAction::Stop, "paused", {Named("Space"), Named("Esc")}},
       {BoardAction::Start, "menu", {formats::KeyCodeOfByte('C'), Named("Enter")}},
+      {BoardAction::Start, "paused", {Named("Space")}},
       {BoardAction::Next, "running", {Named("Space"), Named("Space")}},
       {BoardAction::Next, "paused", {Named("Space")}},
   };

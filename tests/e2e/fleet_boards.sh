@@ -24,6 +24,8 @@ cleanup() {
 trap cleanup EXIT
 # shellcheck source=tests/remote_fleet/broker.sh
 source "$SRC/tests/remote_fleet/broker.sh"
+# shellcheck source=tests/e2e/lib.sh
+source "$SRC/tests/e2e/lib.sh"
 fail=0
 bad() { echo "FAIL: $*"; fail=1; }
 
@@ -39,14 +41,8 @@ operator_on "$P" op-secret
 CA="cafile $T/pki/ca.crt"
 status_of() { retained "kovane/$1/status" | field "$2" | tr -d '"'; }
 # until_status BOARD FIELD VALUE SECONDS: waits for the retained status to show VALUE.
-until_status() {
-  local end=$((SECONDS + $4))
-  while [ "$SECONDS" -le "$end" ]; do
-    [ "$(status_of "$1" "$2")" = "$3" ] && return 0
-    sleep 0.2
-  done
-  return 1
-}
+status_is() { [ "$(status_of "$1" "$2")" = "$3" ]; }
+until_status() { wait_until "$4" status_is "$1" "$2" "$3"; }
 
 # ---- the content server: b1's folder, pulled into $D1 by kovane-sync
 R=$(free_port)
@@ -164,22 +160,20 @@ sleep "$OUTAGE"
 start_broker "$P"
 # Back means a new session of each board (the retained "1" may be the broker's old copy),
 # within the reconnect delay the outage has grown to (at most twice the outage, plus a margin).
-back=
-for _ in $(seq $(((OUTAGE * 2 + 3) * 5))); do
-  if [ "$(sessions b1)" -gt "$s1" ] && [ "$(sessions b2)" -gt "$s2" ]; then back=1; break; fi
-  sleep 0.2
-done
-[ -n "$back" ] || bad "the boards are not back within $((OUTAGE * 2 + 3)) s of the broker's return"
-sleep 1.2
-p2=$(status_of b1 pages_shown)
-# A page every 2 s: the pages b1 showed while away match the time that passed.
-want=$(((SECONDS - t0) / 2 - 1))
-[ -n "$p2" ] && [ $((p2 - p1)) -ge "$want" ] || bad "b1 showed $((p2 - p1)) pages in $((SECONDS - t0)) s"
+back() { [ "$(sessions b1)" -gt "$s1" ] && [ "$(sessions b2)" -gt "$s2" ]; }
+wait_until $((OUTAGE * 2 + 3)) back || bad "the boards are not back within $((OUTAGE * 2 + 3)) s of the broker's return"
+# A page every 2 s: the pages b1 showed while away match the time that passed, once its new
+# session has published its status.
+caught_up() {
+  p2=$(status_of b1 pages_shown)
+  [ -n "$p2" ] && [ $((p2 - p1)) -ge $(((SECONDS - t0) / 2 - 1)) ]
+}
+wait_until 5 caught_up || bad "b1 showed $((${p2:-0} - p1)) pages in $((SECONDS - t0)) s"
 
 # --- kill -9 brings the Last Will; SIGTERM stops in order and says "0"
 kill -9 "$B2"; wait "$B2" 2>/dev/null || true
-sleep 1
-[ "$(retained kovane/b2/online)" = offline ] || bad "no Last Will for b2 after kill -9"
+offline() { [ "$(retained "kovane/$1/online")" = offline ]; }
+wait_until 10 offline b2 || bad "no Last Will for b2 after kill -9"
 B1=${PIDS[0]}
 kill -TERM "$B1"
 rc=0; wait "$B1" || rc=$?

@@ -19,6 +19,8 @@ cleanup() {
 trap cleanup EXIT
 # shellcheck source=tests/remote_fleet/broker.sh
 source "$SRC/tests/remote_fleet/broker.sh"
+# shellcheck source=tests/e2e/lib.sh
+source "$SRC/tests/e2e/lib.sh"
 fail=0
 bad() { echo "FAIL: $*"; fail=1; }
 
@@ -41,26 +43,30 @@ board b1 "mqtts://127.0.0.1:$P" "$(auth b1 'username b1' 'password pw-one-secret
 board b2 "mqtts://127.0.0.1:$P" "$(auth b2 'username b2' 'password pw-two-secret' "$CA")"
 board b3 "mqtts://127.0.0.1:$PC" "$(auth b3 "certfile $T/pki/b3.crt" "keyfile $T/pki/b3.key" "$CA")"
 B2=${PIDS[1]} B3=${PIDS[2]}
-sleep 1.5
+online() { [ "$(retained "kovane/$1/online")" = 1 ]; }
+has_status() { [ -n "$(retained "kovane/$1/status" | field page)" ]; }
 
 # --- online and a retained status that follows the pages
 for b in b1 b2 b3; do
-  [ "$(retained "kovane/$b/online")" = 1 ] || bad "$b is not online: $(cat "$T/$b.err")"
+  wait_until 15 online "$b" || bad "$b is not online: $(cat "$T/$b.err")"
 done
+wait_until 10 has_status b1 || bad "b1 published no status"
 p1=$(retained kovane/b1/status | field page)
-sleep 1.5
-p2=$(retained kovane/b1/status | field page)
-[ -n "$p1" ] && [ -n "$p2" ] && [ "$p2" -gt "$p1" ] || bad "retained status does not follow: page $p1 then $p2"
-# Pages turn every 0.3 s: the broker hears at most one status a second.
-n=$(sub -t kovane/b1/status -R -W 3 2>/dev/null | wc -l || true)
-[ "$n" -ge 2 ] && [ "$n" -le 4 ] || bad "$n status messages in 3 s (want 2 to 4)"
+page_past() { local p; p=$(retained kovane/b1/status | field page); [ -n "$p" ] && [ "$p" -gt "$1" ]; }
+wait_until 10 page_past "${p1:-0}" || bad "retained status does not follow: page $p1, then $(retained kovane/b1/status)"
+# Pages turn every 0.3 s: the broker hears at most one status a second, and still hears each
+# change within a second or so. Four messages in a row, with the time each arrived.
+sub -t kovane/b1/status -R -C 4 -W 20 -F '%U' 2>/dev/null >"$T/paced" || true
+awk 'NR > 1 { gap = $1 - last; if (gap < 0.8 || gap > 2.5) { printf "%.2f s apart\n", gap; bad = 1 } } { last = $1 }
+  END { if (NR < 4) { print NR " messages in 20 s"; bad = 1 } exit bad }' "$T/paced" >"$T/pace" ||
+  bad "status pace (one a second): $(tr '\n' ' ' <"$T/pace")"
 
 # --- command round trips: stop holds the page, start goes on, a second start is refused
 r=$(command kovane/b1/cmd '{"cmd":"stop","id":"t1"}' 1)
 [ "$r" = '{"board":"b1","id":"t1","ok":true}' ] || bad "stop reply: $r"
-sleep 1.2
+mode_is() { [ "$(retained kovane/b1/status | field mode)" = "\"$1\"" ]; }
+wait_until 10 mode_is stopped || bad "status after stop: $(retained kovane/b1/status)"
 s1=$(retained kovane/b1/status)
-[ "$(echo "$s1" | field mode)" = '"stopped"' ] || bad "status after stop: $s1"
 # Stopped, only the countdown ticks: nothing more is published.
 n=$(sub -t kovane/b1/status -R -W 2 2>/dev/null | wc -l || true)
 [ "$n" = 0 ] || bad "$n status messages while stopped (the countdown alone must not publish)"
@@ -73,8 +79,8 @@ r=$(command kovane/b1/cmd '{"cmd":"format-disk","id":4}' 1)
 [ "$r" = '{"board":"b1","id":4,"ok":false,"reason":"unknown command"}' ] || bad "unknown command reply: $r"
 r=$(command kovane/b1/cmd '{"cmd":"alert","id":5,"text":"Họp lúc 9 giờ"}' 1)
 [ "$r" = '{"board":"b1","id":5,"ok":true}' ] || bad "alert reply: $r"
-sleep 1.2
-retained kovane/b1/status | grep -q '"alert":"Họp lúc 9 giờ"' || bad "alert text not in the status"
+alert_shown() { retained kovane/b1/status | grep -q '"alert":"Họp lúc 9 giờ"'; }
+wait_until 10 alert_shown || bad "alert text not in the status"
 # One command to the whole fleet: every board answers.
 r=$(command kovane/all/cmd '{"cmd":"reload","id":"all-1"}' 3 | sort)
 want=$(printf '{"board":"%s","id":"all-1","ok":true}\n' b1 b2 b3)
@@ -106,25 +112,25 @@ chmod 644 "$(auth b5 'username b1' 'password pw-one-secret' "$CA")"
 "$DEMO" --mqtt "mqtts://127.0.0.1:$P" --board-id b5 --mqtt-auth "$T/b5.auth" >"$T/b5.out" 2>"$T/b5.err" &&
   bad "a credentials file of mode 644 was used"
 grep -q 'chmod 600' "$T/b5.err" || bad "mode 644 message: $(cat "$T/b5.err")"
-sleep 1.5
-grep -q 'refused the session: Connection Refused: not authorised' "$T/b4.err" || bad "b4 log: $(cat "$T/b4.err")"
+wait_until 10 grep -q 'refused the session: Connection Refused: not authorised' "$T/b4.err" ||
+  bad "b4 log: $(cat "$T/b4.err")"
 kill "$B4"
 
 # --- kill -9 brings the Last Will; an orderly stop says "0"
 kill -9 "$B2"; wait "$B2" 2>/dev/null || true
-sleep 1
-[ "$(retained kovane/b2/online)" = offline ] || bad "no Last Will for b2 after kill -9"
+offline() { [ "$(retained "kovane/$1/online")" = offline ]; }
+wait_until 10 offline b2 || bad "no Last Will for b2 after kill -9"
 kill -TERM "$B3"; wait "$B3" || bad "b3 did not stop in order"
-[ "$(retained kovane/b3/online)" = 0 ] || bad "b3 stopped in order but online is $(retained kovane/b3/online)"
+[ "$(retained kovane/b3/online)" = 0 ] ||
+  bad "b3 stopped in order but online is $(retained kovane/b3/online); its log: $(cat "$T/b3.err"); the broker's: $(grep -i b3 "$T/broker.log" | tail -5)"
 # A retained command left on the broker is not obeyed by a board that (re)connects: it would
 # run again at every reconnection.
 pub -t kovane/b3/cmd -r -m '{"cmd":"stop","id":"stale"}'
 board b3 "mqtts://127.0.0.1:$PC" "$T/b3.auth"
 B3=${PIDS[-1]}
-sleep 1.5
-[ "$(retained kovane/b3/online)" = 1 ] || bad "b3 did not come back"
+wait_until 15 online b3 || bad "b3 did not come back"
+wait_until 10 grep -q 'ignored a retained message on kovane/b3/cmd' "$T/b3.err" || bad "b3 log: $(cat "$T/b3.err")"
 grep -q 'cmd stop' "$T/b3.out" && bad "b3 obeyed a retained command"
-grep -q 'ignored a retained message on kovane/b3/cmd' "$T/b3.err" || bad "b3 log: $(cat "$T/b3.err")"
 pub -t kovane/b3/cmd -r -n
 
 # --- the broker gone for a while: the board goes on turning pages, then comes back at once
@@ -135,12 +141,8 @@ start_broker "$P"
 t_up=$(date +%s%N)
 # Within the reconnect delay in force: the delay doubles from 1 s, so it is at most the outage.
 limit=$((OUTAGE + 2))
-back=
-for _ in $(seq $((limit * 4))); do
-  if [ "$(retained kovane/b1/online)" = 1 ] && [ -n "$(retained kovane/b1/status)" ]; then back=1; break; fi
-  sleep 0.25
-done
-[ -n "$back" ] || bad "b1 not back within $limit s of the broker's return"
+back() { online b1 && [ -n "$(retained kovane/b1/status)" ]; }
+wait_until "$limit" back || bad "b1 not back within $limit s of the broker's return"
 echo "b1 back $(( ($(date +%s%N) - t_up) / 1000000 )) ms after the broker"
 # No page wait was longer than usual while the broker was away (or since).
 tail -n +"$lines_before" "$T/b1.out" | awk -v ms="$PAGE_MS" '$1=="page" { if (last && $3-last > 2*ms) { print "gap", last, $3; bad=1 } last=$3 } END { exit bad }' ||

@@ -6,6 +6,8 @@ set -u
 export LC_ALL=C.UTF-8
 B=$(cd "${1:-build}" && pwd)
 K="$B/kovane"
+# shellcheck source=tests/e2e/lib.sh
+source "$(dirname "$0")/lib.sh"
 T=$(mktemp -d); trap 'rm -rf "$T"' EXIT
 fail=0
 check() {  # check DESCRIPTION COMMAND...: runs the command, reports ok or FAIL
@@ -95,10 +97,10 @@ for start in "1969-12-31 12:00:00" "1900-01-01 00:00:00"; do
 done
 
 # SIGTERM while the program waits on the real clock ends it cleanly with status 0.
-printf 'wait 60\nkey Enter\n' >"$T/slow"
+printf 'wait 0.1\ntext %s/waiting\nwait 60\nkey Enter\n' "$T" >"$T/slow"
 "$K" --headless --clock real --script "$T/slow" >/dev/null 2>&1 &
 pid=$!
-sleep 0.5
+wait_until 20 test -s "$T/waiting"
 kill -TERM $pid
 wait $pid; rc=$?
 check "SIGTERM during a wait ends the program with status 0" [ "$rc" = 0 ]

@@ -9,6 +9,8 @@
 set -uo pipefail
 B=$(cd "$1" && pwd)
 K=$B/kovane
+# shellcheck source=tests/e2e/lib.sh
+source "$(dirname "$0")/lib.sh"
 T=$(mktemp -d); trap 'rm -rf "$T"' EXIT
 cd "$T" || exit 1
 fail=0
@@ -50,12 +52,13 @@ kv 10 line line.ct fast.dc; rc=$?
   bad "one-line loop: exit $rc, shot height $(png_height line.png) $(head -c 200 line.err)"
 
 # ---- long work that shows nothing: SIGTERM within a second
-# term_within NAME PROGRAMME: starts the run, SIGTERM after 1.5 s, status 0 within 1 s
+# term_within NAME PROGRAMME: starts the run, SIGTERM once kovane is deep in the work (half a
+# second of processor time), status 0 within 1 s
 term_within() {
   { start_run; printf 'wait 1000\nkey N\nkey Enter\n'; } >"$1.s"
   (exec timeout -s KILL 60 "$K" --headless --script "$1.s" "$2" fast.dc >"$1.out" 2>"$1.err") &
   local pid=$!  # timeout's: it hands the SIGTERM on to kovane
-  sleep 1.5
+  wait_until 30 busy $pid $(($(getconf CLK_TCK) / 2)) || bad "$3: the work did not start within 30 s"
   kill -TERM $pid
   local start; start=$(date +%s%N)
   wait $pid; local rc=$? ms; ms=$(ms_since "$start")
@@ -102,17 +105,21 @@ kv 10 stopped --autorun lf.ct fast.dc; rc=$?
 # a programme none of whose entries opens until they are written; keys answered in between
 mkdir late none
 printf 'a.txt\n' >none/prog.ct
-printf 'wait 5\ntext %s/late-menu.txt\nwait 13\nshot %s/late.png\n' "$T" "$T" >late.s
-printf 'wait 5\nkey D\nkey Enter\nwait 1\ntext %s/none-menu.txt\nwait 12\nshot %s/none.png\n' "$T" "$T" >none.s
+# The first screen (at 0.1 s) comes after the first try: the files are written only once it has.
+printf 'wait 0.1\ntext %s/late-start.txt\nwait 4.9\ntext %s/late-menu.txt\nwait 13\nshot %s/late.png\n' \
+  "$T" "$T" "$T" >late.s
+printf 'wait 0.1\ntext %s/none-start.txt\nwait 4.9\nkey D\nkey Enter\nwait 1\ntext %s/none-menu.txt\nwait 12\nshot %s/none.png\n' \
+  "$T" "$T" "$T" >none.s
 (cd late && exec timeout -s KILL 40 "$K" --headless --clock real --script ../late.s --autorun prog.ct ../fast.dc \
   >../late.out 2>../late.err) & late_pid=$!
 (cd none && exec timeout -s KILL 40 "$K" --headless --clock real --script ../none.s --autorun prog.ct ../fast.dc \
   >../none.out 2>../none.err) & none_pid=$!
-sleep 2
+tried() { grep -q 'prog.ct' late-start.txt 2>/dev/null && [ -s none-start.txt ]; }
+wait_until 30 tried || bad "--autorun: no first screen within 30 s"
 cp a.txt late/ && printf 'a.txt\n' >late/prog.ct
 cp a.txt none/
-for i in $(seq 60); do [ -s late.png ] && [ -s none.png ] && break; sleep 0.5; done
-sleep 0.5
+shots() { [ "$(png_height late.png)" = 480 ] && [ "$(png_height none.png)" = 480 ]; }
+wait_until 60 shots
 kill -TERM $late_pid $none_pid
 wait $late_pid; late_rc=$?
 wait $none_pid; none_rc=$?
@@ -132,8 +139,8 @@ kv 10 ended ab.ct fast.dc; rc=$?
   bad "looping run after the script: exit $rc $(head -c 200 ended.err)"
 { start_run; printf 'wait 0.5\n'; } >real.s
 timeout -s KILL 10 "$K" --headless --clock real --script real.s ab.ct fast.dc >/dev/null 2>real.err & pid=$!
-sleep 2.5
-if kill -0 $pid 2>/dev/null; then
+gone() { ! kill -0 "$1" 2>/dev/null; }
+if ! wait_until 2.5 gone $pid; then  # still running 2 s past the script's end
   kill -TERM $pid; wait $pid; rc=$?
   [ $rc = 0 ] && ok "real clock: the run goes on after the script's end" || bad "real clock: exit $rc after SIGTERM"
 else

@@ -31,6 +31,8 @@ fail() { echo "FAIL: $*"; failed=1; }
 # A display of our own, on a number Xvfb picks itself.
 # shellcheck source=scripts/xvfb.sh
 source "$(dirname "$0")/../../scripts/xvfb.sh"
+# shellcheck source=tests/e2e/lib.sh
+source "$(dirname "$0")/lib.sh"
 start_xvfb "$W" 1024x768
 
 # The stand-in: a datagram socket that writes each message with its arrival time in ms.
@@ -51,7 +53,7 @@ start_socket() {  # name
   : >"$W/$1.log"
   python3 "$W/sock.py" "$W/$1.sock" "$W/$1.log" &
   SOCK_PID=$!
-  for _ in $(seq 100); do [ -S "$W/$1.sock" ] && break; sleep 0.02; done
+  wait_until 5 test -S "$W/$1.sock" || fail "the stand-in socket $1 did not come up"
 }
 stop_run() {
   kill -CONT "$APP_PID" 2>/dev/null
@@ -62,6 +64,7 @@ stop_run() {
   APP_PID='' SOCK_PID=''
 }
 count() { grep -c " $2\$" "$W/$1.log"; }  # name message
+watchdogs() { [ "$(count "$1" WATCHDOG=1)" -ge "$2" ]; }  # name at_least
 since() { awk -v t="$2" -v m="$3" '$1 >= t && $2 == m' "$W/$1.log" | wc -l; }  # name ms message
 # The longest gap between watchdog messages after READY=1, and from the last to the given time.
 longest_gap() {  # name until_ms
@@ -74,10 +77,11 @@ start_socket plain
 NOTIFY_SOCKET=$W/plain.sock "$K" >"$W/plain.out" 2>&1 &
 APP_PID=$!
 start=$(now_ms)
-sleep 11
+# Two watchdog messages come within 20 s of the start (READY=1 within 5, then at most 10 s
+# apart); the gaps are measured below, whatever the wait took.
+wait_until 30 watchdogs plain 2 || fail "only $(count plain WATCHDOG=1) WATCHDOG=1 in 30 s"
 end=$(now_ms)
 [ "$(count plain READY=1)" = 1 ] || fail "READY=1 sent $(count plain READY=1) times, expected once"
-[ "$(count plain WATCHDOG=1)" -ge 2 ] || fail "only $(count plain WATCHDOG=1) WATCHDOG=1 in 11 s"
 gap=$(longest_gap plain "$end")
 [ "$gap" -le 10000 ] || fail "a gap of $gap ms between watchdog messages (at most 10 s)"
 ready_at=$(awk '$2 == "READY=1" { print $1; exit }' "$W/plain.log")
@@ -88,8 +92,13 @@ stop_run
 start_socket fast
 NOTIFY_SOCKET=$W/fast.sock WATCHDOG_USEC=2000000 "$K" >"$W/fast.out" 2>&1 &
 APP_PID=$!
-sleep 3.5
-[ "$(count fast WATCHDOG=1)" -ge 2 ] || fail "WATCHDOG_USEC=2000000: $(count fast WATCHDOG=1) messages in 3.5 s"
+# Every second or so: two within 3.5 s of READY=1.
+wait_until 20 watchdogs fast 1 || fail "WATCHDOG_USEC=2000000: no watchdog message in 20 s"
+first=$(awk '$2 == "READY=1" { print $1; exit }' "$W/fast.log")
+wait_until 20 watchdogs fast 2
+second=$(awk '$2 == "WATCHDOG=1" { n++ } n == 2 { print $1; exit }' "$W/fast.log")
+[ -n "$first" ] && [ -n "$second" ] && [ $((second - first)) -le 3500 ] ||
+  fail "WATCHDOG_USEC=2000000: the second watchdog message came $((${second:-0} - ${first:-0})) ms after READY=1"
 kill -STOP "$APP_PID"
 sleep 0.2  # a message on its way when it stopped may still arrive
 stopped=$(now_ms)
@@ -97,8 +106,8 @@ sleep 3
 [ "$(since fast "$stopped" WATCHDOG=1)" = 0 ] || fail "$(since fast "$stopped" WATCHDOG=1) watchdog messages while stopped"
 continued=$(now_ms)
 kill -CONT "$APP_PID"
-sleep 2
-[ "$(since fast "$continued" WATCHDOG=1)" -ge 1 ] || fail "no watchdog message after SIGCONT"
+after_continue() { [ "$(since fast "$continued" WATCHDOG=1)" -ge 1 ]; }
+wait_until 5 after_continue || fail "no watchdog message within 5 s of SIGCONT"
 [ "$(count fast READY=1)" = 1 ] || fail "READY=1 sent $(count fast READY=1) times with WATCHDOG_USEC"
 stop_run
 

@@ -7,6 +7,8 @@
 set -uo pipefail
 B=$(cd "$1" && pwd)
 K=$B/kovane
+# shellcheck source=tests/e2e/lib.sh
+source "$(dirname "$0")/lib.sh"
 T=$(mktemp -d); trap 'umount "$T/full" "$T/ro" 2>/dev/null; rm -rf "$T"' EXIT
 cd "$T" || exit 1
 fail=0
@@ -28,7 +30,9 @@ for fault in delete truncate grow replace; do
 key Space
 key C
 key Enter
-wait 4
+wait 1.5
+text $T/$fault-shown.txt
+wait 2.5
 key Esc
 wait 0.5
 text $T/$fault.txt
@@ -37,7 +41,8 @@ key Enter
 EOS
   timeout 30 "$K" --headless --clock real --script "$fault.s" prog.ct fast.dc >/dev/null 2>"$fault.err" &
   pid=$!
-  sleep 1.5
+  # The fault comes while the file is shown: once the run's first screen is written.
+  wait_until 20 test -s "$fault-shown.txt" || bad "news file $fault: the run did not show it"
   case $fault in
     delete) rm news.txt ;;
     truncate) : >news.txt ;;
@@ -57,7 +62,9 @@ cat >between.s <<EOS
 key Space
 key C
 key Enter
-wait 2
+wait 1
+text $T/first.txt
+wait 1
 key Esc
 key C
 key Enter
@@ -70,7 +77,8 @@ key Enter
 EOS
 timeout 30 "$K" --headless --clock real --script between.s prog.ct fast.dc >/dev/null 2>between.err &
 pid=$!
-sleep 1; printf 'b.txt\r\nmissing.txt\r\na.txt\r\nb.txt\r\n' >prog.ct
+wait_until 20 test -s first.txt || bad "programme changed: the first run did not start"
+printf 'b.txt\r\nmissing.txt\r\na.txt\r\nb.txt\r\n' >prog.ct
 wait $pid; rc=$?
 [ $rc = 0 ] && [ "$(row between.txt 22 | cut -c1-5)" = "[T/C]" ] &&
   ok "a programme file changed between runs: the second run goes on" || bad "programme changed: exit $rc"
@@ -120,11 +128,13 @@ fi
 words news.txt 400; printf 'news.txt\r\n' >prog.ct
 for sig in TERM INT; do
   for at in menu run; do
-    if [ $at = menu ]; then printf 'key Space\nwait 60\nkey N\nkey Enter\n' >sig.s
-    else printf 'key Space\nkey C\nkey Enter\nwait 60\nkey Esc\nkey N\nkey Enter\n' >sig.s; fi
+    # The signal comes once the screen at the menu or in the run has been written.
+    rm -f at.txt
+    if [ $at = menu ]; then printf 'key Space\nwait 0.2\ntext %s/at.txt\nwait 60\nkey N\nkey Enter\n' "$T" >sig.s
+    else printf 'key Space\nkey C\nkey Enter\nwait 0.2\ntext %s/at.txt\nwait 60\nkey Esc\nkey N\nkey Enter\n' "$T" >sig.s; fi
     timeout 30 "$K" --headless --clock real --script sig.s prog.ct fast.dc >/dev/null 2>sig.err &
     pid=$!
-    sleep 1
+    wait_until 20 test -s at.txt || bad "SIG$sig at the $at: the program did not get there"
     kill -$sig $pid
     start=$(date +%s%N)
     wait $pid; rc=$?

@@ -249,6 +249,8 @@ TEST(WebUsers, FileHoldsOnlyArgon2idHashesAndIsPrivate) {
   for (const Bad& bad :
        {Bad{"op:root:" + hash, "line 1: role"}, Bad{"op:viewer:plaintext", "line 1: the hash"},
         Bad{"../x:viewer:" + hash, "line 1: bad user"},
+        Bad{"op:viewer:" + hash + "\r\r\n", "line 1: the hash"},
+        Bad{"op:viewer:" + hash.substr(0, 20) + '\0' + hash.substr(20), "line 1: the hash"},
         Bad{"a:viewer:" + hash + "\na:operator:" + hash, "line 2: user 'a' given twice"}}) {
     EXPECT_FALSE(ParseUsers(bad.text, &users, &error));
     EXPECT_EQ(error.rfind(bad.error, 0), 0u) << error;

@@ -35,18 +35,25 @@ struct ActionCase {
   std::vector<uint16_t> keys;  // empty: refused
 };
 
+// Every command from every mode. A paused board takes only the Space that ends the pause: start
+// is that Space alone (the next page, none skipped), stop that Space and Esc.
 TEST(BoardSinkTest, RunCommandsPressTheKeysOfTheBoardsModeOrAreRefused) {
   const ActionCase cases[] = {
       {"running", CommandKind::Stop, {kEsc}},
+      {"running", CommandKind::Start, {}},
+      {"running", CommandKind::Next, {kSpace, kSpace}},
       {"paused", CommandKind::Stop, {kSpace, kEsc}},
+      {"paused", CommandKind::Start, {kSpace}},
+      {"paused", CommandKind::Next, {kSpace}},
       {"menu", CommandKind::Stop, {}},
       {"menu", CommandKind::Start, {kLetterC, kEnter}},
-      {"running", CommandKind::Start, {}},
-      {"paused", CommandKind::Start, {}},
-      {"running", CommandKind::Next, {kSpace, kSpace}},
-      {"paused", CommandKind::Next, {kSpace}},
       {"menu", CommandKind::Next, {}},
-      {"", CommandKind::Start, {}},  // no status yet: the board is starting
+      {"other", CommandKind::Stop, {}},  // a dialog, the title screen
+      {"other", CommandKind::Start, {}},
+      {"other", CommandKind::Next, {}},
+      {"", CommandKind::Stop, {}},  // no status yet: the board is starting
+      {"", CommandKind::Start, {}},
+      {"", CommandKind::Next, {}},
   };
   for (const ActionCase& c : cases) {
     SCOPED_TRACE(std::string(c.mode) + " " + std::to_string(static_cast<int>(c.kind)));

@@ -79,11 +79,19 @@ int main(int argc, char** argv) {
     std::fputs("kovane: --script and --clock apply with --headless only\n", stderr);
   for (const auto& [letter, directory] : options.drives) platform::MapDrive(letter, directory);
   if (!options.schedule.empty()) {
-    // Read before anything starts, so that a bad line is refused at once, not on the board.
+    // Read before anything starts, so that a bad line is refused at once, not on the board. An
+    // unattended board is started again by its unit whenever it ends: refusing there would keep
+    // it dark for good, so it runs with no rule in force until the file is mended.
     const std::string programme = options.positional.empty() ? "" : options.positional[0];
-    if (!kovane::UseSchedule(options.schedule, programme, &error)) {
-      std::fprintf(stderr, "%s\n", error.c_str());
-      return 2;
+    const kovane::BadScheduleAtStart bad = options.autorun
+                                               ? kovane::BadScheduleAtStart::RunWithNoRule
+                                               : kovane::BadScheduleAtStart::Refuse;
+    if (!kovane::UseSchedule(options.schedule, programme, &error, bad)) {
+      if (!options.autorun) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 2;
+      }
+      std::fprintf(stderr, "%s; no rule is in force until the file is mended\n", error.c_str());
     }
   }
   if (!options.alert.empty()) kovane::UseAlert(options.alert);

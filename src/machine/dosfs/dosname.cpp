@@ -106,4 +106,10 @@ void MapDrive(char letter, const std::string& directory) {
 
 void ClearDriveMap() { drives.clear(); }
 
+std::vector<std::string> MappedFolders() {
+  std::vector<std::string> folders;
+  for (const auto& [letter, folder] : drives) folders.push_back(folder.empty() ? "." : folder);
+  return folders;
+}
+
 }  // namespace platform

@@ -1,7 +1,10 @@
 // Opening files, with DOS names resolved against this system's case-sensitive tree.
 #include "machine/dosfs/files.h"
 
+#include <limits.h>
 #include <sys/stat.h>
+
+#include <cstdlib>
 
 namespace platform {
 
@@ -10,6 +13,15 @@ std::string ReadingPath(const char* name) {
   if (::stat(name, &st) == 0) return name;
   std::string resolved = ResolveDosName(name);
   return resolved.empty() ? std::string(name) : resolved;
+}
+
+bool LiesWithin(const std::string& path, const std::string& folder) {
+  char real_path[PATH_MAX], real_folder[PATH_MAX];
+  if (!::realpath(path.c_str(), real_path) || !::realpath(folder.c_str(), real_folder))
+    return false;
+  const std::string file = real_path, root = real_folder;
+  if (root == "/") return true;
+  return file == root || (file.starts_with(root) && file[root.size()] == '/');
 }
 
 FILE* OpenFile(const char* name, const char* mode, bool regular_only) {

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -19,8 +20,16 @@ std::string ResolveDosName(const char* name);
 // resolves to as a DOS name, else the name.
 std::string ReadingPath(const char* name);
 
+// Whether path, after every symbolic link, lies in folder or below it. Both are taken by their
+// real paths as they stand now, so that a folder reached through a link (a release's
+// `current`) counts as the folder it leads to. False when either cannot be resolved. The one
+// rule that keeps what the board opens or writes inside the folder it was given.
+bool LiesWithin(const std::string& path, const std::string& folder);
+
 // Maps a drive letter to a directory (--drive C=DIR). Later mappings of a letter win.
 void MapDrive(char letter, const std::string& directory);
 void ClearDriveMap();
+// The folders mapped to drive letters, in the order of their letters.
+std::vector<std::string> MappedFolders();
 
 }  // namespace platform

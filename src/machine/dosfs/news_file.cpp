@@ -20,23 +20,9 @@ namespace {
 // disk image into memory every time the programme names it.
 constexpr off_t kLargestConverted = off_t{64} << 20;
 
-// The UTF-8 form of a code-page name; bytes that are no character of the code page stay.
-std::string Utf8Name(const char* name) {
-  std::string out;
-  for (const char* p = name; *p; ++p) {
-    const char32_t ch = codepage::ToUnicode(static_cast<uint8_t>(*p));
-    if (ch == 0 || ch < 0x80) {
-      out += *p;
-      continue;
-    }
-    codepage::AppendUtf8(out, ch);
-  }
-  return out;
-}
-
 FILE* OpenEitherName(const char* name) {
   if (FILE* file = OpenFile(name, "rb", /*regular_only=*/true)) return file;
-  const std::string utf8 = Utf8Name(name);
+  const std::string utf8 = Utf8Spelling(name);
   return utf8 == name ? nullptr : OpenFile(utf8.c_str(), "rb", /*regular_only=*/true);
 }
 
@@ -52,7 +38,7 @@ bool ReadAll(FILE* file, std::string* bytes) {
 // name is kept, so a file rewritten every minute for months costs one entry.
 void ReportOnce(const char* name, const struct stat& st, const text::CodePageNews& news) {
   static std::map<std::string, FileIdentity> reported;
-  const std::string report = text::ReplacementReport(Utf8Name(name), news);
+  const std::string report = text::ReplacementReport(Utf8Spelling(name), news);
   if (report.empty()) return;
   const FileIdentity version = IdentityOf(st);
   auto [at, added] = reported.try_emplace(name, version);
@@ -77,6 +63,19 @@ FILE* MemoryStream(const std::string& bytes) {
 }
 
 }  // namespace
+
+std::string Utf8Spelling(const char* name) {
+  std::string out;
+  for (const char* p = name; *p; ++p) {
+    const char32_t ch = codepage::ToUnicode(static_cast<uint8_t>(*p));
+    if (ch == 0 || ch < 0x80) {
+      out += *p;
+      continue;
+    }
+    codepage::AppendUtf8(out, ch);
+  }
+  return out;
+}
 
 FILE* OpenNewsFile(const char* name, FileOrigin* origin) {
   if (!name) return nullptr;

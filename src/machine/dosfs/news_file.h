@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <cstdio>
+#include <string>
 
 namespace platform {
 
@@ -23,5 +24,9 @@ struct FileOrigin {
 // the code page cannot hold becomes '?' and is reported on standard error, once for each
 // version of the file. nullptr when nothing opens. *origin, if given, is filled on success.
 FILE* OpenNewsFile(const char* name, FileOrigin* origin = nullptr);
+
+// The UTF-8 form of a code-page name (the name an editor of today saves the file by); bytes
+// that are no character of the code page stay as they are.
+std::string Utf8Spelling(const char* name);
 
 }  // namespace platform

@@ -85,6 +85,12 @@ char* TextGets(char* buffer, int n, TextStream* stream) {
 
 bool TextEof(const TextStream* stream) { return stream && stream->eof; }
 
+const char* TextName(const TextStream* stream) { return stream ? stream->name.c_str() : ""; }
+
+bool TextAtStart(const TextStream* stream) {
+  return stream && !stream->eof && std::ftell(stream->file) == 0;
+}
+
 void TextRewind(TextStream* stream) {
   if (!stream) return;
   FollowName(stream);

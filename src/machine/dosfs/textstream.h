@@ -16,6 +16,10 @@ TextStream* OpenText(const char* name);
 char* TextGets(char* buffer, int n, TextStream* stream);
 // The end-of-file indicator: set once a read has met the end (or a byte 26).
 bool TextEof(const TextStream* stream);
+// The name the stream was opened by (and follows at a rewind).
+const char* TextName(const TextStream* stream);
+// True when nothing has been read since the stream was opened or rewound.
+bool TextAtStart(const TextStream* stream);
 // Back to the first byte of the file the name now leads to (a file replaced by rename since it
 // was opened is opened anew); clears the end-of-file indicator.
 void TextRewind(TextStream* stream);

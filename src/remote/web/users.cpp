@@ -3,6 +3,7 @@
 #include <sodium.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <set>
 
 #include "formats/board_files.h"
@@ -36,7 +37,12 @@ bool ParseLine(std::string_view line, User* user, std::string* what) {
     return false;
   }
   user->role = *role;
-  if (user->hash.compare(0, kArgon2idPrefix.size(), kArgon2idPrefix) != 0 ||
+  // A control character (a second carriage return, say) is never part of a hash; kept, it would
+  // be lost when the file is written again.
+  const bool control = std::any_of(user->hash.begin(), user->hash.end(), [](char c) {
+    return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+  });
+  if (user->hash.compare(0, kArgon2idPrefix.size(), kArgon2idPrefix) != 0 || control ||
       user->hash.size() >= crypto_pwhash_STRBYTES) {
     *what = "the hash is not an Argon2id string";
     return false;

@@ -9,8 +9,10 @@
 #include "system/console/texts.h"
 #include "system/state/state.h"
 #include "system/display/board.h"
+#include "system/display/problems.h"
 #include "system/display/run.h"
 #include "machine/conio/console.h"
+#include "machine/dosfs/listed_name.h"
 #include "machine/dosfs/textstream.h"
 
 namespace kovane {
@@ -29,11 +31,17 @@ void CloseProgramme() {
   g.bsProg = nullptr;
 }
 
-// Opens the programme's name afresh as the programme file; false when it will not open.
+// Opens the programme's name afresh as the programme file; false when it will not open, which
+// is the board's problem until it does.
 bool OpenProgramme() {
   CloseProgramme();
   g.bsProg = platform::OpenText(ProgrammeName());
-  return g.bsProg != nullptr;
+  if (!g.bsProg) {
+    NoteProgrammeUnopened(ProgrammeName(), "", platform::WhyCannotRead(ProgrammeName()));
+    return false;
+  }
+  NoteProgrammeOpened();
+  return true;
 }
 
 // A blank (the next entry) or Enter (choose this one); every other key is passed over.

@@ -23,23 +23,11 @@
 namespace kovane {
 namespace {
 
-std::string DirectoryOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-bool SameDirectory(const std::string& a, const std::string& b) {
-  struct stat sa, sb;
-  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-         sa.st_ino == sb.st_ino;
-}
-
 // Where a save of name goes, or "" when it must not be made. An existing file under its
 // DOS-style spelling (any case, backslashes, a mapped drive) is replaced in place; a new file
 // goes into the directory its DOS-style directory part names. A symbolic link is followed, so
 // that the link stays and its target is rewritten, but only to a target in the link's own
-// directory: a link planted in a settings folder must not make a save overwrite a file
+// directory or below it (the rule the board reads its content by): a link planted in a settings folder must not make a save overwrite a file
 // elsewhere (another user's, or the system's).
 std::string SaveTarget(const char* name) {
   std::string path = name;
@@ -58,7 +46,7 @@ std::string SaveTarget(const char* name) {
   if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
     char real[PATH_MAX];
     if (::realpath(path.c_str(), real)) {
-      if (!SameDirectory(DirectoryOf(real), DirectoryOf(path))) return std::string();
+      if (!platform::LiesWithin(path, formats::FolderOf(path))) return std::string();
       path = real;
     }
   }

@@ -12,8 +12,11 @@
 #include "system/state/state.h"
 #include "system/display/layout.h"
 #include "system/display/run_internal.h"
+#include "system/display/problems.h"
 #include "system/display/screen.h"
 #include "system/schedule/board_schedule.h"
+#include "machine/dosfs/files.h"
+#include "machine/dosfs/listed_name.h"
 #include "machine/dosfs/news_file.h"
 #include "machine/graphics/graphics.h"
 #include "machine/host.h"
@@ -323,15 +326,26 @@ bool OpenShow() {
   // it once a run): the old name is cleared away, as the news file's is.
   ClearProgrammeName();
   if (name.empty()) return false;
-  g.bsProg = platform::OpenText(name.c_str());
-  // Said once for a name, not at every try of a board that waits for the file to appear.
-  static std::string told;
-  if (!g.bsProg && told != name)
-    std::fprintf(stderr,
-                 "kovane: the schedule's programme %s cannot be opened; the screen stays "
-                 "blank\n",
-                 name.c_str());
-  told = g.bsProg ? std::string() : name;
+  BeginPass(true);
+  // The command line's programme is opened as given; one that the schedule names is looked for
+  // beside the schedule file too, and only inside the board's folders.
+  if (show.source == schedule::Source::CommandLine) {
+    g.bsProg = platform::OpenText(name.c_str());
+    if (!g.bsProg) NoteProgrammeUnopened(name, "", platform::WhyCannotRead(name.c_str()));
+  } else {
+    const platform::ListedName found = platform::FindListedName(name.c_str(), SchedulePath());
+    if (found.result == platform::ListedNameResult::Found) {
+      SetProgrammeName(found.path.c_str());
+      g.bsProg = platform::OpenText(found.path.c_str());
+    }
+    if (!g.bsProg) {
+      const std::string why = found.result == platform::ListedNameResult::Found
+                                  ? platform::WhyCannotRead(found.path.c_str())
+                                  : found.why;
+      NoteProgrammeUnopened(name, SchedulePath(), why + "; the screen stays blank");
+    }
+  }
+  if (g.bsProg) NoteProgrammeOpened();
   return g.bsProg != nullptr;
 }
 
@@ -370,9 +384,20 @@ int16_t GetNews() {
   CloseNews();
   // A directory, device or pipe named in a programme is skipped like a file that is missing.
   // A news file in UTF-8 is read as its code-page twin: the layout sees code-page bytes.
-  platform::FileOrigin origin;
-  g.bsNews = platform::OpenNewsFile(g.cNews, &origin);
-  g.run.news_utf8 = g.bsNews && origin.converted;
+  const char* programme = platform::TextName(g.bsProg);
+  platform::ListedName found = platform::FindListedName(g.cNews, platform::ReadingPath(programme));
+  if (found.result == platform::ListedNameResult::Found) {
+    platform::FileOrigin origin;
+    g.bsNews = platform::OpenNewsFile(found.path.c_str(), &origin);
+    g.run.news_utf8 = g.bsNews && origin.converted;
+    if (!g.bsNews) {
+      found.result = platform::ListedNameResult::Missing;
+      found.why = platform::WhyCannotRead(found.path.c_str());
+    }
+  } else {
+    g.run.news_utf8 = false;
+  }
+  NoteNewsEntry(programme, g.cNews, found);
   return g.bsNews ? 1 : -1;
 }
 
@@ -399,6 +424,9 @@ void StartRun() {
   // instead of going round at full speed, deaf to the operator.
   PassMark mark = Mark();
   int empty_wraps = 0;
+  // A run resumed in the middle of the programme (after a stop, a browse) tells nothing of
+  // whether the programme's files open until its next pass.
+  BeginPass(!g.bsNews && (platform::TextAtStart(g.bsProg) || platform::TextEof(g.bsProg)));
   // Every turn of the loop below that meets Switch takes up the new show and starts over.
   auto take_up = [&] {
     OpenShow();
@@ -415,6 +443,7 @@ void StartRun() {
     if (!g.bsNews) {
       platform::PollWhileBusy();  // thousands of missing entries take long too
       if (platform::TextEof(g.bsProg)) {
+        EndPass();
         const After end = ProgrammeEnd();
         if (end == After::Stopped) return;
         if (end == After::Switch) {
@@ -436,6 +465,7 @@ void StartRun() {
       r.fMore = GetNews();
       if (r.fMore == -1) continue;
       if (r.fMore == 0) {
+        EndPass();
         const After end = ProgrammeEnd();
         if (end == After::Stopped) return;
         if (end == After::Switch) {

@@ -17,6 +17,7 @@ struct Board {
   std::unique_ptr<schedule::AlertWatch> alert;
   std::string command_line_programme;
   schedule::InForce on_screen;  // starts as the command line's programme, which start-up opens
+  std::string refusal;          // why the file as it stands was refused
 };
 Board board;
 
@@ -31,13 +32,17 @@ schedule::LocalTime LocalNow() {
 }  // namespace
 
 bool UseSchedule(const std::string& path, const std::string& command_line_programme,
-                 std::string* error) {
+                 std::string* error, BadScheduleAtStart bad) {
   auto reloader = std::make_unique<schedule::Reloader>(path);
-  if (!reloader->Load(error)) return false;
+  // A reloader whose first read failed holds no rule and has taken the file's identity: it
+  // reads the file again once that changes.
+  const bool loaded = reloader->Load(error);
+  if (!loaded && bad == BadScheduleAtStart::Refuse) return false;
   board.reloader = std::move(reloader);
   board.command_line_programme = command_line_programme;
   board.on_screen = schedule::InForce{};
-  return true;
+  if (!loaded) board.refusal = *error;
+  return loaded;
 }
 
 void UseAlert(const std::string& path) {
@@ -48,13 +53,17 @@ void ForgetScheduleAndAlert() { board = Board{}; }
 
 const std::string& AlertPath() { return board.alert ? board.alert->path() : kNone; }
 bool ScheduleOn() { return board.reloader != nullptr; }
+const std::string& SchedulePath() { return board.reloader ? board.reloader->path() : kNone; }
 const std::string& CommandLineProgramme() { return board.command_line_programme; }
 
 schedule::InForce LookAtSchedule() {
   if (!board.reloader) return {};
   std::string message;
-  board.reloader->Poll(&message);
-  if (!message.empty()) std::fprintf(stderr, "kovane: %s\n", message.c_str());
+  if (board.reloader->Poll(&message)) board.refusal.clear();
+  if (!message.empty()) {
+    std::fprintf(stderr, "kovane: %s\n", message.c_str());
+    board.refusal = message;
+  }
   return schedule::ProgrammeAt(board.reloader->rules(), LocalNow());
 }
 
@@ -72,6 +81,8 @@ std::string ScheduleInForceText() {
   }
   return "no rule: the command line's programme";
 }
+
+const std::string& ScheduleRefusal() { return board.refusal; }
 
 bool AlertUp() { return board.alert && board.alert->Poll().active; }
 

@@ -9,11 +9,19 @@
 
 namespace kovane {
 
+// What a schedule that cannot be read at the start does.
+enum class BadScheduleAtStart : uint8_t {
+  Refuse,         // the board does not start (an operator is there to mend it)
+  RunWithNoRule,  // no rule is in force until the file is mended (an unattended board)
+};
+
 // --schedule FILE: reads the file before the board starts; false with *error
-// "FILE:LINE: reason". command_line_programme is what runs when no rule matches and there is
-// no default line (empty: nothing, the screen stays blank).
+// "FILE:LINE: reason" when it cannot be read. command_line_programme is what runs when no rule
+// matches and there is no default line (empty: nothing, the screen stays blank). With
+// RunWithNoRule a bad file is still in use: the board follows it, with no rule in force, and
+// takes its rules when it is written anew, as it does with a bad rewrite while it runs.
 bool UseSchedule(const std::string& path, const std::string& command_line_programme,
-                 std::string* error);
+                 std::string* error, BadScheduleAtStart bad = BadScheduleAtStart::Refuse);
 // --alert FILE.
 void UseAlert(const std::string& path);
 // Back to no schedule and no alert (tests).
@@ -22,6 +30,8 @@ void ForgetScheduleAndAlert();
 // The alert file as given on the command line; empty when not in use.
 const std::string& AlertPath();
 bool ScheduleOn();
+// The schedule file as given on the command line; empty when not in use.
+const std::string& SchedulePath();
 
 // The command line's programme that the schedule falls back to.
 const std::string& CommandLineProgramme();
@@ -39,6 +49,10 @@ void TakeUpShow(const schedule::InForce& show);
 // "line 7: - (screen blank)", "default (line 9): NEWS.PRG", "no rule: the command line's
 // programme"; empty without a schedule. Costs no file access.
 std::string ScheduleInForceText();
+
+// Why the schedule file in use was refused ("FILE:LINE: reason"), for as long as its rules
+// are not the file's; empty while they are.
+const std::string& ScheduleRefusal();
 
 // One look at the alert file (one stat): true while it exists and is not empty.
 bool AlertUp();

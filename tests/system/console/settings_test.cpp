@@ -131,11 +131,16 @@ TEST_F(SettingsTest, SaveThatCannotBeWrittenShowsTheMessageAndChangesNothing) {
   EXPECT_EQ(Entries(), std::vector<std::string>{"sub"});
 }
 
-TEST_F(SettingsTest, SaveWritesThroughALinkOnlyToATargetInTheLinksOwnFolder) {
+TEST_F(SettingsTest, SaveWritesThroughALinkOnlyToATargetInTheLinksOwnFolderOrBelow) {
   const std::string record("\x04\x00\x23\x00\x0F\x00", 6);
   ::mkdir((dir + "/board").c_str(), 0755);
+  ::mkdir((dir + "/board/kept").c_str(), 0755);
   ::mkdir((dir + "/elsewhere").c_str(), 0755);
   WriteFile(dir + "/board", "real.dc", "old");
+  WriteFile(dir + "/board/kept", "deep.dc", "old");
+  ASSERT_EQ(::symlink("kept/deep.dc", (dir + "/board/below.dc").c_str()), 0);
+  Dialog('G', dir + "/board/below.dc");
+  EXPECT_EQ(ReadFile(dir + "/board/kept/deep.dc"), record);
   WriteFile(dir + "/elsewhere", "victim", "precious");
   ASSERT_EQ(::symlink("real.dc", (dir + "/board/near.dc").c_str()), 0);
   ASSERT_EQ(::symlink("../elsewhere/victim", (dir + "/board/far.dc").c_str()), 0);

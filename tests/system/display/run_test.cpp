@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "system/state/state.h"
+#include "system/display/problems.h"
 #include "system/display/run.h"
 #include "system/display/screen.h"
 #include "machine/host.h"
@@ -146,6 +147,27 @@ TEST_F(RunTest, EntriesThatCannotBeOpenedAreSkipped) {
   PageReader reader;
   kovane::StartRun();
   EXPECT_EQ(reader.pages, (Pages{{"one"}, {"two"}}));
+}
+
+// A pass that opens none of its files is said once, however often it comes round, and stays
+// the board's problem until a pass opens a file again; a pass that opens some is no problem.
+TEST_F(RunTest, PassThatOpensNothingIsSaidOnceAndHeldUntilAFileOpens) {
+  kovane::ForgetBoardProblem();
+  OpenProgramme("late.txt\ngone.txt\n");
+  const std::string programme = dir + "/prog.ct";
+  const std::vector<std::string> problem = {programme + ": late.txt: No such file or directory",
+                                            programme + ": gone.txt: No such file or directory"};
+  testing::internal::CaptureStderr();
+  kovane::StartRun();
+  kovane::StartRun();
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(said, "kovane: " + problem[0] + "\nkovane: " + problem[1] + "\n");
+  EXPECT_EQ(kovane::BoardProblem(), problem);
+  News("late.txt", "one" + kEnd);
+  PageReader reader;
+  kovane::StartRun();
+  EXPECT_EQ(reader.pages, (Pages{{"one"}}));
+  EXPECT_TRUE(kovane::BoardProblem().empty());
 }
 
 TEST_F(RunTest, EmptyNewsFileDrawsNothing) {

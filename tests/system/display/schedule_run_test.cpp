@@ -237,4 +237,34 @@ TEST_F(ScheduleRunTest, ScheduleFileChangedDuringTheRunIsTakenAndABadOneKeepsThe
   EXPECT_EQ(kovane::ScheduleInForceText(), "line 1: " + night_ct);
 }
 
+// An unattended board whose schedule is bad at its start runs the command line's programme
+// with no rule in force, and takes the rules once the file is mended.
+TEST_F(ScheduleRunTest, ScheduleBadAtTheStartOfAnUnattendedBoardHoldsNoRuleUntilItIsMended) {
+  const std::string day = kovane_test::NewsText(3000, 13), night = kovane_test::NewsText(3000, 14);
+  const Pages day_pages = kovane_test::RunText(day), night_pages = kovane_test::RunText(night);
+  const std::string day_ct = Programme("day.ct", day), night_ct = Programme("night.ct", night);
+  const std::string file = Write("schedule.txt", "Funday 08:00-09:00 " + night_ct + "\n");
+  std::string error;
+  EXPECT_FALSE(kovane::UseSchedule(file, day_ct, &error));
+  EXPECT_FALSE(kovane::ScheduleOn()) << "refused: the board does not start";
+  EXPECT_EQ(error.rfind(file + ":1: ", 0), 0u) << error;
+  EXPECT_FALSE(
+      kovane::UseSchedule(file, day_ct, &error, kovane::BadScheduleAtStart::RunWithNoRule));
+  ASSERT_TRUE(kovane::ScheduleOn());
+  EXPECT_EQ(kovane::ScheduleRefusal(), error);
+  Open(day_ct);
+  StartAt(kovane_test::LocalEpochMs(2027, 1, 5, 10, 0, 0));
+  PageReader reader;
+  reader.on_page = [&](int page) {
+    if (page == 3) Write("schedule.txt", "* 00:00-24:00 " + night_ct + "\n");
+    if (page == 5) platform::machine.kbd.queue.push_back(kEsc);
+  };
+  kovane::StartRun();
+  ASSERT_EQ(reader.pages.size(), 5u);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(reader.pages[i], day_pages[i]);
+  EXPECT_EQ(reader.pages[3], night_pages[0]);
+  EXPECT_EQ(kovane::ScheduleInForceText(), "line 1: " + night_ct);
+  EXPECT_EQ(kovane::ScheduleRefusal(), "") << "mended: no longer a problem";
+}
+
 }  // namespace

@@ -117,6 +117,7 @@ bool RenderPreview(const std::string& codepage_text, const std::string& settings
                                           (temp.path / "out").string(),
                                           (temp.path / "PAGE.CT").string()};
   std::vector<char*> argv;
+  argv.reserve(words.size() + 1);
   for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
   argv.push_back(nullptr);
   posix_spawn_file_actions_t files;

@@ -1,7 +1,10 @@
 // The board link's turn at the host's waits, and the web console's start.
 #include "app/kovane/board/remote.h"
 
+#include <limits.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <utility>
 
@@ -9,6 +12,8 @@
 #include "app/kovane/board/preview.h"
 #include "app/kovane/board/status.h"
 #include "app/kovane/remote_module.h"
+#include "formats/replace_file.h"
+#include "machine/dosfs/files.h"
 #include "machine/host.h"
 #include "machine/machine.h"
 #include "remote/board_link.h"
@@ -72,10 +77,14 @@ int Turn() {
   return added;
 }
 
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
+// The folder of the board's content as the web console shows and edits it: the programme's,
+// where the board reads every news name that the current folder does not hold. A programme of
+// the schedule's is looked for beside the schedule file, which the console edits by its name.
+std::string ContentFolder(const Options& options) {
+  const std::string folder = formats::FolderOf(
+      options.positional.empty() ? "" : platform::ReadingPath(options.positional[0].c_str()));
+  char real[PATH_MAX];
+  return ::realpath(folder.c_str(), real) ? std::string(real) : folder;
 }
 
 }  // namespace
@@ -83,6 +92,7 @@ std::string FolderOf(const std::string& path) {
 bool StartRemote(const Options& options, std::string* error) {
   WatchPages(options.journal);
   if (options.web.empty() && options.mqtt_url.empty()) return true;
+  SetContentFolder(ContentFolder(options));
 
   // The link before the services, which keep statics of their own: at the process's end their
   // threads stop first, then the link and the host they call go.
@@ -103,7 +113,7 @@ bool StartRemote(const Options& options, std::string* error) {
   config.host_names = options.web_hosts;
   config.cert_file = options.web_cert;
   config.key_file = options.web_key;
-  config.board_folder = FolderOf(options.positional.empty() ? "" : options.positional[0]);
+  config.board_folder = ContentFolder(options);
   config.schedule_file = options.schedule;
   config.alert_file = options.alert;
   config.journal_file = options.journal;

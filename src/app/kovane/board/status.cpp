@@ -7,6 +7,7 @@
 #include "hosts/picture/textrender.h"
 #include "machine/machine.h"
 #include "system/console/programme.h"
+#include "system/display/problems.h"
 #include "system/schedule/board_schedule.h"
 #include "system/state/state.h"
 #include "text/codepage.h"
@@ -21,6 +22,15 @@ std::string Utf8(const std::string& codepage_text) {
     codepage::AppendUtf8(out, ch ? ch : U'?');
   }
   return out;
+}
+
+std::string content_folder;
+
+// What keeps the board from showing what it should, in one line: a part for each file.
+std::string ProblemText() {
+  std::string text = ScheduleRefusal();
+  for (const std::string& line : BoardProblem()) text += (text.empty() ? "" : "; ") + line;
+  return text;
 }
 
 const char* ModeName(Waiting waiting) {
@@ -52,8 +62,12 @@ std::string StatusJson() {
       {"screen", platform::machine.mode == platform::DisplayMode::Graphics ? "graphics" : "text"},
   };
   if (status["schedule"] == "") status["schedule"] = nullptr;
-  return status.dump();
+  if (!content_folder.empty()) status["folder"] = content_folder;
+  if (const std::string problem = ProblemText(); !problem.empty()) status["problem"] = problem;
+  return status.dump(-1, ' ', false, json::error_handler_t::replace);
 }
+
+void SetContentFolder(const std::string& folder) { content_folder = folder; }
 
 std::shared_ptr<const remote::Picture> ScreenPicture() {
   auto picture = std::make_shared<remote::Picture>();

@@ -10,9 +10,13 @@
 namespace kovane::board {
 
 // The status record: mode (running, paused, menu, other), programme, news file, page of the
-// file, countdown, settings, the schedule rule in force (null without a schedule), and the
-// screen's mode.
+// file, countdown, settings, the schedule rule in force (null without a schedule), the screen's
+// mode, the folder the web console lists, and what keeps the board from showing its programme
+// (`problem`, only while something does).
 std::string StatusJson();
+
+// The folder the web console lists and writes (the programme's), as the status record names it.
+void SetContentFolder(const std::string& folder);
 
 // The screen as the window shows it: graphics 640x480 through the palette, text mode 640x400
 // with the loaded font (the hosts' own text-mode drawing).
