@@ -74,31 +74,31 @@ FileResult RemoveFile(const std::string& path) {
   return FileResult::Ok;
 }
 
-conv::Outcome ToCodePage(const std::string& utf8, bool crlf) {
-  conv::Options options;
-  options.direction = conv::Direction::Encode;
+text::Outcome ToCodePage(const std::string& utf8, bool crlf) {
+  text::Options options;
+  options.direction = text::Direction::Encode;
   options.crlf = crlf;
   options.nul_page_end = true;
-  return conv::Convert(utf8, options);
+  return text::Convert(utf8, options);
 }
 
-conv::Outcome FromCodePage(std::string_view codepage) {
-  conv::Options options;
-  options.direction = conv::Direction::Decode;
+text::Outcome FromCodePage(std::string_view codepage) {
+  text::Options options;
+  options.direction = text::Direction::Decode;
   options.replace = true;
   options.nul_page_end = true;
-  return conv::Convert(codepage, options);
+  return text::Convert(codepage, options);
 }
 
-conv::Outcome BoardTextAsUtf8(std::string_view file_bytes) {
+text::Outcome BoardTextAsUtf8(std::string_view file_bytes) {
   const text::CodePageNews board = text::NewsToCodePage(file_bytes);
-  conv::Outcome shown = FromCodePage(board.bytes);
+  text::Outcome shown = FromCodePage(board.bytes);
   shown.replaced += board.replaced;
   return shown;
 }
 
 TextWrite WriteCodePageText(const std::string& path, const std::string& utf8, bool crlf) {
-  const conv::Outcome encoded = ToCodePage(utf8, crlf);
+  const text::Outcome encoded = ToCodePage(utf8, crlf);
   TextWrite done;
   if (!encoded.ok) {
     done.result = TextWriteResult::Unconvertible;

@@ -35,14 +35,14 @@ FileResult RemoveFile(const std::string& path);
 // with CR LF line ends when crlf, then written atomically. Page ends (bytes 26 and 0) stand in
 // the text as U+001A and U+0000, so that an editor keeps them byte for byte. The web console's PUT of news, the
 // schedule and the alert, and the fleet's alert, all write through here.
-conv::Outcome ToCodePage(const std::string& utf8, bool crlf);
+text::Outcome ToCodePage(const std::string& utf8, bool crlf);
 // Code-page text as UTF-8 for the operator, whatever bytes it holds: a byte with no letter
 // becomes '?', counted in replaced.
-conv::Outcome FromCodePage(std::string_view codepage);
+text::Outcome FromCodePage(std::string_view codepage);
 // A text file of the folder (news, programme, schedule, alert) as UTF-8 for the operator, read
 // as the board reads it: a file an editor saved in UTF-8 is taken as UTF-8 (its characters the
 // code page cannot hold become '?'), any other is code page. replaced counts both kinds.
-conv::Outcome BoardTextAsUtf8(std::string_view file_bytes);
+text::Outcome BoardTextAsUtf8(std::string_view file_bytes);
 enum class TextWriteResult { Ok, Unconvertible, Failed };
 struct TextWrite {
   TextWriteResult result = TextWriteResult::Failed;

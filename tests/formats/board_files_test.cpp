@@ -16,7 +16,7 @@ namespace {
 // A file the board reads as UTF-8 (an editor's) must reach the operator as that text, not as
 // its bytes taken for code-page letters: saved back, those would replace the news with garbage.
 TEST(BoardText, FilesReadAsTheBoardReadsThem) {
-  const conv::Outcome codepage = formats::ToCodePage("Tin m\u1EDBi h\u00F4m nay\n", false);
+  const text::Outcome codepage = formats::ToCodePage("Tin m\u1EDBi h\u00F4m nay\n", false);
   ASSERT_TRUE(codepage.ok);
   struct Case {
     const char* what;
@@ -32,7 +32,7 @@ TEST(BoardText, FilesReadAsTheBoardReadsThem) {
       {"code page with a byte that is no letter", std::string("a\xFF", 2) + "\n", "a?\n", 1},
   };
   for (const Case& c : cases) {
-    const conv::Outcome shown = formats::BoardTextAsUtf8(c.file);
+    const text::Outcome shown = formats::BoardTextAsUtf8(c.file);
     EXPECT_TRUE(shown.ok) << c.what;
     EXPECT_EQ(shown.output, c.shown) << c.what;
     EXPECT_EQ(shown.replaced, c.replaced) << c.what;

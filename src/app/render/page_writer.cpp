@@ -6,7 +6,7 @@
 
 #include "formats/png_file.h"
 
-namespace render {
+namespace app::render {
 
 PageWriter::PageWriter(int threads) {
   if (threads <= 0) {
@@ -99,4 +99,4 @@ void PageWriter::Write(Page& page) {
   }
 }
 
-}  // namespace render
+}  // namespace app::render

@@ -4,12 +4,13 @@
 
 #include "formats/png_file.h"
 
-namespace platform {
+namespace hosts::picture {
 
-bool WriteGraphicsPng(const std::string& path, const Framebuffer& fb, std::string* error) {
+bool WriteGraphicsPng(const std::string& path, const machine::Framebuffer& fb, std::string* error) {
   uint32_t rgb[16];
-  for (int i = 0; i < 16; ++i) rgb[i] = HardwareRgb(fb.palette.colors[i]);
-  return formats::WriteIndexedPng(path, kScreenWidth, kScreenHeight, &fb.pixels[0][0], rgb, error);
+  for (int i = 0; i < 16; ++i) rgb[i] = machine::HardwareRgb(fb.palette.colors[i]);
+  return formats::WriteIndexedPng(path, machine::kScreenWidth, machine::kScreenHeight,
+                                  &fb.pixels[0][0], rgb, error);
 }
 
-}  // namespace platform
+}  // namespace hosts::picture

@@ -4,10 +4,11 @@
 
 #include "machine/graphics/framebuffer.h"
 
-namespace platform {
+namespace hosts::picture {
 
 // The graphics surface as it is seen: pixels through the live palette. False, with the reason
 // in *error, when the file cannot be written.
-bool WriteGraphicsPng(const std::string& path, const Framebuffer& fb, std::string* error = nullptr);
+bool WriteGraphicsPng(const std::string& path, const machine::Framebuffer& fb,
+                      std::string* error = nullptr);
 
-}  // namespace platform
+}  // namespace hosts::picture

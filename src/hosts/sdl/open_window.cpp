@@ -11,7 +11,7 @@
 #include "hosts/xlib/compose_table.h"
 #include "hosts/xlib/io_errors.h"
 
-namespace platform {
+namespace hosts::sdl {
 namespace {
 
 // The drivers that show a picture on a screen someone looks at. Left to itself SDL 2.26 falls
@@ -25,7 +25,7 @@ void ChooseVideoDriver() {
 }
 
 // What both ways to a window share: SDL's video started with our hints.
-bool StartVideo(const HostServices& services) {
+bool StartVideo(const machine::HostServices& services) {
   // SIGINT and SIGTERM are the machine's (InstallStopSignals); SDL's own would turn them into
   // a quit event that could not be told apart from a lost display.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -41,9 +41,9 @@ bool StartVideo(const HostServices& services) {
   return true;
 }
 
-std::unique_ptr<Host> FinishHost(SDL_Window* window, const WindowOptions& o,
-                                 const HostServices& services, SDL_Rect windowed,
-                                 std::chrono::steady_clock::time_point start) {
+std::unique_ptr<machine::Host> FinishHost(SDL_Window* window, const machine::WindowOptions& o,
+                                          const machine::HostServices& services, SDL_Rect windowed,
+                                          std::chrono::steady_clock::time_point start) {
   SDL_DisableScreenSaver();
   if (o.fullscreen) SDL_ShowCursor(SDL_DISABLE);
   SDL_StartTextInput();
@@ -53,30 +53,31 @@ std::unique_ptr<Host> FinishHost(SDL_Window* window, const WindowOptions& o,
   return host;
 }
 
-WindowOptions Checked(const WindowOptions& options) {
-  WindowOptions o = options;
-  if (!view::ValidRotation(o.rotate)) o.rotate = 0;
+machine::WindowOptions Checked(const machine::WindowOptions& options) {
+  machine::WindowOptions o = options;
+  if (!picture::ValidRotation(o.rotate)) o.rotate = 0;
   if (o.scale < 0) o.scale = 0;
   return o;
 }
 
 // The window's size at the requested scale, centred, for windowed mode.
-SDL_Rect WindowedPlace(const WindowOptions& o, int scale) {
-  const view::Size size = view::TurnedSize(o.rotate);
+SDL_Rect WindowedPlace(const machine::WindowOptions& o, int scale) {
+  const picture::Size size = picture::TurnedSize(o.rotate);
   return {SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w * scale, size.h * scale};
 }
 
 }  // namespace
 
-std::unique_ptr<Host> MakeSdlHost(const WindowOptions& options, const HostServices& services) {
+std::unique_ptr<machine::Host> MakeSdlHost(const machine::WindowOptions& options,
+                                           const machine::HostServices& services) {
   const auto start = std::chrono::steady_clock::now();
-  const WindowOptions o = Checked(options);
+  const machine::WindowOptions o = Checked(options);
   ChooseVideoDriver();
   if (!StartVideo(services)) return nullptr;
-  SDL_Rect usable{0, 0, view::kPictureWidth, view::kPictureHeight};
+  SDL_Rect usable{0, 0, picture::kPictureWidth, picture::kPictureHeight};
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, 0, 0};
   const SDL_Rect windowed =
-      WindowedPlace(o, view::FitScale(o.scale, {usable.w, usable.h}, o.rotate));
+      WindowedPlace(o, picture::FitScale(o.scale, {usable.w, usable.h}, o.rotate));
   SDL_Rect place = windowed;
   SDL_Rect display;
   if (o.fullscreen && SDL_GetDisplayBounds(0, &display) == 0)
@@ -90,4 +91,4 @@ std::unique_ptr<Host> MakeSdlHost(const WindowOptions& options, const HostServic
   return FinishHost(window, o, services, windowed, start);
 }
 
-}  // namespace platform
+}  // namespace hosts::sdl

@@ -4,10 +4,11 @@
 
 #include "machine/host.h"
 
-namespace platform {
+namespace hosts::sdl {
 
 // Chooses SDL's video driver, starts SDL's video and opens the window. Returns nullptr when no
 // display can be opened (the program then behaves as on a machine without VGA). Does not print.
-std::unique_ptr<Host> MakeSdlHost(const WindowOptions& options, const HostServices& services);
+std::unique_ptr<machine::Host> MakeSdlHost(const machine::WindowOptions& options,
+                                           const machine::HostServices& services);
 
-}  // namespace platform
+}  // namespace hosts::sdl

@@ -8,7 +8,7 @@
 #include "hosts/sdl/keys.h"
 #include "text/codepage.h"
 
-namespace platform {
+namespace hosts::sdl {
 namespace {
 
 // A stop signal only sets a flag, and SDL's event wait goes back to sleep when a signal cuts
@@ -39,8 +39,9 @@ void SdlHost::Wait(int64_t deadline_ms, bool wake_on_input) {
     LookAtDisplay();
     const int64_t now = NowMs();
     bell_.Tick(now);
-    const bool text = machine_.mode == DisplayMode::Text;
-    const bool queued = presenter_.Present(machine_, text ? WindowPhaseAt(now) : TextRenderPhase{});
+    const bool text = machine_.mode == machine::DisplayMode::Text;
+    const bool queued = presenter_.Present(
+        machine_, text ? picture::WindowPhaseAt(now) : picture::TextRenderPhase{});
     notifier_.Presented(now);
     inputs_ += static_cast<uint64_t>(services_.remote_turn());
     if ((wake_on_input && inputs_ != inputs_at_start) || now >= deadline_ms) {
@@ -61,7 +62,7 @@ void SdlHost::LookAtDisplay() {
     TakeEvents();
     return;
   }
-  const sdllink::DisplayLink::State display = link_.Look();
+  const sdl::DisplayLink::State display = link_.Look();
   if (display.hung_up) services_.display_lost();
   if (display.input || pump_due) {
     SDL_PumpEvents();
@@ -73,8 +74,8 @@ void SdlHost::LookAtDisplay() {
 
 int64_t SdlHost::NextWakeMs(int64_t now_ms) const {
   int64_t next = now_ms + kStopCheckMs;
-  if (machine_.mode == DisplayMode::Text)
-    next = std::min(next, (now_ms / kCursorPhaseMs + 1) * kCursorPhaseMs);
+  if (machine_.mode == machine::DisplayMode::Text)
+    next = std::min(next, (now_ms / picture::kCursorPhaseMs + 1) * picture::kCursorPhaseMs);
   int64_t bell = bell_.CloseDueMs();
   if (bell >= 0) next = std::min(next, std::max(bell, now_ms + 1));
   return next;
@@ -92,9 +93,9 @@ void SdlHost::SleepUntil(int64_t until_ms) {
   if (timeout() == 0) return;
   quiet_us_ = INT64_MIN / 2;  // whatever ends the sleep, the next look is a real one
   if (sleep_.Usable()) {
-    const sdlwait::X11Sleep::Woke woke = sleep_.Sleep(timeout());
-    if (woke == sdlwait::X11Sleep::Woke::Time) quiet_us_ = NowUs();
-    if (woke != sdlwait::X11Sleep::Woke::Pushed) return;
+    const sdl::X11Sleep::Woke woke = sleep_.Sleep(timeout());
+    if (woke == sdl::X11Sleep::Woke::Time) quiet_us_ = NowUs();
+    if (woke != sdl::X11Sleep::Woke::Pushed) return;
   }
   SDL_Event event;
   if (const int left = timeout(); left > 0 && SDL_WaitEventTimeout(&event, left)) Handle(event);
@@ -138,14 +139,14 @@ void SdlHost::KeyDown(const SDL_KeyboardEvent& key) {
     text_scan_ = 0;
     return;
   }
-  if (uint16_t code = sdlkeys::CodeOfKeyDown(key.keysym)) {
+  if (uint16_t code = sdl::CodeOfKeyDown(key.keysym)) {
     PushKey(code);
     text_scan_ = 0;
     return;
   }
   // A typing key: its character comes with the SDL_TEXTINPUT that follows (as the layout and
   // any input method make it), so the key itself delivers nothing and is never seen twice.
-  text_scan_ = sdlkeys::ScanOf(key.keysym.scancode);
+  text_scan_ = sdl::ScanOf(key.keysym.scancode);
 }
 
 // Typed text, layout- and input-method-aware. Each character becomes its code-page byte;
@@ -156,10 +157,10 @@ void SdlHost::TextInput(const char* utf8) {
   size_t at = 0;
   while (at < n) {
     char32_t ch = 0;
-    int used = codepage::DecodeUtf8(utf8 + at, n - at, &ch);
+    int used = text::DecodeUtf8(utf8 + at, n - at, &ch);
     if (used <= 0) break;  // SDL hands over well-formed UTF-8; stop at anything else
     at += static_cast<size_t>(used);
-    int byte = codepage::FromUnicode(ch);
+    int byte = text::FromUnicode(ch);
     if (byte < 0x20 || byte == 0x7F) continue;
     PushKey(static_cast<uint16_t>((text_scan_ << 8) | byte));
     text_scan_ = 0;
@@ -174,7 +175,7 @@ void SdlHost::PushKey(uint16_t code) {
 // kept as they stand: SDL does not report them.
 void SdlHost::UpdateShift() {
   uint8_t shift =
-      static_cast<uint8_t>((machine_.kbd.shift & 0x90) | sdlkeys::ShiftByteOf(SDL_GetModState()));
+      static_cast<uint8_t>((machine_.kbd.shift & 0x90) | sdl::ShiftByteOf(SDL_GetModState()));
   if (shift == machine_.kbd.shift) return;
   machine_.kbd.shift = shift;
   ++inputs_;
@@ -218,4 +219,4 @@ void SdlHost::Shutdown() {
   SDL_Quit();
 }
 
-}  // namespace platform
+}  // namespace hosts::sdl

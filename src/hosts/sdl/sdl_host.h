@@ -16,12 +16,13 @@
 #include "machine/host.h"
 #include "machine/machine.h"
 
-namespace platform {
+namespace hosts::sdl {
 
-class SdlHost final : public Host {
+class SdlHost final : public machine::Host {
  public:
-  SdlHost(SDL_Window* window, const WindowOptions& options, const HostServices& services,
-          SDL_Rect windowed, std::chrono::steady_clock::time_point start)
+  SdlHost(SDL_Window* window, const machine::WindowOptions& options,
+          const machine::HostServices& services, SDL_Rect windowed,
+          std::chrono::steady_clock::time_point start)
       : services_(services),
         machine_(*services.machine),
         window_(window),
@@ -37,7 +38,7 @@ class SdlHost final : public Host {
   bool CanDraw() { return presenter_.CanDraw(); }
   bool HasDisplay() override { return true; }
   int64_t NowMs() override { return NowUs() / 1000; }
-  int64_t WallMs() override { return SystemWallMs(); }
+  int64_t WallMs() override { return machine::SystemWallMs(); }
   void WaitUntil(int64_t deadline_ms, bool wake_on_input) override {
     Wait(deadline_ms, wake_on_input);
   }
@@ -79,13 +80,13 @@ class SdlHost final : public Host {
   void UpdateShift();
   void ToggleFullscreen();
 
-  const HostServices services_;
-  Machine& machine_;
+  const machine::HostServices services_;
+  machine::Machine& machine_;
   SDL_Window* window_;
-  sdlview::Presenter presenter_;
-  sdlbell::Bell bell_;
-  sdllink::DisplayLink link_;
-  sdlwait::X11Sleep sleep_;
+  sdl::Presenter presenter_;
+  sdl::Bell bell_;
+  sdl::DisplayLink link_;
+  sdl::X11Sleep sleep_;
   notify::ServiceNotifier notifier_;
   bool fullscreen_;
   SDL_Rect windowed_;  // the window's place to go back to when fullscreen ends
@@ -98,4 +99,4 @@ class SdlHost final : public Host {
   bool shut_down_ = false;
 };
 
-}  // namespace platform
+}  // namespace hosts::sdl

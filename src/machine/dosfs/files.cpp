@@ -6,7 +6,7 @@
 
 #include <cstdlib>
 
-namespace platform {
+namespace machine {
 
 std::string ReadingPath(const char* name) {
   struct stat st;
@@ -35,4 +35,4 @@ FILE* OpenFile(const char* name, const char* mode, bool regular_only) {
   return std::fopen(path.c_str(), mode);
 }
 
-}  // namespace platform
+}  // namespace machine

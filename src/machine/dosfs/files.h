@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace platform {
+namespace machine {
 
 // fopen with the DOS-name fallback. Reading modes only fall back; a name that resolves to
 // something other than a regular file is refused when regular_only is set.
@@ -32,4 +32,4 @@ void ClearDriveMap();
 // The folders mapped to drive letters, in the order of their letters.
 std::vector<std::string> MappedFolders();
 
-}  // namespace platform
+}  // namespace machine

@@ -13,7 +13,7 @@
 #include "machine/dosfs/files.h"
 #include "machine/dosfs/news_file.h"
 
-namespace platform {
+namespace machine {
 namespace {
 
 // A name that says where it lies (a path from the root, a drive letter) is not looked for
@@ -81,4 +81,4 @@ std::string WhyCannotRead(const char* name) {
   return why.empty() ? "cannot be read" : why;
 }
 
-}  // namespace platform
+}  // namespace machine

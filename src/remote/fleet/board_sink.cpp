@@ -4,7 +4,7 @@
 #include "remote/commands.h"
 #include "formats/board_files.h"
 
-namespace fleet {
+namespace remote::fleet {
 
 namespace {
 
@@ -52,4 +52,4 @@ bool BoardSink::AlertOff(std::string* refusal) {
          Refuse(refusal, "the alert file cannot be removed");
 }
 
-}  // namespace fleet
+}  // namespace remote::fleet

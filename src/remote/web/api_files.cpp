@@ -31,7 +31,7 @@ constexpr size_t kMaxPreviews = 50;
 // Files are shown whatever bytes they hold, as the board reads them: a character with no letter
 // becomes '?', and the answer says how many did.
 Response TextOf(const std::string& file_bytes) {
-  const conv::Outcome out = formats::BoardTextAsUtf8(file_bytes);
+  const text::Outcome out = formats::BoardTextAsUtf8(file_bytes);
   Response r{200, "text/plain; charset=utf-8", out.output, {}};
   if (out.replaced) r.headers.emplace_back("X-Kovane-Replaced", std::to_string(out.replaced));
   return r;
@@ -275,7 +275,7 @@ Response WebConsole::Impl::Schedule(const Request& request) {
   if (protected_files.Covers(config.schedule_file)) return ErrorResponse(403, "not a content file");
   if (request.method == "GET") return GetText(config.schedule_file);
   if (request.method != "PUT") return ErrorResponse(405, "GET or PUT");
-  const conv::Outcome encoded = formats::ToCodePage(request.body, false);
+  const text::Outcome encoded = formats::ToCodePage(request.body, false);
   if (!encoded.ok) return ErrorResponse(422, encoded.error);
   const std::string file_name = BaseName(config.schedule_file);
   const formats::Parsed parsed = formats::ParseSchedule(encoded.output, file_name);
@@ -320,7 +320,7 @@ Response WebConsole::Impl::Journal(const Request& request) const {
 
 Response WebConsole::Impl::Preview(const Request& request, const Caller& caller) {
   if (!config.preview) return ErrorResponse(501, "this board offers no preview");
-  const conv::Outcome encoded = formats::ToCodePage(request.body, true);
+  const text::Outcome encoded = formats::ToCodePage(request.body, true);
   if (!encoded.ok) return ErrorResponse(422, encoded.error);
   std::string picture, error;
   if (!config.preview(encoded.output, &picture, &error))

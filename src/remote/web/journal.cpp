@@ -20,7 +20,7 @@ namespace {
 constexpr size_t kMaxReadBytes = 64u << 20;
 
 std::string Utf8OfCodePage(std::string_view text) {
-  const conv::Outcome out = formats::FromCodePage(text);
+  const text::Outcome out = formats::FromCodePage(text);
   return out.ok ? out.output : std::string();
 }
 

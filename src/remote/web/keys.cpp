@@ -9,9 +9,9 @@ namespace {
 
 // Appends the keys of UTF-8 text; false when a character is no letter the board can type.
 bool TypeText(std::string_view text, std::vector<uint16_t>* codes, std::string* error) {
-  conv::Options options;
-  options.direction = conv::Direction::Encode;
-  const conv::Outcome encoded = conv::Convert(text, options);
+  text::Options options;
+  options.direction = text::Direction::Encode;
+  const text::Outcome encoded = text::Convert(text, options);
   if (!encoded.ok) {
     *error = encoded.error;
     return false;

@@ -33,7 +33,7 @@ TEST_F(Surface, ScreenshotReadsBackAsTheSurfaceThroughTheLivePalette) {
   bgi::setbkcolor(1);
   const std::string path = TempPath("shot.png");
   std::string error;
-  ASSERT_TRUE(platform::WriteGraphicsPng(path, platform::machine.fb, &error)) << error;
+  ASSERT_TRUE(hosts::picture::WriteGraphicsPng(path, machine::machine.fb, &error)) << error;
 
   int w = 0, h = 0;
   std::string indices;
@@ -42,12 +42,12 @@ TEST_F(Surface, ScreenshotReadsBackAsTheSurfaceThroughTheLivePalette) {
   ASSERT_EQ(w, 640);
   ASSERT_EQ(h, 480);
   ASSERT_EQ(indices.size(), 640u * 480u);
-  EXPECT_EQ(0, std::memcmp(indices.data(), platform::machine.fb.pixels, indices.size()));
+  EXPECT_EQ(0, std::memcmp(indices.data(), machine::machine.fb.pixels, indices.size()));
   EXPECT_EQ(rgb[5], 0x5500AAu);  // 33: red one third, blue two thirds
   EXPECT_EQ(rgb[0], 0x0000AAu);  // the background took colour 1's value
   EXPECT_EQ(rgb[14], 0xFFFF55u);
   for (int i = 0; i < 16; ++i)
-    EXPECT_EQ(rgb[i], platform::HardwareRgb(platform::machine.fb.palette.colors[i])) << i;
+    EXPECT_EQ(rgb[i], machine::HardwareRgb(machine::machine.fb.palette.colors[i])) << i;
 
   // Bit depth 4, colour type 3 (palette), a PLTE of exactly 16 entries.
   const std::string bytes = FileBytes(path);
