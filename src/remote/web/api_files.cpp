@@ -8,6 +8,7 @@
 #include "formats/schedule_file.h"
 #include "formats/settings_record.h"
 #include "formats/board_files.h"
+#include "formats/replace_file.h"
 #include "remote/web/console_impl.h"
 #include "remote/web/journal.h"
 #include "remote/web/names.h"
@@ -110,11 +111,6 @@ std::string BaseName(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? "." : path.substr(0, slash + (slash == 0));
-}
-
 bool RegularFile(const std::string& path) {
   struct stat st {};
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
@@ -142,7 +138,7 @@ void WebConsole::Impl::GuardFiles() {
   for (const std::string* path : {&config.schedule_file, &config.alert_file}) {
     if (path->empty()) continue;
     char real[PATH_MAX];
-    if (realpath(FolderOf(*path).c_str(), real) && config.board_folder == real)
+    if (realpath(formats::FolderOf(*path).c_str(), real) && config.board_folder == real)
       reserved.insert(BaseName(*path));
   }
   for (const std::string* path : {&config.users_file, &config.cert_file, &config.key_file})
@@ -282,7 +278,7 @@ Response WebConsole::Impl::Schedule(const Request& request) {
   if (!parsed.ok) return ContentRefusal(parsed.error, parsed.line, parsed.reason);
   std::vector<std::string> warnings;
   for (const formats::NamedProgramme& named : formats::ProgrammesNamed(parsed.schedule))
-    if (!BoardFinds(named.name, FolderOf(config.schedule_file)))
+    if (!BoardFinds(named.name, formats::FolderOf(config.schedule_file)))
       warnings.push_back(Missing(named.line, named.name));
   return PutBytes(*this, config.schedule_file, encoded.output, warnings);
 }
