@@ -6,8 +6,8 @@
 # schedule, the programme and the settings record, whole-file replacement and the services'
 # text files, the names of keys that scripts and requests press, PNG pictures, the folder of
 # a path. The system, the machine, the hosts and remote all read or write those files, so each
-# thing has one copy below them;
-# formats includes text only. Remote includes nothing of the machine, the hosts or the system.
+# thing has one copy below them; formats includes text only. Remote includes nothing of the
+# machine, the hosts or the system.
 # Inside the system the subsystems have a rank, and a subsystem includes only its own headers
 # and those of lower ranks.
 # Usage: scripts/check-layers.sh [SOURCE_DIR]
