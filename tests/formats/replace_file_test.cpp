@@ -13,8 +13,12 @@ TEST(FolderOf, ABareNameLivesHereAndAFileAtTheRootInTheRoot) {
     const char* path;
     const char* folder;
   } cases[] = {
-      {"NEWS.TXT", "."},      {"", "."},          {"/NEWS.TXT", "/"},
-      {"board/NEWS.TXT", "board"}, {"/srv/board/NEWS.TXT", "/srv/board"}, {"board/", "board"},
+      {"NEWS.TXT", "."},
+      {"", "."},
+      {"/NEWS.TXT", "/"},
+      {"board/NEWS.TXT", "board"},
+      {"/srv/board/NEWS.TXT", "/srv/board"},
+      {"board/", "board"},
   };
   for (const auto& c : cases) EXPECT_EQ(formats::FolderOf(c.path), c.folder) << c.path;
 }
