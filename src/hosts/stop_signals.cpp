@@ -8,7 +8,7 @@
 #include "hosts/stop_signals.h"
 #include "machine/host.h"
 
-namespace platform {
+namespace hosts {
 namespace {
 
 volatile std::sig_atomic_t stop_requested = 0;
@@ -30,7 +30,7 @@ extern "C" void OnStopDeadline(int) {
   static const char kLine[] =
       "kovane: the program did not end within 5 s of the stop signal: ending at once\n";
   (void)!::write(STDERR_FILENO, kLine, sizeof kLine - 1);
-  ::_exit(kStatusStopDeadline);
+  ::_exit(machine::kStatusStopDeadline);
 }
 
 void Install(int signal, void (*handler)(int)) {
@@ -51,4 +51,4 @@ void InstallStopSignals() {
 
 bool StopRequested() { return stop_requested != 0; }
 
-}  // namespace platform
+}  // namespace hosts

@@ -7,7 +7,7 @@
 #include <ctime>
 #include <string_view>
 
-namespace kovane {
+namespace app::kovane {
 
 bool CommandLine::Next(Word* word) {
   for (;;) {
@@ -202,4 +202,4 @@ std::string_view VersionNumber() { return "0.1.0"; }
 
 std::string VersionText() { return "kovane " + std::string(VersionNumber()) + "\n"; }
 
-}  // namespace kovane
+}  // namespace app::kovane

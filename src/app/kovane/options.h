@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-namespace kovane {
+namespace app::kovane {
 
 // The words of a command line, read the same way by every program: "--name=value" or
 // "--name value"; "--" ends the options; "-" and every word after "--" is a file name.
@@ -106,4 +106,4 @@ std::string UsageText();
 std::string VersionText();  // what --version prints
 std::string_view VersionNumber();
 
-}  // namespace kovane
+}  // namespace app::kovane

@@ -26,7 +26,7 @@
 struct mosquitto;
 struct mosquitto_message;
 
-namespace fleet {
+namespace remote::fleet {
 
 class FleetLink {
  public:
@@ -90,4 +90,4 @@ class FleetLink {
   std::chrono::steady_clock::time_point next_allowed_{};
 };
 
-}  // namespace fleet
+}  // namespace remote::fleet

@@ -7,7 +7,8 @@
 #include "formats/programme_file.h"
 #include "formats/schedule_file.h"
 #include "formats/settings_record.h"
-#include "remote/web/board_files.h"
+#include "formats/board_files.h"
+#include "formats/replace_file.h"
 #include "remote/web/console_impl.h"
 #include "remote/web/journal.h"
 #include "remote/web/names.h"
@@ -31,15 +32,16 @@ constexpr size_t kMaxPreviews = 50;
 // Files are shown whatever bytes they hold, as the board reads them: a character with no letter
 // becomes '?', and the answer says how many did.
 Response TextOf(const std::string& file_bytes) {
-  const conv::Outcome out = BoardTextAsUtf8(file_bytes);
+  const text::Outcome out = formats::BoardTextAsUtf8(file_bytes);
   Response r{200, "text/plain; charset=utf-8", out.output, {}, {}};
   if (out.replaced) r.headers.emplace_back("X-Kovane-Replaced", std::to_string(out.replaced));
   return r;
 }
 
-Response ReadRefusal(FileResult result) {
-  if (result == FileResult::Missing) return ErrorResponse(404, "no_such_file", "no such file");
-  if (result == FileResult::TooLarge)
+Response ReadRefusal(formats::FileResult result) {
+  if (result == formats::FileResult::Missing)
+    return ErrorResponse(404, "no_such_file", "no such file");
+  if (result == formats::FileResult::TooLarge)
     return ErrorResponse(413, "file_too_large", "the file is larger than 1 MB");
   return ErrorResponse(500, "cannot_read", "the file cannot be read");
 }
@@ -60,14 +62,14 @@ Response NotContent() { return ErrorResponse(403, "not_content", "not a content 
 
 Response GetText(const std::string& path) {
   std::string bytes;
-  const FileResult read = ReadFile(path, kMaxFile, &bytes);
-  return read == FileResult::Ok ? TextOf(bytes) : ReadRefusal(read);
+  const formats::FileResult read = formats::ReadFile(path, kMaxFile, &bytes);
+  return read == formats::FileResult::Ok ? TextOf(bytes) : ReadRefusal(read);
 }
 
 // A write the system refused: why, for the operator and in the log.
 Response WriteRefusal(const WebConsole::Impl& console, const std::string& error, int error_number) {
   console.Log("cannot write " + error);
-  const WriteFailure failure = WriteFailureOf(error_number);
+  const formats::WriteFailure failure = formats::WriteFailureOf(error_number);
   nlohmann::json values = nlohmann::json::object();
   if (failure.code == std::string_view("cannot_write")) values["reason"] = failure.reason;
   return ErrorResponse(failure.code == std::string_view("disk_full") ? 507 : 500, failure.code,
@@ -92,25 +94,26 @@ Response PutBytes(const WebConsole::Impl& console, const std::string& path,
                   const std::string& bytes, const std::vector<nlohmann::json>& warnings = {}) {
   std::string error;
   int error_number = 0;
-  if (!WriteFileAtomic(path, bytes, 0644, &error, false, &error_number))
+  if (!formats::WriteFileAtomic(path, bytes, 0644, &error, false, &error_number))
     return WriteRefusal(console, error, error_number);
   return Saved(bytes.size(), warnings);
 }
 
 Response PutText(const WebConsole::Impl& console, const std::string& path, const std::string& utf8,
                  bool crlf) {
-  const TextWrite written = WriteCodePageText(path, utf8, crlf);
-  if (written.result == TextWriteResult::Unconvertible)
+  const formats::TextWrite written = formats::WriteCodePageText(path, utf8, crlf);
+  if (written.result == formats::TextWriteResult::Unconvertible)
     return TextRefusal(written.error, "cannot_encode");
-  if (written.result != TextWriteResult::Ok)
+  if (written.result != formats::TextWriteResult::Ok)
     return WriteRefusal(console, written.error, written.error_number);
   return Saved(written.size);
 }
 
 Response Delete(const std::string& path) {
-  const FileResult removed = RemoveFile(path);
-  if (removed == FileResult::Missing) return ErrorResponse(404, "no_such_file", "no such file");
-  if (removed != FileResult::Ok)
+  const formats::FileResult removed = formats::RemoveFile(path);
+  if (removed == formats::FileResult::Missing)
+    return ErrorResponse(404, "no_such_file", "no such file");
+  if (removed != formats::FileResult::Ok)
     return ErrorResponse(500, "cannot_remove", "cannot remove the file");
   return JsonResponse(200, {{"ok", true}});
 }
@@ -120,18 +123,13 @@ Response Delete(const std::string& path) {
 nlohmann::json ProgrammeEntries(const std::string& file_bytes) {
   nlohmann::json list = nlohmann::json::array();
   for (const std::string& entry : formats::ProgrammeEntries(text::NewsToCodePage(file_bytes).bytes))
-    if (!entry.empty()) list.push_back(FromCodePage(entry).output);
+    if (!entry.empty()) list.push_back(formats::FromCodePage(entry).output);
   return list;
 }
 
 std::string BaseName(const std::string& path) {
   const size_t slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? "." : path.substr(0, slash + (slash == 0));
 }
 
 bool RegularFile(const std::string& path) {
@@ -148,7 +146,7 @@ bool BoardFinds(const std::string& name, const std::string& beside) {
 
 // A name the board would not find: saved all the same, and said beside the answer.
 nlohmann::json Missing(int line, const std::string& name) {
-  const std::string shown = FromCodePage(name).output;
+  const std::string shown = formats::FromCodePage(name).output;
   return {{"error", "missing_file"},
           {"line", line},
           {"name", shown},
@@ -166,7 +164,7 @@ void WebConsole::Impl::GuardFiles() {
   for (const std::string* path : {&config.schedule_file, &config.alert_file}) {
     if (path->empty()) continue;
     char real[PATH_MAX];
-    if (realpath(FolderOf(*path).c_str(), real) && config.board_folder == real)
+    if (realpath(formats::FolderOf(*path).c_str(), real) && config.board_folder == real)
       reserved.insert(BaseName(*path));
   }
   for (const std::string* path : {&config.users_file, &config.cert_file, &config.key_file})
@@ -214,8 +212,9 @@ Response WebConsole::Impl::Programme(const Request& request, const std::string& 
   const std::string path = PathIn(config.board_folder, name);
   if (request.method == "GET") {
     std::string bytes;
-    const FileResult read = ReadFile(path, kMaxFile, &bytes);
-    return read == FileResult::Ok ? JsonResponse(200, ProgrammeEntries(bytes)) : ReadRefusal(read);
+    const formats::FileResult read = formats::ReadFile(path, kMaxFile, &bytes);
+    return read == formats::FileResult::Ok ? JsonResponse(200, ProgrammeEntries(bytes))
+                                           : ReadRefusal(read);
   }
   if (request.method != "PUT") return NotHere("GET, PUT");
   const std::optional<nlohmann::json> list = ParseJson(request.body);
@@ -254,8 +253,8 @@ Response WebConsole::Impl::Settings(const Request& request, const std::string& n
   const std::string path = PathIn(config.board_folder, name);
   if (request.method == "GET") {
     std::string bytes;
-    const FileResult read = ReadFile(path, kMaxFile, &bytes);
-    if (read != FileResult::Ok) return ReadRefusal(read);
+    const formats::FileResult read = formats::ReadFile(path, kMaxFile, &bytes);
+    if (read != formats::FileResult::Ok) return ReadRefusal(read);
     const std::string problem = formats::SettingsFileProblem(bytes);
     if (!problem.empty()) return ContentRefusal("bad_settings", name + ": " + problem, 0, problem);
     uint8_t record[formats::kSettingsSize];
@@ -305,14 +304,14 @@ Response WebConsole::Impl::Schedule(const Request& request) {
   if (protected_files.Covers(config.schedule_file)) return NotContent();
   if (request.method == "GET") return GetText(config.schedule_file);
   if (request.method != "PUT") return NotHere("GET, PUT");
-  const conv::Outcome encoded = ToCodePage(request.body, false);
+  const text::Outcome encoded = formats::ToCodePage(request.body, false);
   if (!encoded.ok) return TextRefusal(encoded.error, "cannot_encode");
   const std::string file_name = BaseName(config.schedule_file);
   const formats::Parsed parsed = formats::ParseSchedule(encoded.output, file_name);
   if (!parsed.ok) return ContentRefusal("bad_rule", parsed.error, parsed.line, parsed.reason);
   std::vector<nlohmann::json> warnings;
   for (const formats::NamedProgramme& named : formats::ProgrammesNamed(parsed.schedule))
-    if (!BoardFinds(named.name, FolderOf(config.schedule_file)))
+    if (!BoardFinds(named.name, formats::FolderOf(config.schedule_file)))
       warnings.push_back(Missing(named.line, named.name));
   return PutBytes(*this, config.schedule_file, encoded.output, warnings);
 }
@@ -355,7 +354,7 @@ Response WebConsole::Impl::Journal(const Request& request) const {
 Response WebConsole::Impl::Preview(const Request& request, const Caller& caller) {
   if (!config.preview)
     return ErrorResponse(501, "no_preview_here", "this board offers no preview");
-  const conv::Outcome encoded = ToCodePage(request.body, true);
+  const text::Outcome encoded = formats::ToCodePage(request.body, true);
   if (!encoded.ok) return TextRefusal(encoded.error, "cannot_encode");
   PreviewPages pages;
   std::string error;

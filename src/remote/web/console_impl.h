@@ -40,7 +40,7 @@ Response JsonResponse(int status, const nlohmann::json& body);
 // words from the named values alone; the message is English, for logs and for curl.
 Response ErrorResponse(int status, std::string_view code, const std::string& message,
                        nlohmann::json values = nlohmann::json::object());
-// The converter's refusal of a text (conv::Outcome's error): not_utf8 with its byte, or
+// The converter's refusal of a text (text::Outcome's error): not_utf8 with its byte, or
 // cannot_code (cannot_encode for a file, cannot_type for keys) with its character, each with
 // the line and column where it stands.
 Response TextRefusal(const std::string& error, std::string_view cannot_code);

@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "machine/conio/key_names.h"
+#include "formats/key_names.h"
 #include "text/convert.h"
 
 namespace remote::web {
@@ -11,9 +11,9 @@ namespace {
 
 // Appends the keys of UTF-8 text; false when a character is no letter the board can type.
 bool TypeText(std::string_view text, std::vector<uint16_t>* codes, std::string* error) {
-  conv::Options options;
-  options.direction = conv::Direction::Encode;
-  const conv::Outcome encoded = conv::Convert(text, options);
+  text::Options options;
+  options.direction = text::Direction::Encode;
+  const text::Outcome encoded = text::Convert(text, options);
   if (!encoded.ok) {
     *error = encoded.error;
     return false;
@@ -26,7 +26,7 @@ bool TypeText(std::string_view text, std::vector<uint16_t>* codes, std::string* 
       *error = std::string("control character ") + code_point + " cannot be typed; use a key name";
       return false;
     }
-    codes->push_back(platform::KeyCodeOfByte(byte));
+    codes->push_back(formats::KeyCodeOfByte(byte));
   }
   return true;
 }
@@ -36,7 +36,7 @@ bool TypeText(std::string_view text, std::vector<uint16_t>* codes, std::string* 
 KeysOutcome KeyCodes(const std::vector<std::string>& names, std::string_view text) {
   KeysOutcome out;
   for (const std::string& name : names) {
-    const int code = platform::KeyCodeOfName(name);
+    const int code = formats::KeyCodeOfName(name);
     if (code >= 0) {
       out.codes.push_back(static_cast<uint16_t>(code));
       continue;

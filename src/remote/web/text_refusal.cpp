@@ -19,7 +19,7 @@ long NumberAfter(const std::string& text, const std::string& word) {
 std::string Shown(const std::string& code_point) {
   const char32_t ch = static_cast<char32_t>(std::strtoul(code_point.c_str() + 2, nullptr, 16));
   std::string utf8;
-  codepage::AppendUtf8(utf8, ch);
+  text::AppendUtf8(utf8, ch);
   return code_point + " «" + (ch >= 0x20 && ch != 0x7F ? utf8 : std::string("?")) + "»";
 }
 

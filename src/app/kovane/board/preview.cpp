@@ -25,7 +25,7 @@
 
 extern char** environ;
 
-namespace kovane::board {
+namespace app::kovane::board {
 namespace {
 
 // A news file far longer than any board shows (some 2000 pages): beyond it the text is not
@@ -34,7 +34,7 @@ constexpr size_t kMostTextBytes = 256 * 1024;
 constexpr int kRenderTimeoutMs = 10000;
 
 std::string RendererPath() {
-  const std::string program = platform::ProgramPath();
+  const std::string program = machine::ProgramPath();
   if (program.empty()) return "kovane-render";
   return std::filesystem::path(program).parent_path() / "kovane-render";
 }
@@ -155,4 +155,4 @@ bool RenderPreview(const std::string& codepage_text,
   return false;
 }
 
-}  // namespace kovane::board
+}  // namespace app::kovane::board

@@ -7,7 +7,7 @@
 #include "remote/board_status.h"
 #include "remote/web/console.h"
 
-namespace kovane::board {
+namespace app::kovane::board {
 
 // codepage_text: the news text in the code page. settings: the board's, whose magnification and
 // colours the pages are drawn with (none before the board's first status: magnification 4,
@@ -16,4 +16,4 @@ bool RenderPreview(const std::string& codepage_text,
                    const std::optional<remote::BoardSettings>& settings,
                    remote::web::PreviewPages* pages, std::string* error);
 
-}  // namespace kovane::board
+}  // namespace app::kovane::board
