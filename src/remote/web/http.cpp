@@ -178,6 +178,15 @@ struct HttpServer::Callbacks {
     } catch (const std::exception&) {
       response = Response{500, "application/json", R"({"error":"internal","message":"internal error"})", {}, {}};
     }
+    if (response.stream) {
+      std::lock_guard<std::mutex> lock(self->connections_mutex_);
+      if (pending->login_only || !self->connections_.Streaming(connection)) {
+        response.stream->End();
+        response = Closing(
+            MHD_HTTP_SERVICE_UNAVAILABLE,
+            R"({"error":"busy","message":"too many event streams; ask for the status instead"})");
+      }
+    }
     // A log-in slot is given back as soon as its answer is out.
     if (pending->login_only) response.headers.emplace_back("Connection", "close");
     return Send(connection, std::move(response));
@@ -330,8 +339,11 @@ std::unique_ptr<HttpServer> HttpServer::Start(const HttpOptions& options, Handle
       // The library's own caps stand behind ours (connections.h), which make room by closing
       // waiting connections: a closed one lingers a moment, so these have room to spare.
       {MHD_OPTION_CONNECTION_LIMIT,
-       static_cast<intptr_t>(2 * (options.limits.total + options.limits.login_slots)), nullptr},
-      {MHD_OPTION_PER_IP_CONNECTION_LIMIT, static_cast<intptr_t>(2 * options.limits.per_address),
+       static_cast<intptr_t>(
+           2 * (options.limits.total + options.limits.login_slots + options.limits.streams)),
+       nullptr},
+      {MHD_OPTION_PER_IP_CONNECTION_LIMIT,
+       static_cast<intptr_t>(2 * (options.limits.per_address + options.limits.streams_per_address)),
        nullptr},
       {MHD_OPTION_CONNECTION_TIMEOUT, options.timeout_seconds, nullptr},
       {MHD_OPTION_UNESCAPE_CALLBACK, reinterpret_cast<intptr_t>(&KeepEscaped), nullptr},
