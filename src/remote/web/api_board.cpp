@@ -74,14 +74,12 @@ Response WebConsole::Impl::Screen(const Request& request) {
 
 Response WebConsole::Impl::Keys(const Request& request) {
   const std::optional<nlohmann::json> body = ParseJson(request.body);
-  if (!body || !body->is_object())
-    return BadKeys();
+  if (!body || !body->is_object()) return BadKeys();
   std::vector<std::string> names;
   std::string text;
   if (body->contains("keys")) {
     const nlohmann::json& keys = (*body)["keys"];
-    if (!keys.is_array() || keys.size() > kMaxKeys)
-      return BadKeys();
+    if (!keys.is_array() || keys.size() > kMaxKeys) return BadKeys();
     for (const nlohmann::json& key : keys) {
       if (!key.is_string()) return BadKeys();
       names.push_back(key.get<std::string>());
@@ -90,8 +88,9 @@ Response WebConsole::Impl::Keys(const Request& request) {
   if (body->contains("text")) {
     if (!(*body)["text"].is_string()) return BadKeys();
     text = (*body)["text"].get<std::string>();
-    if (text.size() > kMaxText) return ErrorResponse(413, "text_too_long", "text longer than 4096 bytes",
-                                                      {{"limit", kMaxText}});
+    if (text.size() > kMaxText)
+      return ErrorResponse(413, "text_too_long", "text longer than 4096 bytes",
+                           {{"limit", kMaxText}});
   }
   const KeysOutcome keys = KeyCodes(names, text);
   if (!keys.ok && !keys.unknown_key.empty())

@@ -78,7 +78,8 @@ Response WriteRefusal(const WebConsole::Impl& console, const std::string& error,
 
 // The board's reader refused what would be written: the line and its reason.
 Response ContentRefusal(std::string_view code, const std::string& message, int line,
-                        const std::string& reason, nlohmann::json values = nlohmann::json::object()) {
+                        const std::string& reason,
+                        nlohmann::json values = nlohmann::json::object()) {
   values["reason"] = reason;
   if (line > 0) values["line"] = line;
   return ErrorResponse(422, code, message, values);
@@ -150,8 +151,8 @@ nlohmann::json Missing(int line, const std::string& name) {
   return {{"error", "missing_file"},
           {"line", line},
           {"name", shown},
-          {"message", "line " + std::to_string(line) + ": " + shown +
-                          ": no such file (saved all the same)"}};
+          {"message",
+           "line " + std::to_string(line) + ": " + shown + ": no such file (saved all the same)"}};
 }
 
 }  // namespace
@@ -197,8 +198,7 @@ Response WebConsole::Impl::Files() const {
 
 Response WebConsole::Impl::News(const Request& request, const std::string& name) {
   const FileKind kind = KindOf(name);
-  if (kind == FileKind::Programme || kind == FileKind::Settings)
-    return WrongKind("news");
+  if (kind == FileKind::Programme || kind == FileKind::Settings) return WrongKind("news");
   const std::string path = PathIn(config.board_folder, name);
   if (request.method == "GET") return GetText(path);
   if (request.method == "PUT") return PutText(*this, path, request.body, true);
@@ -207,8 +207,7 @@ Response WebConsole::Impl::News(const Request& request, const std::string& name)
 }
 
 Response WebConsole::Impl::Programme(const Request& request, const std::string& name) {
-  if (KindOf(name) != FileKind::Programme)
-    return WrongKind("programme");
+  if (KindOf(name) != FileKind::Programme) return WrongKind("programme");
   const std::string path = PathIn(config.board_folder, name);
   if (request.method == "GET") {
     std::string bytes;
@@ -248,8 +247,7 @@ Response WebConsole::Impl::Programme(const Request& request, const std::string& 
 
 // A settings file as its four numbers; written as the board's 6-byte record.
 Response WebConsole::Impl::Settings(const Request& request, const std::string& name) {
-  if (KindOf(name) != FileKind::Settings)
-    return WrongKind("settings");
+  if (KindOf(name) != FileKind::Settings) return WrongKind("settings");
   const std::string path = PathIn(config.board_folder, name);
   if (request.method == "GET") {
     std::string bytes;
@@ -352,8 +350,7 @@ Response WebConsole::Impl::Journal(const Request& request) const {
 // The text's pages as the board would show them, kept for the session; the answer says how
 // many there are and how long the file stands at the board's page time.
 Response WebConsole::Impl::Preview(const Request& request, const Caller& caller) {
-  if (!config.preview)
-    return ErrorResponse(501, "no_preview_here", "this board offers no preview");
+  if (!config.preview) return ErrorResponse(501, "no_preview_here", "this board offers no preview");
   const text::Outcome encoded = formats::ToCodePage(request.body, true);
   if (!encoded.ok) return TextRefusal(encoded.error, "cannot_encode");
   PreviewPages pages;

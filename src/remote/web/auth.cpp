@@ -127,10 +127,10 @@ Response WebConsole::Impl::Login(const Request& request) {
   if (!limiter.Allow(request.client, counted, now, &retry_after)) {
     Log("log-in refused for " + request.client + ": too many failures, next try in " +
         std::to_string(retry_after) + " s");
-    Response r = ErrorResponse(429, "too_many_logins",
-                               "too many failed log-ins; try again in " +
-                                   std::to_string(retry_after) + " s",
-                               {{"wait", retry_after}});
+    Response r =
+        ErrorResponse(429, "too_many_logins",
+                      "too many failed log-ins; try again in " + std::to_string(retry_after) + " s",
+                      {{"wait", retry_after}});
     r.headers.emplace_back("Retry-After", std::to_string(retry_after));
     return r;
   }

@@ -64,7 +64,7 @@ class ConnectionTable {
     bool waiting = true;  // for a request that has not arrived whole
     Clock::time_point since;
     bool login_only = false;
-    bool cut = false;  // shut by us; gone once the library closes it
+    bool cut = false;     // shut by us; gone once the library closes it
     bool stream = false;  // answered with an event stream
   };
   Clock::time_point Deadline(const Connection& c) const;

@@ -110,8 +110,8 @@ Response WebConsole::Impl::Handle(const Request& request) {
     std::string allowed;
     for (const Route* r : path.routes)
       allowed += (allowed.empty() ? "" : ", ") + std::string(r->method);
-    Response r = ErrorResponse(405, "method_not_allowed", "method not allowed here; only " + allowed,
-                               {{"allowed", allowed}});
+    Response r = ErrorResponse(405, "method_not_allowed",
+                               "method not allowed here; only " + allowed, {{"allowed", allowed}});
     r.headers.emplace_back("Allow", allowed);
     return r;
   }

@@ -80,8 +80,8 @@ void EventHub::Run() {
         std::min(last_event + times_.refresh, last_interest + kInterestEvery);
     const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(due - now);
     // Bounded, so that the end of the console is not kept waiting for the board.
-    const Snapshot snapshot = link_.WaitPublished(
-        &seen, std::clamp(wait, std::chrono::milliseconds(1), kLongestWait));
+    const Snapshot snapshot =
+        link_.WaitPublished(&seen, std::clamp(wait, std::chrono::milliseconds(1), kLongestWait));
     std::string body = status_body_(snapshot);
     now = Clock::now();
     const bool due_again = now - last_event >= times_.refresh;

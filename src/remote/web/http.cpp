@@ -26,8 +26,7 @@ struct StreamAccess {
   static MHD_Response* Response(MHD_Connection* connection, std::shared_ptr<Stream> stream) {
     stream->Attach(connection);
     auto* held = new std::shared_ptr<Stream>(std::move(stream));
-    MHD_Response* r =
-        MHD_create_response_from_callback(MHD_SIZE_UNKNOWN, 4096, &Read, held, &Free);
+    MHD_Response* r = MHD_create_response_from_callback(MHD_SIZE_UNKNOWN, 4096, &Read, held, &Free);
     if (!r) Free(held);
     return r;
   }
@@ -71,11 +70,10 @@ std::string PeerOf(MHD_Connection* connection) {
 
 MHD_Result Send(MHD_Connection* connection, Response response) {
   AddSecurityHeaders(&response);
-  MHD_Response* r =
-      response.stream
-          ? StreamAccess::Response(connection, std::move(response.stream))
-          : MHD_create_response_from_buffer(response.body.size(), response.body.data(),
-                                            MHD_RESPMEM_MUST_COPY);
+  MHD_Response* r = response.stream
+                        ? StreamAccess::Response(connection, std::move(response.stream))
+                        : MHD_create_response_from_buffer(
+                              response.body.size(), response.body.data(), MHD_RESPMEM_MUST_COPY);
   if (!r) return MHD_NO;
   if (!response.content_type.empty())
     MHD_add_response_header(r, MHD_HTTP_HEADER_CONTENT_TYPE, response.content_type.c_str());
@@ -96,7 +94,8 @@ Response Closing(int status, const char* body) {
 }
 
 Response TooLarge() {
-  return Closing(MHD_HTTP_CONTENT_TOO_LARGE, R"({"error":"body_too_large","message":"the request body is larger than 1 MB"})");
+  return Closing(MHD_HTTP_CONTENT_TOO_LARGE,
+                 R"({"error":"body_too_large","message":"the request body is larger than 1 MB"})");
 }
 
 // A request head that a proxy in front could frame otherwise than we do, which the library
@@ -142,11 +141,9 @@ struct HttpServer::Callbacks {
         pending->login_only = self->connections_.LoginOnly(connection);
       }
       if (pending->login_only && !(self->login_request_ && self->login_request_(method, url)))
-        return Send(
-            connection,
-            Closing(
-                MHD_HTTP_SERVICE_UNAVAILABLE,
-                R"({"error":"busy","message":"the console is busy; try again"})"));
+        return Send(connection,
+                    Closing(MHD_HTTP_SERVICE_UNAVAILABLE,
+                            R"({"error":"busy","message":"the console is busy; try again"})"));
       const char* length =
           MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_LENGTH);
       if (length && std::strtoull(length, nullptr, 10) > self->body_cap_)
@@ -176,7 +173,8 @@ struct HttpServer::Callbacks {
     try {
       response = self->handler_(request);
     } catch (const std::exception&) {
-      response = Response{500, "application/json", R"({"error":"internal","message":"internal error"})", {}, {}};
+      response = Response{
+          500, "application/json", R"({"error":"internal","message":"internal error"})", {}, {}};
     }
     if (response.stream) {
       std::lock_guard<std::mutex> lock(self->connections_mutex_);
@@ -321,8 +319,8 @@ std::unique_ptr<HttpServer> HttpServer::Start(const HttpOptions& options, Handle
                                               std::string* error) {
   std::unique_ptr<HttpServer> server(new HttpServer(std::move(handler), options));
   // Suspend and resume: a stream's connection sleeps while it has nothing to send.
-  unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_AUTO | MHD_USE_ERROR_LOG |
-                   MHD_ALLOW_SUSPEND_RESUME;
+  unsigned flags =
+      MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_AUTO | MHD_USE_ERROR_LOG | MHD_ALLOW_SUSPEND_RESUME;
   if (options.address.ss_family == AF_INET6) flags |= MHD_USE_IPv6;
   if (options.tls) {
     if (MHD_is_feature_supported(MHD_FEATURE_TLS) != MHD_YES) {

@@ -13,7 +13,9 @@ using Impl = WebConsole::Impl;
 
 constexpr const char* kName = "{name}";
 
-Response StaticFile(const char* body, const char* type) { return Response{200, type, body, {}, {}}; }
+Response StaticFile(const char* body, const char* type) {
+  return Response{200, type, body, {}, {}};
+}
 
 // Columns: method, path, who may call it, what the call must carry, what answers it.
 constexpr Route kRoutes[] = {

@@ -12,7 +12,8 @@ namespace {
 // The number after `word` in text ("line 3" → 3); 0 when it is not there.
 long NumberAfter(const std::string& text, const std::string& word) {
   const size_t at = text.find(word + " ");
-  return at == std::string::npos ? 0 : std::strtol(text.c_str() + at + word.size() + 1, nullptr, 10);
+  return at == std::string::npos ? 0
+                                 : std::strtol(text.c_str() + at + word.size() + 1, nullptr, 10);
 }
 
 // The character U+XXXX names, as UTF-8, beside its number: "U+20AC «€»".
