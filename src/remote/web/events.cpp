@@ -3,6 +3,7 @@
 #include "remote/web/events.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace remote::web {
 namespace {
@@ -13,6 +14,12 @@ using Clock = std::chrono::steady_clock;
 // well within that while a stream is open.
 constexpr std::chrono::milliseconds kInterestEvery{2000};
 constexpr std::chrono::milliseconds kLongestWait{500};
+
+// Whether two snapshots tell a page the same: the status and the frames (the uptime the record
+// also carries changes every second, and is no news by itself).
+bool Same(const Snapshot& a, const Snapshot& b) {
+  return a.frame == b.frame && a.picture_frame == b.picture_frame && a.status == b.status;
+}
 
 }  // namespace
 
@@ -58,7 +65,7 @@ size_t EventHub::StreamCount() const {
 
 void EventHub::Run() {
   uint64_t seen = 0;
-  std::string last_body;
+  std::optional<Snapshot> last;
   Clock::time_point last_event{}, last_interest{};
   std::unique_lock<std::mutex> lock(mutex_);
   while (!stopping_) {
@@ -68,7 +75,7 @@ void EventHub::Run() {
     }
     // Not sooner than a gap after the last event: what changes meanwhile goes out together.
     if (opened_.wait_until(lock, last_event + times_.gap, [&] { return stopping_; })) break;
-    if (resend_) last_body.clear();
+    if (resend_) last.reset();
     resend_ = false;
     lock.unlock();
     Clock::time_point now = Clock::now();
@@ -80,16 +87,18 @@ void EventHub::Run() {
         std::min(last_event + times_.refresh, last_interest + kInterestEvery);
     const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(due - now);
     // Bounded, so that the end of the console is not kept waiting for the board.
-    const Snapshot snapshot =
+    Snapshot snapshot =
         link_.WaitPublished(&seen, std::clamp(wait, std::chrono::milliseconds(1), kLongestWait));
-    std::string body = status_body_(snapshot);
     now = Clock::now();
-    const bool due_again = now - last_event >= times_.refresh;
-    lock.lock();
-    if (body == last_body && !due_again) continue;
-    const std::string text = Event(body);
-    last_body = std::move(body);
+    const bool news = !last || !Same(*last, snapshot);
+    if (!news && now - last_event < times_.refresh) {
+      lock.lock();
+      continue;
+    }
+    const std::string text = Event(status_body_(snapshot));
+    last = std::move(snapshot);
     last_event = now;
+    lock.lock();
     std::erase_if(streams_, [&](const std::shared_ptr<Stream>& s) { return !s->Send(text); });
   }
 }
