@@ -25,7 +25,7 @@ struct Timer {
   static void OnPage(void* self) {
     auto* t = static_cast<Timer*>(self);
     t->shown_ms.push_back(t->host->NowMs());
-    if (t->shown_ms.size() > kPages) platform::machine.kbd.queue.push_back(0x011B);  // Esc
+    if (t->shown_ms.size() > kPages) platform::machine.kbd.queue.Offer(0x011B);  // Esc
   }
 };
 

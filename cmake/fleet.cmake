@@ -19,7 +19,7 @@ set_target_properties(kovane_fleet PROPERTIES POSITION_INDEPENDENT_CODE ON)  # t
 if(KOVANE_TESTS)
   # A fake board on the fleet link, for the broker tests (tests/fleet_broker.sh).
   add_executable(kovane-fleetdemo ${CMAKE_SOURCE_DIR}/tests/remote_fleet/tools/fleetdemo.cpp)
-  target_link_libraries(kovane-fleetdemo PRIVATE kovane_fleet nlohmann_json::nlohmann_json)
+  target_link_libraries(kovane-fleetdemo PRIVATE kovane_fleet)
   if(TARGET test_remote_fleet)
     target_link_libraries(test_remote_fleet PRIVATE kovane_fleet nlohmann_json::nlohmann_json PkgConfig::MOSQUITTO)
     add_dependencies(test_remote_fleet kovane-fleetdemo)

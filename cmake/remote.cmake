@@ -5,7 +5,7 @@
 pkg_check_modules(MICROHTTPD REQUIRED IMPORTED_TARGET libmicrohttpd)
 pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
 find_package(nlohmann_json 3 REQUIRED)
-# The run commands (src/remote/commands.cpp) read the board's mode from its status record.
+# The board status (src/remote/board_status.cpp) is written as JSON there for the web and the fleet.
 target_link_libraries(kovane_board_link PRIVATE nlohmann_json::nlohmann_json)
 
 set(page_dir ${CMAKE_SOURCE_DIR}/src/remote/web/page)

@@ -21,12 +21,14 @@ int CountLines(std::string_view text) {
 
 void TypeInto(const platform::headless::Script& script) {
   platform::machine = platform::Machine{};
+  // Room is kept for the Enter below.
   for (const auto& event : script.events)
-    if (event.kind == platform::headless::ScriptEvent::Kind::Key)
-      platform::machine.kbd.queue.push_back(event.key);
-  platform::machine.kbd.queue.push_back(0x1C0D);  // every line ends, so gets never blocks
+    if (event.kind == platform::headless::ScriptEvent::Kind::Key &&
+        platform::machine.kbd.queue.Size() + 1 < platform::kKeyPortCapacity)
+      platform::machine.kbd.queue.Offer(event.key);
+  platform::machine.kbd.queue.Offer(0x1C0D);  // every line ends, so gets never blocks
   char buffer[12];
-  while (!platform::machine.kbd.queue.empty()) {
+  while (!platform::machine.kbd.queue.Empty()) {
     std::memset(buffer, 0x55, sizeof buffer);
     dos::gets(buffer, 8);
     if (std::strlen(buffer) > 7 || buffer[8] != 0x55) std::abort();

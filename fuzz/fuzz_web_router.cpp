@@ -25,7 +25,8 @@
 
 namespace {
 
-using remote::web::Role;
+constexpr const char* kOperatorHash = "$argon2id$v=19$m=65536,t=2,p=1$b3BlcmF0b3I$fuzz";
+constexpr const char* kViewerHash = "$argon2id$v=19$m=65536,t=2,p=1$dmlld2Vy$fuzz";
 
 // Every name in a folder with its size and modification time, but for `skip` (the board's
 // folder, which changes with every file written in it).
@@ -73,15 +74,22 @@ struct Board {
     std::ofstream(folder + "/DEMO.CT") << "KINHTE.TXT\r\n";
     remote::web::ConsoleConfig config;
     config.board_folder = folder;
-    config.users_file = root + "/users";  // never read: the sessions are made here
+    // The users the sessions below belong to: each request checks its session against this
+    // file, so it must hold them. The hashes are never verified (no log-in succeeds here).
+    config.users_file = root + "/users";
+    std::ofstream(config.users_file)
+        << "op:operator:" << kOperatorHash << "\nvi:viewer:" << kViewerHash << "\n";
+    chmod(config.users_file.c_str(), 0600);
     config.log = [](const std::string&) {};
     console = new remote::web::WebConsole::Impl(config, link);
+    std::string error;
+    if (!console->ReloadUsers(&error)) std::abort();
     Sessions();
     // A log-in verifies a password (64 MB, a good part of a second): the client has used its
     // free tries, so that the fuzzer meets the slow path at most once every few seconds.
     const auto now = remote::web::LoginLimiter::Clock::now();
     for (int i = 0; i < remote::web::LoginLimiter::kFreeFailures; ++i)
-      console->limiter.Failed("127.0.0.1", now);
+      console->limiter.Failed("127.0.0.1", "op", now);
   }
 
   ~Board() {
@@ -92,11 +100,11 @@ struct Board {
   // The operator's and the viewer's sessions, made again when a request logged one out.
   void Sessions() {
     if (operator_token.empty() || !console->sessions.Touch(operator_token)) {
-      operator_token = console->sessions.Create("op", Role::Operator);
+      operator_token = console->sessions.Create("op", kOperatorHash);
       operator_csrf = console->sessions.Touch(operator_token)->csrf;
     }
     if (viewer_token.empty() || !console->sessions.Touch(viewer_token))
-      viewer_token = console->sessions.Create("vi", Role::Viewer);
+      viewer_token = console->sessions.Create("vi", kViewerHash);
   }
 };
 

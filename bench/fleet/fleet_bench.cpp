@@ -41,6 +41,14 @@ struct QuietSink : fleet::CommandSink {
   }
 };
 
+// A simulated board's status on the given page of its run.
+remote::BoardStatus RunningAt(int page) {
+  remote::BoardStatus status;
+  status.mode = remote::BoardMode::Running;
+  status.page = page;
+  return status;
+}
+
 struct Board {
   remote::BoardLink link;
   QuietSink sink;
@@ -112,7 +120,7 @@ int RunWorker(int first, int count, int port, const std::string& cafile, int rea
     config.credentials.username = config.board_id;
     config.credentials.password = "pw-" + config.board_id;
     config.credentials.cafile = cafile;
-    b->link.Publish({1, nullptr, 0, R"({"mode":"run","page":0})"});
+    b->link.Publish({1, nullptr, 0, RunningAt(0)});
     b->fleet = std::make_unique<fleet::FleetLink>(config, b->link, b->sink, quiet);
     std::string error;
     if (!b->fleet->Start(&error)) {
@@ -135,8 +143,7 @@ int RunWorker(int first, int count, int port, const std::string& cafile, int rea
     for (long k = 0; !stop; ++k) {
       Board& b = *fleet_boards[static_cast<size_t>(k % count)];
       ++b.page;
-      b.link.Publish({static_cast<uint64_t>(b.page + 1), nullptr, 0,
-                      R"({"mode":"run","page":)" + std::to_string(b.page) + "}"});
+      b.link.Publish({static_cast<uint64_t>(b.page + 1), nullptr, 0, RunningAt(b.page)});
       next += gap;
       std::this_thread::sleep_until(next);
     }

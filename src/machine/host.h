@@ -65,9 +65,9 @@ class Host {
 
 // The remote services (web console, fleet link) at the host's waits. The program sets the turn
 // before the first wait; every host calls RemoteTurn on the main thread in each of its waits,
-// after it presented. The turn publishes the screen when it changed and appends the keys the
-// services pushed to the machine's keyboard queue, as the host's own keys; it returns how many
-// it appended. Unset: nothing, 0.
+// after it presented. The turn publishes the screen when it changed and offers the keys the
+// services pushed to the machine's key port, as the host's own keys; it returns how many the
+// port took. Unset: nothing, 0.
 using RemoteTurnFn = int (*)();
 void SetRemoteTurn(RemoteTurnFn turn);
 int RemoteTurn();

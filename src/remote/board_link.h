@@ -1,5 +1,6 @@
 // The two doors between the single-threaded board and the threads of the remote services (the
-// web console, the fleet link): a published snapshot to read, a key queue to write. The board's
+// web console, the fleet link): a published snapshot to read (the picture and the typed
+// status), a key queue to write. The board's
 // main thread publishes; the services never touch the system's state, they read the latest
 // snapshot and push keys. Every member is safe to call from any thread.
 #pragma once
@@ -11,8 +12,10 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <string>
+#include <optional>
 #include <vector>
+
+#include "remote/board_status.h"
 
 namespace remote {
 
@@ -29,7 +32,7 @@ struct Snapshot {
   uint64_t frame = 0;                      // grows with every presented change of the screen
   std::shared_ptr<const Picture> picture;  // may lag `frame` while nobody asks for pictures
   uint64_t picture_frame = 0;              // the frame `picture` shows (its ETag on the web)
-  std::string status_json;  // the status record (mode, programme, news file, page, ...)
+  std::optional<BoardStatus> status;       // none until the board's first turn
 };
 
 class BoardLink {
@@ -48,8 +51,10 @@ class BoardLink {
   void NoteInterest();
   bool PicturesWanted() const;
 
-  // Service threads: BIOS key codes (scan code << 8 | character) for the keyboard queue, in
-  // order. Calls the wake hook so that a host asleep in its wait takes them at once.
+  // Service threads: BIOS key codes (scan code << 8 | character) for the board's keyboard, in
+  // order. Calls the wake hook so that a host asleep in its wait takes them at once. The board
+  // offers them to the machine's key port, whose capacity and overflow rule hold for them as
+  // for the window's keys (machine/conio/key_port.h).
   void PushKeys(const std::vector<uint16_t>& keys);
   // Main thread, from the host's waits: the keys pushed since the last call.
   std::vector<uint16_t> TakeKeys();
@@ -59,7 +64,7 @@ class BoardLink {
   // Service threads: ask the board to read its programme again from its first entry at its
   // next page end (a new release behind the programme's name takes effect at once). Wakes the
   // host like a key. The main thread takes the ask (true once per ask) and hands it to the
-  // machine as a request (platform::HostRequests), which the run heeds at its next page end.
+  // system, whose run heeds it at its next page end.
   void RequestReload();
   bool TakeReload();
 

@@ -1,7 +1,6 @@
 // The keys of the run commands, by the board's mode.
 #include "remote/commands.h"
 
-#include <nlohmann/json.hpp>
 #include <vector>
 
 #include "machine/conio/key_names.h"
@@ -12,7 +11,7 @@ namespace {
 // The keys as the board's own keyboard gives them (the one table of key codes).
 uint16_t Named(const char* name) { return static_cast<uint16_t>(platform::KeyCodeOfName(name)); }
 
-// What an operator at the board would press, by the status record's "mode": Space during a
+// What an operator at the board would press, by the board's mode: Space during a
 // page's wait pauses it and the next Space ends it; Esc leaves the run for the main menu, whose
 // C opens the run's line and Enter starts it. A paused board takes no key but the Space that
 // ends the pause: start is that Space alone (the run goes on with the next page, none skipped),
@@ -20,26 +19,20 @@ uint16_t Named(const char* name) { return static_cast<uint16_t>(platform::KeyCod
 // start-up, start on a running board).
 struct ActionKeys {
   BoardAction action;
-  const char* mode;
+  BoardMode mode;
   std::vector<uint16_t> keys;
 };
 
 const std::vector<ActionKeys>& ActionTable() {
   static const std::vector<ActionKeys> table = {
-      {BoardAction::Stop, "running", {Named("Esc")}},
-      {BoardAction::Stop, "paused", {Named("Space"), Named("Esc")}},
-      {BoardAction::Start, "menu", {platform::KeyCodeOfByte('C'), Named("Enter")}},
-      {BoardAction::Start, "paused", {Named("Space")}},
-      {BoardAction::Next, "running", {Named("Space"), Named("Space")}},
-      {BoardAction::Next, "paused", {Named("Space")}},
+      {BoardAction::Stop, BoardMode::Running, {Named("Esc")}},
+      {BoardAction::Stop, BoardMode::Paused, {Named("Space"), Named("Esc")}},
+      {BoardAction::Start, BoardMode::Menu, {platform::KeyCodeOfByte('C'), Named("Enter")}},
+      {BoardAction::Start, BoardMode::Paused, {Named("Space")}},
+      {BoardAction::Next, BoardMode::Running, {Named("Space"), Named("Space")}},
+      {BoardAction::Next, BoardMode::Paused, {Named("Space")}},
   };
   return table;
-}
-
-std::string ModeOf(const std::string& status_json) {
-  const nlohmann::json status = nlohmann::json::parse(status_json, nullptr, false);
-  if (!status.is_object() || !status.contains("mode") || !status["mode"].is_string()) return "";
-  return status["mode"].get<std::string>();
 }
 
 }  // namespace
@@ -53,7 +46,8 @@ std::optional<BoardAction> ActionByPath(std::string_view path) {
 
 ActionOutcome RunBoardAction(BoardLink& link, BoardAction action) {
   ActionOutcome outcome;
-  outcome.mode = ModeOf(link.Latest().status_json);
+  const std::optional<BoardStatus> status = link.Latest().status;
+  if (status) outcome.mode = status->mode;
   for (const ActionKeys& entry : ActionTable()) {
     if (action != entry.action || outcome.mode != entry.mode) continue;
     link.PushKeys(entry.keys);
@@ -61,7 +55,7 @@ ActionOutcome RunBoardAction(BoardLink& link, BoardAction action) {
     return outcome;
   }
   outcome.refusal = "not possible while the board is " +
-                    (outcome.mode.empty() ? std::string("starting") : outcome.mode);
+                    std::string(outcome.mode ? ModeWord(*outcome.mode) : "starting");
   return outcome;
 }
 

@@ -20,10 +20,11 @@ std::optional<BoardAction> ActionByPath(std::string_view path);
 struct ActionOutcome {
   std::string refusal;  // empty: the keys were pressed; else why not, in words for the operator
   size_t pressed = 0;   // keys pushed into the board's queue
-  std::string mode;     // the board's mode the choice was made in ("" before the first status)
+  std::optional<BoardMode> mode;  // the board's mode the choice was made in (none before the
+                                  // board's first status)
 };
 
-// Reads the board's mode from its latest status record and pushes the keys of the action in
+// Takes the board's mode from its latest status and pushes the keys of the action in
 // that mode into the link's queue, or refuses where that mode does not allow it. Any thread;
 // never waits for the board.
 ActionOutcome RunBoardAction(BoardLink& link, BoardAction action);

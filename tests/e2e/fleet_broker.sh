@@ -51,9 +51,11 @@ for b in b1 b2 b3; do
   wait_until 15 online "$b" || bad "$b is not online: $(cat "$T/$b.err")"
 done
 wait_until 10 has_status b1 || bad "b1 published no status"
-p1=$(retained kovane/b1/status | field page)
-page_past() { local p; p=$(retained kovane/b1/status | field page); [ -n "$p" ] && [ "$p" -gt "$1" ]; }
-wait_until 10 page_past "${p1:-0}" || bad "retained status does not follow: page $p1, then $(retained kovane/b1/status)"
+# The page is null until the run's first page is up: that counts as page 0.
+page_now() { local p; p=$(retained kovane/b1/status | field page); [[ "$p" =~ ^[0-9]+$ ]] && echo "$p" || echo 0; }
+p1=$(page_now)
+page_past() { [ "$(page_now)" -gt "$1" ]; }
+wait_until 10 page_past "$p1" || bad "retained status does not follow: page $p1, then $(retained kovane/b1/status)"
 # Pages turn every 0.3 s: the broker hears at most one status a second, and still hears each
 # change within a second or so. Four messages in a row, with the time each arrived.
 sub -t kovane/b1/status -R -C 4 -W 20 -F '%U' 2>/dev/null >"$T/paced" || true
@@ -61,26 +63,28 @@ awk 'NR > 1 { gap = $1 - last; if (gap < 0.8 || gap > 2.5) { printf "%.2f s apar
   END { if (NR < 4) { print NR " messages in 20 s"; bad = 1 } exit bad }' "$T/paced" >"$T/pace" ||
   bad "status pace (one a second): $(tr '\n' ' ' <"$T/pace")"
 
-# --- command round trips: stop holds the page, start goes on, a second start is refused
+# --- command round trips: stop leaves the run for the main menu, start goes on, a second start
+# is refused as the board refuses it
 r=$(command kovane/b1/cmd '{"cmd":"stop","id":"t1"}' 1)
 [ "$r" = '{"board":"b1","id":"t1","ok":true}' ] || bad "stop reply: $r"
 mode_is() { [ "$(retained kovane/b1/status | field mode)" = "\"$1\"" ]; }
-wait_until 10 mode_is stopped || bad "status after stop: $(retained kovane/b1/status)"
+wait_until 10 mode_is menu || bad "status after stop: $(retained kovane/b1/status)"
 s1=$(retained kovane/b1/status)
-# Stopped, only the countdown ticks: nothing more is published.
+# Stopped, nothing ticks: nothing more is published.
 n=$(sub -t kovane/b1/status -R -W 2 2>/dev/null | wc -l || true)
-[ "$n" = 0 ] || bad "$n status messages while stopped (the countdown alone must not publish)"
-[ "$(retained kovane/b1/status | field page)" = "$(echo "$s1" | field page)" ] || bad "page moved while stopped"
+[ "$n" = 0 ] || bad "$n status messages while stopped (nothing changed)"
+[ "$(retained kovane/b1/status | field pages_shown)" = "$(echo "$s1" | field pages_shown)" ] || bad "pages shown while stopped"
 r=$(command kovane/b1/cmd '{"cmd":"start","id":2}' 1)
 [ "$r" = '{"board":"b1","id":2,"ok":true}' ] || bad "start reply: $r"
 r=$(command kovane/b1/cmd '{"cmd":"start","id":3}' 1)
-[ "$r" = '{"board":"b1","id":3,"ok":false,"reason":"already running"}' ] || bad "second start reply: $r"
+[ "$r" = '{"board":"b1","id":3,"ok":false,"reason":"not possible while the board is running"}' ] || bad "second start reply: $r"
 r=$(command kovane/b1/cmd '{"cmd":"format-disk","id":4}' 1)
 [ "$r" = '{"board":"b1","id":4,"ok":false,"reason":"unknown command"}' ] || bad "unknown command reply: $r"
 r=$(command kovane/b1/cmd '{"cmd":"alert","id":5,"text":"Họp lúc 9 giờ"}' 1)
 [ "$r" = '{"board":"b1","id":5,"ok":true}' ] || bad "alert reply: $r"
-alert_shown() { retained kovane/b1/status | grep -q '"alert":"Họp lúc 9 giờ"'; }
-wait_until 10 alert_shown || bad "alert text not in the status"
+grep -qx 'alert Họp lúc 9 giờ' "$T/b1.out" || bad "alert text not carried: $(grep alert "$T/b1.out")"
+news_is() { [ "$(retained kovane/b1/status | field news)" = "\"$1\"" ]; }
+wait_until 10 news_is ALERT.TXT || bad "the status does not show the alert: $(retained kovane/b1/status)"
 # One command to the whole fleet: every board answers.
 r=$(command kovane/all/cmd '{"cmd":"reload","id":"all-1"}' 3 | sort)
 want=$(printf '{"board":"%s","id":"all-1","ok":true}\n' b1 b2 b3)

@@ -7,6 +7,8 @@
 set -uo pipefail
 # shellcheck source=tests/web/board.sh
 source "$(dirname "$0")/../web/board.sh"
+# shellcheck source=tests/e2e/lib.sh
+source "$(dirname "$0")/lib.sh"
 BUILD=$(cd "$1" && pwd)
 SRC=$(cd "$(dirname "$0")/../.." && pwd)
 WORK=$(mktemp -d)
@@ -43,8 +45,15 @@ jar=$WORK/jar
 got=$(curl -s -m 5 --interface 127.0.0.200 -c "$jar" -o "$WORK/body" -w '%{http_code}' \
   -H "Origin: $URL" -d '{"name":"viewer","password":"viewer-pw"}' "$URL/login")
 [ "$got" = 200 ] || fail "log-in among slow clients: status $got ($(head -c 200 "$WORK/body"))"
-got=$(curl -s -m 5 --interface 127.0.0.200 -b "$jar" -o "$WORK/body" -w '%{http_code}' "$URL/api/status")
-[ "$got" = 200 ] || fail "status among slow clients: status $got"
+# The status, as the page asks for it: again after a "busy" answer, within 5 s. The slow clients
+# open again at once when cut, so for a moment after each of their deadlines no place has waited
+# long enough to be given up; a log-in place is kept for that moment.
+status() {
+  got=$(curl -s -m 5 --interface 127.0.0.200 -b "$jar" -o "$WORK/body" -w '%{http_code}' \
+    "$URL/api/status")
+  [ "$got" = 200 ]
+}
+wait_until 5 status || fail "status among slow clients: status $got"
 grep -q '"mode"' "$WORK/body" || fail "status among slow clients: $(head -c 200 "$WORK/body")"
 
 wait "$SLOW"

@@ -25,7 +25,11 @@ constexpr uint16_t kEsc = 0x011B, kSpace = 0x3920, kLetterC = 0x2E43, kEnter = 0
 void SetMode(remote::BoardLink& link, const std::string& mode) {
   remote::Snapshot snapshot;
   snapshot.frame = link.Latest().frame + 1;
-  snapshot.status_json = mode.empty() ? "" : R"({"mode":")" + mode + R"(","page":3})";
+  if (!mode.empty()) {
+    snapshot.status.emplace();
+    snapshot.status->mode = remote::ModeByWord(mode).value();
+    snapshot.status->page = 3;
+  }
   link.Publish(snapshot);
 }
 

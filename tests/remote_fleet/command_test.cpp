@@ -66,12 +66,19 @@ TEST(CommandTest, RepliesCarryTheIdAndTheReason) {
 }
 
 TEST(StatusChangeTest, TheCountdownAloneIsNoChange) {
-  auto key = [](const char* json) { return fleet::StatusChangeKey(json); };
-  EXPECT_EQ(key(R"({"page":3,"countdown":900,"mode":"run"})"),
-            key(R"({"page":3,"countdown":100,"mode":"run"})"));
-  EXPECT_NE(key(R"({"page":3,"countdown":900})"), key(R"({"page":4,"countdown":900})"));
-  EXPECT_NE(key(R"({"page":3,"mode":"run"})"), key(R"({"page":3,"mode":"menu"})"));
-  EXPECT_EQ(key("not json"), "not json");
+  remote::BoardStatus base;
+  base.mode = remote::BoardMode::Running;
+  base.page = 3;
+  base.countdown = 900;
+  auto with = [&](auto change) {
+    remote::BoardStatus status = base;
+    change(status);
+    return fleet::StatusChangeKey(status);
+  };
+  EXPECT_EQ(fleet::StatusChangeKey(base), with([](auto& s) { s.countdown = 100; }));
+  EXPECT_NE(fleet::StatusChangeKey(base), with([](auto& s) { s.page = 4; }));
+  EXPECT_NE(fleet::StatusChangeKey(base), with([](auto& s) { s.mode = remote::BoardMode::Menu; }));
+  EXPECT_NE(fleet::StatusChangeKey(base), with([](auto& s) { s.problem = "TIN.TXT: gone"; }));
 }
 
 TEST(BackoffTest, DoublesFromOneSecondToAMinuteAndStartsAgain) {

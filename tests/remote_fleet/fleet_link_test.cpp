@@ -54,7 +54,9 @@ TEST(FleetLinkTest, WithoutABrokerTheBoardGoesOnAndTheLinkStopsPromptly) {
     std::string error;
     ASSERT_TRUE(link.Start(&error)) << error;
     for (int i = 1; i <= 30; ++i) {
-      board.Publish({static_cast<uint64_t>(i), nullptr, 0, "{\"page\":" + std::to_string(i) + "}"});
+      remote::BoardStatus status;
+      status.page = i;
+      board.Publish({static_cast<uint64_t>(i), nullptr, 0, status});
       std::this_thread::sleep_for(milliseconds(50));
     }
     EXPECT_FALSE(link.Connected());

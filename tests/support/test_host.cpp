@@ -19,13 +19,13 @@ void LetCtrlGo() { platform::machine.kbd.shift &= static_cast<uint8_t>(~platform
 
 void TestHost::DeliverKeysDue() {
   while (!keys_at.empty() && keys_at.front().first <= now_ms) {
-    platform::machine.kbd.queue.push_back(keys_at.front().second);
+    platform::machine.kbd.queue.Offer(keys_at.front().second);
     keys_at.erase(keys_at.begin());
   }
 }
 
 void TestHost::HandOverKey() {
-  platform::machine.kbd.queue.push_back(keys.front());
+  platform::machine.kbd.queue.Offer(keys.front());
   keys.pop_front();
 }
 

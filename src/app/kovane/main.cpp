@@ -57,8 +57,8 @@ std::unique_ptr<platform::Host> MakeWindow(const kovane::Options& options) {
 // SetAutorun).
 void QueueAutorunKeys() {
   const auto enter = static_cast<uint16_t>(platform::KeyCodeOfName("Enter"));
-  platform::machine.kbd.queue.insert(platform::machine.kbd.queue.end(),
-                                     {enter, platform::KeyCodeOfByte('C'), enter});
+  for (const uint16_t key : {enter, platform::KeyCodeOfByte('C'), enter})
+    platform::machine.kbd.queue.Offer(key);
 }
 
 }  // namespace

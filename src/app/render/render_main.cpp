@@ -199,7 +199,7 @@ struct Renderer {
   // Ends the run as the operator would, with Esc during the page wait.
   void Stop(const std::string& why) {
     if (error.empty()) error = why;
-    platform::machine.kbd.queue.push_back(static_cast<uint16_t>(platform::KeyCodeOfName("Esc")));
+    platform::machine.kbd.queue.Offer(static_cast<uint16_t>(platform::KeyCodeOfName("Esc")));
   }
 };
 

@@ -109,7 +109,7 @@ void HeadlessHost::Deliver(bool with_pictures) {
   while (!held_back_ && next_ < script_.events.size() && script_.events[next_].at_ms <= now) {
     const ScriptEvent& event = script_.events[next_];
     switch (event.kind) {
-      case ScriptEvent::Kind::Key: kbd.queue.push_back(event.key); break;
+      case ScriptEvent::Kind::Key: kbd.queue.Offer(event.key); break;
       case ScriptEvent::Kind::CtrlDown: kbd.shift |= kShiftCtrl; break;
       case ScriptEvent::Kind::CtrlUp: kbd.shift &= static_cast<uint8_t>(~kShiftCtrl); break;
       case ScriptEvent::Kind::Shot:

@@ -2,6 +2,7 @@
 #include "hosts/picture/shown.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstring>
 
@@ -14,12 +15,52 @@ bool SamePhase(TextRenderPhase a, TextRenderPhase b) {
   return a.blink_visible == b.blink_visible && a.cursor_visible == b.cursor_visible;
 }
 
+uint64_t Word(const uint8_t* p) {
+  uint64_t w;
+  std::memcpy(&w, p, sizeof w);
+  return w;
+}
+
+// The byte of a word that comes first in memory, and the one that comes last, among those set.
+int FirstByte(uint64_t bits) {
+  return (std::endian::native == std::endian::little ? std::countr_zero(bits)
+                                                     : std::countl_zero(bits)) /
+         8;
+}
+int LastByte(uint64_t bits) {
+  return 7 - (std::endian::native == std::endian::little ? std::countl_zero(bits)
+                                                         : std::countr_zero(bits)) /
+                 8;
+}
+
+// The first and the last column in x0..x1 where a and b differ, eight columns at a time (a
+// held page's tick compares a few dozen short rows: a byte loop was most of its time). False
+// when the columns are the same.
+bool DifferingSpan(const uint8_t* a, const uint8_t* b, int& x0, int& x1) {
+  int lo = x0;
+  while (lo + 8 <= x1 + 1 && Word(a + lo) == Word(b + lo)) lo += 8;
+  if (lo + 8 <= x1 + 1) {
+    lo += FirstByte(Word(a + lo) ^ Word(b + lo));
+  } else {
+    while (lo <= x1 && a[lo] == b[lo]) ++lo;
+    if (lo > x1) return false;
+  }
+  int hi = x1;
+  while (hi - 7 >= lo && Word(a + hi - 7) == Word(b + hi - 7)) hi -= 8;
+  if (hi - 7 >= lo) {
+    hi = hi - 7 + LastByte(Word(a + hi - 7) ^ Word(b + hi - 7));
+  } else {
+    while (a[hi] == b[hi]) --hi;  // stops at lo at the latest
+  }
+  x0 = lo;
+  x1 = hi;
+  return true;
+}
+
 // Compares columns x0..x1 of row y of a picture with what the window shows, takes the new
 // pixels into the record, and grows r (rows are visited top down) by the span that differed.
 void TakeRowChange(const uint8_t* next, uint8_t* shown, int y, int x0, int x1, Rect& r) {
-  if (std::memcmp(next + x0, shown + x0, static_cast<size_t>(x1 - x0 + 1)) == 0) return;
-  while (next[x0] == shown[x0]) ++x0;
-  while (next[x1] == shown[x1]) --x1;
+  if (!DifferingSpan(next, shown, x0, x1)) return;
   std::memcpy(shown + x0, next + x0, static_cast<size_t>(x1 - x0 + 1));
   if (r.Empty()) {
     r = {x0, y, x1, y};

@@ -25,10 +25,6 @@
 namespace platform {
 namespace {
 
-// The BIOS keyboard buffer holds 15 keys; a key pressed while it is full is lost, so that keys
-// held down while the program is busy cannot pile up and replay long after.
-constexpr size_t kKeyBufferSize = 15;
-
 // A stop signal only sets a flag, and SDL's event wait goes back to sleep when a signal cuts
 // it short; so no sleep lasts longer than this, and a SIGTERM is obeyed within half a second.
 // (Text mode wakes more often anyway, for its blink.)
@@ -265,9 +261,7 @@ void SdlHost::TextInput(const char* utf8) {
 }
 
 void SdlHost::PushKey(uint16_t code) {
-  if (machine_.kbd.queue.size() >= kKeyBufferSize) return;
-  machine_.kbd.queue.push_back(code);
-  ++inputs_;
+  if (machine_.kbd.queue.Offer(code)) ++inputs_;
 }
 
 // The shift byte follows SDL's modifier state. Scroll Lock (bit 4) and Insert (bit 7) are

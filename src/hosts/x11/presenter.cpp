@@ -36,6 +36,11 @@ WindowSink::WindowSink(const BoardWindow& window) : window_(window) {
   format_.red_mask = window.visual()->red_mask;
   format_.green_mask = window.visual()->green_mask;
   format_.blue_mask = window.visual()->blue_mask;
+  // Made ready once (its functions looked up for the format); a put then only sizes a copy.
+  format_.width = 1;
+  format_.height = 1;
+  format_.bytes_per_line = 4;
+  ready_ = XInitImage(&format_) != 0;
 }
 
 WindowSink::~WindowSink() {
@@ -44,13 +49,12 @@ WindowSink::~WindowSink() {
 
 // The image is made on the stack: nothing is allocated per put.
 void WindowSink::PutPixels(const uint32_t* pixels, int width, int height, view::Point at) {
-  if (width <= 0 || height <= 0) return;
+  if (!ready_ || width <= 0 || height <= 0) return;
   XImage image = format_;
   image.width = width;
   image.height = height;
   image.bytes_per_line = width * 4;
   image.data = const_cast<char*>(reinterpret_cast<const char*>(pixels));  // only read
-  if (!XInitImage(&image)) return;
   XPutImage(window_.display(), window_.id(), gc_, &image, 0, 0, at.x, at.y,
             static_cast<unsigned>(width), static_cast<unsigned>(height));
 }

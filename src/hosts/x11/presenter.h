@@ -30,6 +30,7 @@ class WindowSink final : public view::PixelSink {
   const BoardWindow& window_;
   GC gc_ = nullptr;
   XImage format_{};  // the window's image format, with no pixels
+  bool ready_ = false;
 };
 
 class Presenter {

@@ -30,10 +30,6 @@
 namespace platform::x11 {
 namespace {
 
-// The BIOS keyboard buffer holds 15 keys; a key pressed while it is full is lost, so that keys
-// held down while the program is busy cannot pile up and replay long after.
-constexpr size_t kKeyBufferSize = 15;
-
 // A stop signal only sets a flag and cuts the sleep short; a signal that comes just before the
 // sleep starts is seen within this much.
 constexpr int64_t kStopCheckMs = 500;
@@ -274,9 +270,7 @@ void XlibHost::TextInput(const char* utf8, int length, uint8_t scan) {
 }
 
 void XlibHost::PushKey(uint16_t code) {
-  if (machine_.kbd.queue.size() >= kKeyBufferSize) return;
-  machine_.kbd.queue.push_back(code);
-  ++inputs_;
+  if (machine_.kbd.queue.Offer(code)) ++inputs_;
 }
 
 // Scroll Lock (bit 4) and Insert (bit 7) are kept as they stand: the keyboard does not say.

@@ -10,10 +10,8 @@ platform::Keyboard& K() { return platform::machine.kbd; }
 
 // WaitForInput may also return for a change of the shift state, so callers loop.
 uint16_t TakeKey() {
-  while (K().queue.empty()) platform::CurrentHost().WaitForInput();
-  const uint16_t code = K().queue.front();
-  K().queue.pop_front();
-  return code;
+  while (K().queue.Empty()) platform::CurrentHost().WaitForInput();
+  return K().queue.Take();
 }
 
 // Erases the last echoed byte: the cell before the cursor, on the row above when the echo
@@ -86,7 +84,7 @@ char* gets(char* buffer, size_t size) {
 int bioskey(int cmd) {
   switch (cmd) {
     case 0: return TakeKey();
-    case 1: platform::CurrentHost().Poll(); return K().queue.empty() ? 0 : K().queue.front();
+    case 1: platform::CurrentHost().Poll(); return K().queue.Empty() ? 0 : K().queue.Front();
     case 2: platform::CurrentHost().Poll(); return K().shift;
     default: return 0;
   }
@@ -95,7 +93,7 @@ int bioskey(int cmd) {
 bool keyready_by(int64_t deadline_ms) {
   auto& host = platform::CurrentHost();
   for (;;) {
-    if (K().pending_scan >= 0 || !K().queue.empty()) return true;
+    if (K().pending_scan >= 0 || !K().queue.Empty()) return true;
     if (host.NowMs() >= deadline_ms) return false;
     host.WaitUntil(deadline_ms, true);
   }

@@ -108,6 +108,7 @@ void ClearDriveMap() { drives.clear(); }
 
 std::vector<std::string> MappedFolders() {
   std::vector<std::string> folders;
+  folders.reserve(drives.size());
   for (const auto& [letter, folder] : drives) folders.push_back(folder.empty() ? "." : folder);
   return folders;
 }

@@ -142,18 +142,31 @@ struct Painted {
 
 constexpr uint64_t kEveryByte = 0x0101010101010101ull;
 
-// p[i] = colour wherever mask[i] is 0xFF, for i < len; eight bytes at a time.
+// The blend of `width` bytes at p: the colour wherever the mask's byte is 0xFF.
+template <typename Word>
+void BlendWord(uint8_t* p, const uint8_t* mask, uint64_t fill) {
+  Word m, v;
+  std::memcpy(&m, mask, sizeof m);
+  if (!m) return;
+  std::memcpy(&v, p, sizeof v);
+  v = static_cast<Word>((v & ~m) | (static_cast<Word>(fill) & m));
+  std::memcpy(p, &v, sizeof v);
+}
+
+// p[i] = colour wherever mask[i] is 0xFF, for i < len; eight bytes at a time, and the rest in
+// one step of each smaller width (a glyph row at size 2 is 16 bytes, mostly cut to its box).
 void BlendSpan(uint8_t* p, const uint8_t* mask, int64_t len, uint64_t fill) {
   int64_t i = 0;
-  for (; i + 8 <= len; i += 8) {
-    uint64_t m, v;
-    std::memcpy(&m, mask + i, 8);
-    if (!m) continue;
-    std::memcpy(&v, p + i, 8);
-    v = (v & ~m) | (fill & m);
-    std::memcpy(p + i, &v, 8);
+  for (; i + 8 <= len; i += 8) BlendWord<uint64_t>(p + i, mask + i, fill);
+  if (i + 4 <= len) {
+    BlendWord<uint32_t>(p + i, mask + i, fill);
+    i += 4;
   }
-  for (; i < len; ++i) p[i] = static_cast<uint8_t>((p[i] & ~mask[i]) | (fill & mask[i]));
+  if (i + 2 <= len) {
+    BlendWord<uint16_t>(p + i, mask + i, fill);
+    i += 2;
+  }
+  if (i < len) BlendWord<uint8_t>(p + i, mask + i, fill);
 }
 
 // One glyph at size 1 whose eight columns all lie inside the clip: each row is one 8-byte
@@ -180,15 +193,24 @@ void BlendGlyph(const uint8_t* rows, int64_t x, int64_t y, int n, int64_t vx0, i
                 int64_t vy0, int64_t vy1, uint8_t colour) {
   auto& pixels = platform::machine.fb.pixels;
   const uint64_t fill = kEveryByte * colour;
-  uint8_t spread[8 * kMaxCharSize];
+  uint8_t spread[8 * kMaxCharSize + 8];
   const int64_t c0 = vx0 - x, c1 = vx1 - x;  // visible columns of the cell
   for (int row = 0; row < 8; ++row) {
     const int64_t top = std::max<int64_t>(y + int64_t{row} * n, vy0);
     const int64_t bottom = std::min<int64_t>(y + int64_t{row} * n + n - 1, vy1);
     if (!rows[row] || top > bottom) continue;
+    // Up to size 8, each column is one 8-byte store that the next column's overwrites in part
+    // (the buffer has room for the last one's overhang): for the few bytes of a column a call
+    // of memset cost more than the blend itself.
     const auto& mask = kRowMasks[rows[row]];
-    for (int col = 0; col < 8; ++col)
-      std::memset(spread + col * n, mask[col], static_cast<size_t>(n));
+    for (int col = 0; col < 8; ++col) {
+      if (n <= 8) {
+        const uint64_t bytes = mask[col] ? ~uint64_t{0} : 0;
+        std::memcpy(spread + col * n, &bytes, sizeof bytes);
+      } else {
+        std::memset(spread + col * n, mask[col], static_cast<size_t>(n));
+      }
+    }
     for (int64_t sy = top; sy <= bottom; ++sy)
       BlendSpan(&pixels[sy][vx0], spread + c0, c1 - c0 + 1, fill);
   }

@@ -304,10 +304,8 @@ void FleetLink::PublishStatus(bool force) {
   std::lock_guard<std::mutex> lock(publish_mutex_);
   if (goodbye_said_) return;
   remote::Snapshot latest = board_.Latest();
-  if (latest.status_json.empty()) return;  // the board has published nothing yet
-  if (!force && latest.status_json == seen_json_ && !pending_) return;
-  seen_json_ = latest.status_json;
-  std::string key = StatusChangeKey(latest.status_json);
+  if (!latest.status) return;  // the board has published nothing yet
+  remote::BoardStatus key = StatusChangeKey(*latest.status);
   if (!force && key == sent_key_) {
     pending_ = false;
     return;
@@ -315,11 +313,11 @@ void FleetLink::PublishStatus(bool force) {
   pending_ = true;
   auto now = steady_clock::now();
   if (!connected_ || (!force && now < next_allowed_)) return;
-  const std::string& body = latest.status_json;
+  const std::string body = remote::StatusJson(*latest.status);
   int rc = mosquitto_publish(mosq_, nullptr, status_topic_.c_str(), static_cast<int>(body.size()),
                              body.data(), kQos, true);
   if (rc != MOSQ_ERR_SUCCESS) return;  // still pending: the next session sends it
-  sent_key_ = key;
+  sent_key_ = std::move(key);
   pending_ = false;
   next_allowed_ = now + kStatusInterval;
 }

@@ -13,6 +13,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -90,8 +91,7 @@ class FleetLink {
 
   // Between the status thread and a new session's first publication.
   std::mutex publish_mutex_;
-  std::string seen_json_;  // the last record looked at, to skip the key on an unchanged one
-  std::string sent_key_;
+  std::optional<remote::BoardStatus> sent_key_;  // the change key of the last status sent
   bool pending_ = false;
   std::chrono::steady_clock::time_point next_allowed_{};
   // Also under publish_mutex_: nothing is published after the goodbye.

@@ -1,20 +1,12 @@
-// The change key of a status record.
+// The change key of a status.
 #include "remote/fleet/status_change.h"
 
-#include <nlohmann/json.hpp>
-
 namespace fleet {
-namespace {
 
-constexpr const char* kTickingFields[] = {"countdown", "frame"};
-
-}  // namespace
-
-std::string StatusChangeKey(const std::string& status_json) {
-  auto record = nlohmann::json::parse(status_json, nullptr, false);
-  if (record.is_discarded() || !record.is_object()) return status_json;
-  for (const char* field : kTickingFields) record.erase(field);
-  return record.dump();
+remote::BoardStatus StatusChangeKey(const remote::BoardStatus& status) {
+  remote::BoardStatus key = status;
+  key.countdown.reset();
+  return key;
 }
 
 }  // namespace fleet

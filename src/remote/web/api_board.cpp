@@ -1,4 +1,5 @@
 // The board's routes: what it shows, and the keys the web presses.
+#include "remote/board_status.h"
 #include "remote/commands.h"
 #include "remote/web/console_impl.h"
 #include "remote/web/keys.h"
@@ -10,14 +11,6 @@ namespace {
 constexpr size_t kMaxKeys = 256;
 constexpr size_t kMaxText = 4096;
 
-nlohmann::json StatusOf(const Snapshot& snapshot) {
-  nlohmann::json status = nlohmann::json::parse(snapshot.status_json, nullptr, false);
-  if (!status.is_object()) status = nlohmann::json::object();
-  status["frame"] = snapshot.frame;
-  status["picture_frame"] = snapshot.picture_frame;
-  return status;
-}
-
 }  // namespace
 
 Response WebConsole::Impl::Status() {
@@ -25,11 +18,11 @@ Response WebConsole::Impl::Status() {
   const Snapshot snapshot = link.Latest();
   std::lock_guard<std::mutex> lock(status_mutex);
   if (status_body.empty() || snapshot.frame != status_frame ||
-      snapshot.picture_frame != status_picture_frame || snapshot.status_json != status_record) {
-    status_body = JsonResponse(200, StatusOf(snapshot)).body;
+      snapshot.picture_frame != status_picture_frame || snapshot.status != status_record) {
+    status_body = StatusJson(snapshot.status, snapshot.frame, snapshot.picture_frame);
     status_frame = snapshot.frame;
     status_picture_frame = snapshot.picture_frame;
-    status_record = snapshot.status_json;
+    status_record = snapshot.status;
   }
   return Response{200, "application/json", status_body, {}};
 }
@@ -89,7 +82,7 @@ Response WebConsole::Impl::RunAction(const std::string& action) {
   if (!which) return ErrorResponse(404, "no such action");
   const ActionOutcome done = RunBoardAction(link, *which);
   if (!done.refusal.empty()) return ErrorResponse(409, done.refusal);
-  return JsonResponse(200, {{"pressed", done.pressed}, {"mode", done.mode}});
+  return JsonResponse(200, {{"pressed", done.pressed}, {"mode", ModeWord(*done.mode)}});
 }
 
 }  // namespace remote::web

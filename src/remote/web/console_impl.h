@@ -115,7 +115,8 @@ struct WebConsole::Impl {
   // client polling it.
   std::mutex status_mutex;
   uint64_t status_frame = 0, status_picture_frame = 0;
-  std::string status_record, status_body;
+  std::optional<BoardStatus> status_record;
+  std::string status_body;
 
   std::mutex preview_mutex;  // each session's latest preview
   std::map<std::string, std::string> previews;

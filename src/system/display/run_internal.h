@@ -1,4 +1,5 @@
-// What the page wait and the run loop share inside the display module.
+// What the page wait, the shows and the run loop share inside the display module: the run
+// observer's part.
 #pragma once
 
 namespace kovane {
@@ -8,5 +9,9 @@ namespace kovane {
 void NotifyPageShown();
 // Tells it that the wait of that page has ended. Called once per page, after NotifyPageShown.
 void NotifyPageEnded();
+// Tells it that the schedule put another show on the screen.
+void NotifyShowChanged();
+// The observer's time to end the run has come.
+bool TimeIsUp();
 
 }  // namespace kovane

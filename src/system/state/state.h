@@ -68,6 +68,10 @@ struct State {
   uint8_t fCmd, fNew;
   Waiting waiting;
   int16_t countdown;  // the page wait's countdown as last drawn
+  // Reopen the programme by its name at the next page end and go on from its first entry (the
+  // fleet's reload: a new release behind the name takes effect at once). Set by the program
+  // from its services' asks; cleared by the run when it heeds it.
+  bool reload_programme;
 
   // Files and names.
   char cProg[16];  // programme file name, at most 15 characters

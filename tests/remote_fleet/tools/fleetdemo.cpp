@@ -1,6 +1,8 @@
 // A fake board on the fleet link, for the broker tests: it turns a page every --page-ms while
-// it runs, publishes a status record with a ticking countdown through a board link, and carries
-// out the fleet's commands on its pretend state, printing each page and command on stdout.
+// it runs and publishes the board's own status (a ticking countdown, the page, the mode) through
+// a board link, as the real board does. Stop, start and next go through the real board's run
+// commands (remote/commands.h: the same modes, keys and refusals); the keys they press are
+// carried out on its pretend state at once. Each page and command is printed on stdout.
 //   kovane-fleetdemo --mqtt URL --board-id ID [--mqtt-auth FILE] [--page-ms N]
 // SIGTERM or SIGINT stops it in order (kovane/ID/online "0"); SIGKILL leaves the Last Will.
 #include <csignal>
@@ -8,11 +10,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
 
 #include "remote/board_link.h"
+#include "remote/board_status.h"
+#include "remote/commands.h"
 #include "remote/fleet/fleet_link.h"
 
 namespace {
@@ -21,12 +24,40 @@ using namespace std::chrono;
 
 volatile std::sig_atomic_t g_quit = 0;
 
+// The pretend board. Every member under `mutex`.
 struct FakeBoard {
   std::mutex mutex;
+  remote::BoardLink link;
   bool running = true;
   int page = 0;
+  int countdown_tenths = 0;
   int reloads = 0;
   std::string alert;
+  uint64_t frame = 0;
+
+  // The status the real board would give in this state: running its one news file (the alert
+  // file while an alert is up) or back in the main menu after a stop.
+  remote::BoardStatus Status() const {
+    remote::BoardStatus status;
+    status.mode = running ? remote::BoardMode::Running : remote::BoardMode::Menu;
+    status.programme = "DEMO.CT";
+    if (running) {
+      status.news = alert.empty() ? "TIN1.TXT" : "ALERT.TXT";
+      if (page > 0) status.page = page;
+      status.countdown = countdown_tenths;
+    }
+    status.pages_shown = static_cast<uint32_t>(page);
+    status.settings = {4, 35, 15, 0};
+    status.screen = running ? remote::ScreenMode::Graphics : remote::ScreenMode::Text;
+    return status;
+  }
+
+  void Publish() {
+    remote::Snapshot snapshot;
+    snapshot.frame = ++frame;
+    snapshot.status = Status();
+    link.Publish(std::move(snapshot));
+  }
 };
 
 class PrintingSink : public fleet::CommandSink {
@@ -39,21 +70,20 @@ class PrintingSink : public fleet::CommandSink {
     switch (command.kind) {
       case fleet::CommandKind::Stop:
         name = "stop";
-        if (!board_.running) reason = "not running";
-        board_.running = false;
+        reason = Press(remote::BoardAction::Stop);
         break;
       case fleet::CommandKind::Start:
         name = "start";
-        if (board_.running) reason = "already running";
-        board_.running = true;
+        reason = Press(remote::BoardAction::Start);
         break;
       case fleet::CommandKind::Next:
         name = "next";
-        ++board_.page;
+        reason = Press(remote::BoardAction::Next);
         break;
       case fleet::CommandKind::Alert:
         name = "alert";
         board_.alert = command.text;
+        std::printf("alert %s\n", command.text.c_str());
         break;
       case fleet::CommandKind::AlertOff:
         name = "alert-off";
@@ -64,24 +94,29 @@ class PrintingSink : public fleet::CommandSink {
         ++board_.reloads;
         break;
     }
+    board_.Publish();  // the next command sees the board as this one left it
     std::printf("cmd %s %s\n", name, reason.empty() ? "ok" : reason.c_str());
     std::fflush(stdout);
     return reason;
   }
 
  private:
+  // The real board's command on the pretend board: the keys it presses in the mode the status
+  // says do what they do on the board (a running board that is stopped waits in the main menu).
+  std::string Press(remote::BoardAction action) {
+    const remote::ActionOutcome done = remote::RunBoardAction(board_.link, action);
+    if (!done.refusal.empty()) return done.refusal;
+    board_.link.TakeKeys();
+    switch (action) {
+      case remote::BoardAction::Stop: board_.running = false; break;
+      case remote::BoardAction::Start: board_.running = true; break;
+      case remote::BoardAction::Next: ++board_.page; break;
+    }
+    return "";
+  }
+
   FakeBoard& board_;
 };
-
-std::string StatusJson(const FakeBoard& board, int countdown) {
-  nlohmann::json status = {{"mode", board.running ? "run" : "stopped"},
-                           {"programme", "DEMO.PRG"},
-                           {"page", board.page},
-                           {"countdown", countdown},
-                           {"reloads", board.reloads},
-                           {"alert", board.alert}};
-  return status.dump();
-}
 
 int Usage() {
   std::fprintf(
@@ -117,37 +152,35 @@ int main(int argc, char** argv) {
 
   FakeBoard board;
   PrintingSink sink(board);
-  remote::BoardLink link;
-  fleet::FleetLink fleet_link(*config, link, sink);
+  {
+    std::lock_guard<std::mutex> lock(board.mutex);
+    board.Publish();  // a status before the first command can come
+  }
+  fleet::FleetLink fleet_link(*config, board.link, sink);
   if (!fleet_link.Start(&error)) {
     std::fprintf(stderr, "kovane-fleetdemo: %s\n", error.c_str());
     return 2;
   }
   // A frame every tenth of a second (the countdown ticks), a page every page_ms while running.
   constexpr int kTickMs = 100;
-  uint64_t frame = 0;
   auto start = steady_clock::now();
   auto next_page = start + milliseconds(page_ms);
   while (!g_quit) {
     std::this_thread::sleep_for(milliseconds(kTickMs));
     auto now = steady_clock::now();
-    remote::Snapshot snapshot;
-    {
-      std::lock_guard<std::mutex> lock(board.mutex);
-      if (now >= next_page) {
-        next_page += milliseconds(page_ms);
-        if (board.running) {
-          ++board.page;
-          std::printf("page %d %lld\n", board.page,
-                      static_cast<long long>(duration_cast<milliseconds>(now - start).count()));
-          std::fflush(stdout);
-        }
+    std::lock_guard<std::mutex> lock(board.mutex);
+    if (now >= next_page) {
+      next_page += milliseconds(page_ms);
+      if (board.running) {
+        ++board.page;
+        std::printf("page %d %lld\n", board.page,
+                    static_cast<long long>(duration_cast<milliseconds>(now - start).count()));
+        std::fflush(stdout);
       }
-      int countdown = static_cast<int>(duration_cast<milliseconds>(next_page - now).count());
-      snapshot.frame = ++frame;
-      snapshot.status_json = StatusJson(board, countdown);
     }
-    link.Publish(std::move(snapshot));
+    board.countdown_tenths =
+        static_cast<int>(duration_cast<milliseconds>(next_page - now).count() / 100);
+    board.Publish();
   }
   fleet_link.Stop();
   return 0;

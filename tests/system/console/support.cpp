@@ -45,7 +45,7 @@ OpsHost::OpsHost() {
   };
   hand_key_at_poll = [this] {
     const auto& m = platform::machine;
-    if (!keys_during_runs || m.mode != platform::DisplayMode::Graphics || !m.kbd.queue.empty())
+    if (!keys_during_runs || m.mode != platform::DisplayMode::Graphics || !m.kbd.queue.Empty())
       return false;
     news_shown.push_back(kovane::g.cNews);
     return true;

@@ -155,7 +155,7 @@ TEST_F(BoardTest, EmptyNewsNameLeavesItsBoxClear) {
 }
 
 TEST_F(BoardTest, CountdownShowsThePageTimeWhenThePageIsUp) {
-  machine.kbd.queue.push_back(0x011B);  // Esc at the first tick: the countdown stays at 35
+  machine.kbd.queue.Offer(0x011B);  // Esc at the first tick: the countdown stays at 35
   kovane::NextPage();
   EXPECT_TRUE(ShowsAt(434, 20, " 35"));
 }

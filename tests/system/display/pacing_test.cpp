@@ -30,7 +30,7 @@ class PacingTest : public ::testing::Test {
   void TearDown() override { platform::SetHost(nullptr); }
 
   void Queue(std::vector<uint16_t> keys) {
-    for (uint16_t k : keys) machine.kbd.queue.push_back(k);
+    for (uint16_t k : keys) machine.kbd.queue.Offer(k);
   }
   // The page wait's length in milliseconds of the host's clock.
   int64_t TimedNextPage() {
@@ -103,7 +103,7 @@ TEST_F(PacingTest, SpacePausesAndDropsKeysUntilTheNextSpaceWhichEndsTheWait) {
   Queue({kSpace, kEsc, kUpperT, kSpace});
   EXPECT_EQ(TimedNextPage(), 0);
   EXPECT_EQ(g.fCmd, 0);
-  EXPECT_TRUE(machine.kbd.queue.empty());
+  EXPECT_TRUE(machine.kbd.queue.Empty());
 }
 
 struct DroppedKeys {
@@ -117,7 +117,7 @@ TEST_P(DroppedKeyTest, KeysAreDroppedAndTheCountdownGoesOn) {
   Queue(GetParam().keys);
   EXPECT_EQ(TimedNextPage(), 3600);
   EXPECT_EQ(g.fCmd, 0);
-  EXPECT_TRUE(machine.kbd.queue.empty());
+  EXPECT_TRUE(machine.kbd.queue.Empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -139,7 +139,7 @@ TEST_P(HaltTest, CountdownGoesOnFromWhereItStoodAfterTheHalt) {
   host.keys_at = {{GetParam().function_key_at, kF1}, {GetParam().partner_at, kUpperT}};
   EXPECT_EQ(TimedNextPage(), GetParam().page_ms);
   EXPECT_EQ(g.fCmd, 0);
-  EXPECT_TRUE(machine.kbd.queue.empty());
+  EXPECT_TRUE(machine.kbd.queue.Empty());
 }
 
 // F1 reaches the keyboard during a tick's wait and is seen at the next tick (1.1 s), which
@@ -171,7 +171,7 @@ TEST_F(PacingTest, HeldCtrlEndsTheWaitWhenLetGoAndLeavesTypedKeysForTheNextPage)
   EXPECT_GE(ms, 1234);
   EXPECT_LT(ms, 3600);
   EXPECT_EQ(g.fCmd, 0);
-  EXPECT_EQ(machine.kbd.queue.size(), 1u);
+  EXPECT_EQ(machine.kbd.queue.Size(), 1u);
   // The key is seen at the next page.
   EXPECT_EQ(TimedNextPage(), 0);
   EXPECT_EQ(g.fCmd, 1);

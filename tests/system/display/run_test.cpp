@@ -96,7 +96,7 @@ TEST_F(RunTest, StopWithEscThenRunAgainGoesOnWithTheNextPage) {
   OpenProgramme(News("a.txt", text) + "\n");
   PageReader reader;
   reader.on_page = [](int page) {
-    if (page == 2) platform::machine.kbd.queue.push_back(kEsc);
+    if (page == 2) platform::machine.kbd.queue.Offer(kEsc);
   };
   kovane::StartRun();
   EXPECT_EQ(reader.pages.size(), 2u);
@@ -117,7 +117,7 @@ TEST_F(RunTest, ResumeAfterAStopNearTheEndOfABlockStartsWithAFullLine) {
   OpenProgramme(News("a.txt", text) + "\n");
   PageReader reader;
   reader.on_page = [](int page) {
-    if (page == 9) platform::machine.kbd.queue.push_back(kEsc);
+    if (page == 9) platform::machine.kbd.queue.Offer(kEsc);
   };
   kovane::StartRun();
   ASSERT_EQ(reader.pages.size(), 9u);
@@ -130,7 +130,7 @@ TEST_F(RunTest, NewStartAfterAStopClosesTheStoppedFileAndTakesTheNextEntry) {
   const std::string a = News("a.txt", kovane_test::NewsText(3000, 3));
   OpenProgramme(a + "\n" + News("b.txt", "bee" + kEnd) + "\n");
   PageReader reader;
-  reader.on_page = [](int) { platform::machine.kbd.queue.push_back(kEsc); };
+  reader.on_page = [](int) { platform::machine.kbd.queue.Offer(kEsc); };
   kovane::StartRun();
   ASSERT_EQ(reader.pages.size(), 1u);
   g.fNew = 1;
@@ -190,7 +190,7 @@ TEST_F(RunTest, ProgrammeWithoutAFinalLineEndGoesOnFromItsFirstEntry) {
   OpenProgramme(News("a.txt", "one" + kEnd) + "\n" + News("b.txt", "two" + kEnd));
   PageReader reader;
   reader.on_page = [](int page) {
-    if (page == 3) platform::machine.kbd.queue.push_back(kEsc);
+    if (page == 3) platform::machine.kbd.queue.Offer(kEsc);
   };
   kovane::StartRun();
   EXPECT_EQ(reader.pages, (Pages{{"one"}, {"two"}, {"one"}}));
@@ -266,11 +266,11 @@ TEST_F(RunTest, ReloadAskedByTheHostEndsTheFileAtThePageEndAndTakesTheProgrammeA
   reader.on_page = [](int page) {
     if (page != 1) return;
     ASSERT_EQ(std::rename(replacement.c_str(), target.c_str()), 0);
-    platform::machine.requests.reload_programme = true;
+    g.reload_programme = true;
   };
   kovane::StartRun();
   EXPECT_EQ(reader.pages, (Pages{long_pages[0], {"three"}}));
-  EXPECT_FALSE(platform::machine.requests.reload_programme);
+  EXPECT_FALSE(g.reload_programme);
 }
 
 TEST_F(RunTest, AtMostOneNewsFileIsOpenAtAnyPage) {

@@ -1,6 +1,8 @@
 // The run loop under a schedule and an alert: what shows at which page end, and that the
 // programme comes back where it left off.
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -24,6 +26,48 @@ using kovane_test::PageReader;
 using Pages = std::vector<std::vector<std::string>>;
 
 constexpr uint16_t kEsc = 0x011B;
+
+// The opens of one file of a folder, as the kernel reports them, from the moment of Watch on.
+// Its closes are watched too: the kernel folds an event into the same one unread before it.
+class OpenCounter {
+ public:
+  ~OpenCounter() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  void Watch(const std::string& dir, const std::string& name) {
+    name_ = name;
+    fd_ = ::inotify_init1(IN_NONBLOCK);
+    ASSERT_GE(fd_, 0);
+    ASSERT_GE(::inotify_add_watch(fd_, dir.c_str(), IN_OPEN | IN_CLOSE), 0);
+  }
+  int Opens() {
+    alignas(inotify_event) char buffer[4096];
+    for (;;) {
+      const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+      if (n <= 0) return opens_;
+      for (ssize_t at = 0; at < n;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+        if ((event->mask & IN_OPEN) && event->len > 0 && name_ == event->name) ++opens_;
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      }
+    }
+  }
+
+ private:
+  int fd_ = -1;
+  std::string name_;
+  int opens_ = 0;
+};
+
+// The test host that counts its wall clock's reads: each look at the schedule reads it once.
+class WallCountingHost : public kovane_test::TestHost {
+ public:
+  int64_t WallMs() override {
+    ++wall_reads;
+    return TestHost::WallMs();
+  }
+  int wall_reads = 0;
+};
 
 class ScheduleRunTest : public ::testing::Test {
  protected:
@@ -128,7 +172,7 @@ TEST_F(ScheduleRunTest, StopDuringTheAlertAndResumeShowsTheAlertThenTheProgramme
   PageReader reader;
   reader.on_page = [&](int page) {
     if (page == 1) PutAlert(kAlertOne);
-    if (page == 2) platform::machine.kbd.queue.push_back(kEsc);
+    if (page == 2) platform::machine.kbd.queue.Offer(kEsc);
   };
   kovane::StartRun();
   ASSERT_EQ(reader.pages.size(), 2u);
@@ -224,7 +268,7 @@ TEST_F(ScheduleRunTest, ScheduleFileChangedDuringTheRunIsTakenAndABadOneKeepsThe
     // Rewritten in place, each version of another size.
     if (page == 2) Write("schedule.txt", "Tue 25:00-26:00 x\n");
     if (page == 4) Write("schedule.txt", "* 00:00-24:00 " + night_ct + "\n");
-    if (page == 6) platform::machine.kbd.queue.push_back(kEsc);
+    if (page == 6) platform::machine.kbd.queue.Offer(kEsc);
   };
   testing::internal::CaptureStderr();
   kovane::StartRun();
@@ -257,7 +301,7 @@ TEST_F(ScheduleRunTest, ScheduleBadAtTheStartOfAnUnattendedBoardHoldsNoRuleUntil
   PageReader reader;
   reader.on_page = [&](int page) {
     if (page == 3) Write("schedule.txt", "* 00:00-24:00 " + night_ct + "\n");
-    if (page == 5) platform::machine.kbd.queue.push_back(kEsc);
+    if (page == 5) platform::machine.kbd.queue.Offer(kEsc);
   };
   kovane::StartRun();
   ASSERT_EQ(reader.pages.size(), 5u);
@@ -265,6 +309,49 @@ TEST_F(ScheduleRunTest, ScheduleBadAtTheStartOfAnUnattendedBoardHoldsNoRuleUntil
   EXPECT_EQ(reader.pages[3], night_pages[0]);
   EXPECT_EQ(kovane::ScheduleInForceText(), "line 1: " + night_ct);
   EXPECT_EQ(kovane::ScheduleRefusal(), "") << "mended: no longer a problem";
+}
+
+// The command line's programme is missing when the board starts and written during the blank:
+// the blank's next try opens it, and the run goes on with that open file.
+TEST_F(ScheduleRunTest, ProgrammeThatAppearsDuringABlankIsOpenedOnceAndShown) {
+  const std::string text = kovane_test::NewsText(3000, 15);
+  const Pages pages = kovane_test::RunText(text);
+  const std::string late = dir + "/late.ct";
+  Schedule("Mon 08:00-09:00 -\n", late);
+  StartAt(kovane_test::LocalEpochMs(2027, 1, 5, 10, 0, 0));  // a Tuesday: no rule in force
+  OpenCounter counter;
+  const int64_t written_at = host.now_ms + 3000;
+  host.on_wait = [&](int64_t) {
+    if (host.now_ms < written_at || std::filesystem::exists(late)) return;
+    Programme("late.ct", text);
+    counter.Watch(dir, "late.ct");
+  };
+  PageReader reader;
+  reader.on_page = [&](int page) {
+    if (page == 2) platform::machine.kbd.queue.Offer(kEsc);
+  };
+  kovane::StartRun();
+  ASSERT_EQ(reader.pages.size(), 2u);
+  EXPECT_EQ(reader.pages[0], pages[0]);
+  EXPECT_EQ(reader.pages[1], pages[1]);
+  EXPECT_EQ(counter.Opens(), 1);
+}
+
+// A board left to repeat its programme looks at the schedule at the run's start and once at
+// each end of the programme (a programme whose entries do not open draws no page, so the
+// wall clock is read for nothing else; two passes that show nothing end the run).
+TEST_F(ScheduleRunTest, RepeatingRunLooksAtTheScheduleOnceAtEachEndOfItsProgramme) {
+  WallCountingHost counting;
+  platform::SetHost(&counting);
+  const std::string programme = Write("none.ct", dir + "/missing.txt\n");
+  Schedule("Mon 08:00-09:00 -\n", programme);
+  Open(programme);
+  counting.epoch_ms = kovane_test::LocalEpochMs(2027, 1, 5, 10, 0, 0);
+  kovane::SetRunRepeats(true);
+  testing::internal::CaptureStderr();
+  kovane::StartRun();
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(counting.wall_reads, 3);
 }
 
 }  // namespace

@@ -83,6 +83,7 @@ void OnPageShown(void*) {
   std::vector<PageText::Source> sources = page_text.Sources();
   if (sources.empty()) sources.push_back(SourceNow());  // nothing drawn that a cell records
   std::vector<remote::web::JournalPart> parts;
+  parts.reserve(sources.size());
   for (const PageText::Source& source : sources) parts.push_back({source.news, CountPage(source)});
   last = {parts.back().page, parts.back().news, ProgrammeName()};
   if (journal) {

@@ -17,7 +17,6 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
-#include <nlohmann/json.hpp>
 #include <sstream>
 #include <vector>
 
@@ -77,16 +76,14 @@ struct TempFolder {
   }
 };
 
-std::string SettingArg(const nlohmann::json& settings, const char* key, int fallback) {
-  const auto it = settings.find(key);
-  return std::to_string(it != settings.end() && it->is_number_integer() ? it->get<int>()
-                                                                        : fallback);
-}
+// What the preview is drawn with before the board has said its settings.
+constexpr remote::BoardSettings kFallbackSettings{4, 0, 15, 0};
 
 }  // namespace
 
-bool RenderPreview(const std::string& codepage_text, const std::string& settings_json,
-                   std::string* png, std::string* error) {
+bool RenderPreview(const std::string& codepage_text,
+                   const std::optional<remote::BoardSettings>& board_settings, std::string* png,
+                   std::string* error) {
   static std::mutex one_at_a_time;  // a child of 64 MB at most, not one per request
   std::lock_guard<std::mutex> lock(one_at_a_time);
   TempFolder temp;
@@ -100,17 +97,15 @@ bool RenderPreview(const std::string& codepage_text, const std::string& settings
     *error = "cannot write the preview's files";
     return false;
   }
-  const nlohmann::json status = nlohmann::json::parse(settings_json, nullptr, false);
-  const nlohmann::json settings =
-      status.is_object() && status.contains("settings") ? status["settings"] : nlohmann::json{};
+  const remote::BoardSettings settings = board_settings.value_or(kFallbackSettings);
   const std::string renderer = RendererPath();
   const std::vector<std::string> words = {renderer,
                                           "--size",
-                                          SettingArg(settings, "size", 4),
+                                          std::to_string(settings.size),
                                           "--fg",
-                                          SettingArg(settings, "fg", 15),
+                                          std::to_string(settings.fg),
                                           "--bg",
-                                          SettingArg(settings, "bg", 0),
+                                          std::to_string(settings.bg),
                                           "--delay",
                                           "0",
                                           "--out",

@@ -17,19 +17,15 @@
 #include "machine/machine.h"
 #include "remote/board_link.h"
 #include "remote/module.h"
+#include "system/state/state.h"
 
 namespace kovane::board {
 namespace {
-
-// Keys from the services beyond this many waiting in the queue are dropped: a flood from the
-// web cannot grow the board's memory.
-constexpr size_t kMostQueuedKeys = 8192;
 
 struct Published {
   bool any = false;
   platform::DisplayMode mode = platform::DisplayMode::Text;
   uint32_t fb_serial = 0, text_serial = 0;
-  std::string status;
   remote::Snapshot snapshot;
 };
 Published published;
@@ -40,24 +36,27 @@ bool ScreenChanged() {
          m.text.serial != published.text_serial;
 }
 
-// The main thread, in every wait of the host: the services' keys into the keyboard queue, and
-// a new snapshot when the screen or the status changed, or when a picture is wanted that the
-// last snapshot lacks. Never blocks on the services: the link's lock is held for a copy only.
+// The services' keys into the machine's key port, as the host's own keys; how many it took.
+int OfferServiceKeys(remote::BoardLink& link) {
+  int added = 0;
+  for (const uint16_t key : link.TakeKeys())
+    if (platform::machine.kbd.queue.Offer(key)) ++added;
+  return added;
+}
+
+// The main thread, in every wait of the host: the services' keys and asks into the machine and
+// the system, and a new snapshot when the screen or the status changed, or when a picture is
+// wanted that the last snapshot lacks. Never blocks on the services: the link's lock is held
+// for a copy only.
 int Turn() {
   remote::BoardLink& link = remote::Link();
-  int added = 0;
-  auto& queue = platform::machine.kbd.queue;
-  if (link.TakeReload()) platform::machine.requests.reload_programme = true;
-  for (const uint16_t key : link.TakeKeys()) {
-    if (queue.size() >= kMostQueuedKeys) break;
-    queue.push_back(key);
-    ++added;
-  }
+  if (link.TakeReload()) g.reload_programme = true;
+  const int added = OfferServiceKeys(link);
   const bool changed = ScreenChanged();
-  std::string status = StatusJson();
+  remote::BoardStatus status = CurrentStatus();
   remote::Snapshot& s = published.snapshot;
   const bool wanted = link.PicturesWanted() && (changed || s.picture_frame < s.frame);
-  if (!changed && !wanted && status == published.status) return added;
+  if (!changed && !wanted && status == s.status) return added;
   if (changed) {
     const platform::Machine& m = platform::machine;
     published.any = true;
@@ -70,8 +69,7 @@ int Turn() {
     s.picture = ScreenPicture();
     s.picture_frame = s.frame;
   }
-  s.status_json = std::move(status);
-  published.status = s.status_json;
+  s.status = std::move(status);
   link.Publish(s);
   return added;
 }
@@ -119,7 +117,8 @@ bool StartRemote(const Options& options, std::string* error) {
   config.mqtt_auth_file = options.mqtt_auth;
   if (options.web_idle_s > 0) config.session_idle = std::chrono::seconds(options.web_idle_s);
   config.preview = [](const std::string& text, std::string* png, std::string* why) {
-    return RenderPreview(text, remote::Link().Latest().status_json, png, why);
+    const std::optional<remote::BoardStatus> status = remote::Link().Latest().status;
+    return RenderPreview(text, status ? std::optional(status->settings) : std::nullopt, png, why);
   };
   config.log = [](const std::string& line) {
     std::fprintf(stderr, "kovane: web: %s\n", line.c_str());

@@ -1,8 +1,6 @@
 // The status record and the picture of the screen.
 #include "app/kovane/board/status.h"
 
-#include <nlohmann/json.hpp>
-
 #include "app/kovane/board/page_log.h"
 #include "hosts/picture/textrender.h"
 #include "machine/machine.h"
@@ -33,38 +31,36 @@ std::string ProblemText() {
   return text;
 }
 
-const char* ModeName(Waiting waiting) {
+remote::BoardMode ModeOf(Waiting waiting) {
   switch (waiting) {
-    case Waiting::Page: return "running";
-    case Waiting::Paused: return "paused";
-    case Waiting::MainMenu: return "menu";
+    case Waiting::Page: return remote::BoardMode::Running;
+    case Waiting::Paused: return remote::BoardMode::Paused;
+    case Waiting::MainMenu: return remote::BoardMode::Menu;
     case Waiting::Other: break;
   }
-  return "other";
+  return remote::BoardMode::Other;
 }
 
 }  // namespace
 
-std::string StatusJson() {
-  using nlohmann::json;
-  const bool in_run = g.waiting == Waiting::Page || g.waiting == Waiting::Paused;
-  const PageSeen& page = LastPage();
-  json status = {
-      {"mode", ModeName(g.waiting)},
-      {"programme", Utf8(ProgrammeName())},
-      {"news", in_run ? json(Utf8(g.cNews)) : json(nullptr)},
-      {"page", in_run && page.page > 0 ? json(page.page) : json(nullptr)},
-      {"countdown", in_run ? json(g.countdown) : json(nullptr)},
-      {"pages_shown", g.run.pages_revealed},
-      {"settings",
-       {{"size", g.CharSize}, {"page_time", g.iDelay}, {"fg", g.FGColor}, {"bg", g.BGColor}}},
-      {"schedule", ScheduleInForceText()},
-      {"screen", platform::machine.mode == platform::DisplayMode::Graphics ? "graphics" : "text"},
-  };
-  if (status["schedule"] == "") status["schedule"] = nullptr;
-  if (!content_folder.empty()) status["folder"] = content_folder;
-  if (const std::string problem = ProblemText(); !problem.empty()) status["problem"] = problem;
-  return status.dump(-1, ' ', false, json::error_handler_t::replace);
+remote::BoardStatus CurrentStatus() {
+  remote::BoardStatus status;
+  status.mode = ModeOf(g.waiting);
+  status.programme = Utf8(ProgrammeName());
+  if (g.waiting == Waiting::Page || g.waiting == Waiting::Paused) {
+    status.news = Utf8(g.cNews);
+    if (const int page = LastPage().page; page > 0) status.page = page;
+    status.countdown = g.countdown;
+  }
+  status.pages_shown = g.run.pages_revealed;
+  status.settings = {g.CharSize, g.iDelay, g.FGColor, g.BGColor};
+  if (std::string rule = ScheduleInForceText(); !rule.empty()) status.schedule = std::move(rule);
+  status.screen = platform::machine.mode == platform::DisplayMode::Graphics
+                      ? remote::ScreenMode::Graphics
+                      : remote::ScreenMode::Text;
+  status.folder = content_folder;
+  status.problem = ProblemText();
+  return status;
 }
 
 void SetContentFolder(const std::string& folder) { content_folder = folder; }

@@ -1,19 +1,19 @@
-// What the board publishes to its remote services after presenting a change: the status record
-// as JSON and the picture of the screen. Built on the main thread from the system's state and
-// the machine; the services only ever see the copies.
+// What the board publishes to its remote services after presenting a change: its status and
+// the picture of the screen. Built on the main thread from the system's state and the machine;
+// the services only ever see the copies.
 #pragma once
 #include <memory>
 #include <string>
 
 #include "remote/board_link.h"
+#include "remote/board_status.h"
 
 namespace kovane::board {
 
-// The status record: mode (running, paused, menu, other), programme, news file, page of the
-// file, countdown, settings, the schedule rule in force (null without a schedule), the screen's
-// mode, the folder the web console lists, and what keeps the board from showing its programme
-// (`problem`, only while something does).
-std::string StatusJson();
+// The status as it stands: mode, programme, news file, page of the file, countdown, settings,
+// the schedule rule in force, the screen's mode, the folder the web console lists, and what
+// keeps the board from showing its programme.
+remote::BoardStatus CurrentStatus();
 
 // The folder the web console lists and writes (the programme's), as the status record names it.
 void SetContentFolder(const std::string& folder);

@@ -1,0 +1,104 @@
+// The record of what a window shows: after a change of the machine's pixels, the part to send
+// is exactly the box of the pixels that differ from what the window was last sent, wherever in
+// a row they lie (word boundaries, row ends, single pixels, wide spans).
+#include "hosts/picture/shown.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace platform::view {
+namespace {
+
+struct Pixel {
+  int x, y;
+};
+
+struct Case {
+  const char* what;
+  Rect dirty;                // the machine's own record of where it drew
+  std::vector<Pixel> drawn;  // the pixels that really changed colour
+  Rect expected;
+};
+
+class ShownPictureTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    machine_ = std::make_unique<Machine>();
+    machine_->mode = DisplayMode::Graphics;
+    for (int y = 0; y < kScreenHeight; ++y)
+      for (int x = 0; x < kScreenWidth; ++x)
+        machine_->fb.pixels[y][x] = static_cast<uint8_t>((x * 3 + y) % 5);
+    Take();  // the first look sends everything
+  }
+  ShownPicture::Change Take() {
+    return shown_.Take(*machine_, TextRenderPhase{}, false, colours_, [](uint32_t c) { return c; });
+  }
+  void Draw(const Case& c) {
+    for (const Pixel& p : c.drawn) machine_->fb.pixels[p.y][p.x] ^= 8;
+    if (c.dirty.Empty()) {
+      ++machine_->fb.serial;  // a change the machine did not place
+    } else {
+      machine_->fb.Changed(c.dirty.x0, c.dirty.y0, c.dirty.x1, c.dirty.y1);
+    }
+  }
+  std::unique_ptr<Machine> machine_;
+  ShownPicture shown_;
+  PixelColours colours_;
+};
+
+TEST_F(ShownPictureTest, FirstLookSendsTheWholePicture) {
+  ShownPicture fresh;
+  const auto c =
+      fresh.Take(*machine_, TextRenderPhase{}, false, colours_, [](uint32_t v) { return v; });
+  EXPECT_TRUE(c.whole);
+  EXPECT_EQ(c.rect.x0, 0);
+  EXPECT_EQ(c.rect.x1, kPictureWidth - 1);
+  EXPECT_EQ(c.rect.y1, kPictureHeight - 1);
+}
+
+TEST_F(ShownPictureTest, AChangeSendsOnlyTheBoxOfThePixelsThatDiffer) {
+  const Case cases[] = {
+      {"one pixel at the left edge", {0, 5, 52, 5}, {{0, 5}}, {0, 5, 0, 5}},
+      {"one pixel at the right edge", {600, 7, 639, 7}, {{639, 7}}, {639, 7, 639, 7}},
+      {"one pixel on a word's last byte", {434, 18, 486, 34}, {{441, 20}}, {441, 20, 441, 20}},
+      {"one pixel on a word's first byte", {434, 18, 486, 34}, {{442, 20}}, {442, 20, 442, 20}},
+      {"a digit inside a countdown's box",
+       {434, 18, 486, 34},
+       {{466, 20}, {481, 20}, {470, 33}, {475, 27}},
+       {466, 20, 481, 33}},
+      {"both ends of a box narrower than a word",
+       {100, 3, 106, 3},
+       {{100, 3}, {106, 3}},
+       {100, 3, 106, 3}},
+      {"the last byte of a box whose width is not whole words",
+       {10, 9, 30, 9},
+       {{30, 9}},
+       {30, 9, 30, 9}},
+      {"a whole row", {0, 300, 639, 300}, {{0, 300}, {639, 300}}, {0, 300, 639, 300}},
+      {"a change without a place is looked for everywhere",
+       {0, 0, -1, -1},
+       {{321, 400}, {5, 401}},
+       {5, 400, 321, 401}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Draw(c);
+    const ShownPicture::Change got = Take();
+    EXPECT_FALSE(got.whole);
+    EXPECT_EQ(got.rect.x0, c.expected.x0);
+    EXPECT_EQ(got.rect.y0, c.expected.y0);
+    EXPECT_EQ(got.rect.x1, c.expected.x1);
+    EXPECT_EQ(got.rect.y1, c.expected.y1);
+    EXPECT_TRUE(Take().rect.Empty()) << "the change was not taken into the record";
+  }
+}
+
+TEST_F(ShownPictureTest, RedrawingTheSamePixelsSendsNothing) {
+  machine_->fb.Changed(434, 18, 486, 34);
+  EXPECT_TRUE(Take().rect.Empty());
+}
+
+}  // namespace
+}  // namespace platform::view
