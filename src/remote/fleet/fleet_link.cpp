@@ -245,8 +245,8 @@ void FleetLink::SessionAnswered(int rc) {
     // A Stop that came meanwhile has said its goodbye: nothing may follow it.
     std::lock_guard<std::mutex> lock(publish_mutex_);
     if (goodbye_said_) return;
-    mosquitto_publish(mosq_, nullptr, online_topic_.c_str(),
-                      static_cast<int>(std::strlen(kOnline)), kOnline, kQos, true);
+    mosquitto_publish(mosq_, nullptr, online_topic_.c_str(), static_cast<int>(std::strlen(kOnline)),
+                      kOnline, kQos, true);
     mosquitto_subscribe(mosq_, nullptr, cmd_topic_.c_str(), kQos);
     mosquitto_subscribe(mosq_, nullptr, kAllCommandsTopic, kQos);
   }
