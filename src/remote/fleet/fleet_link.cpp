@@ -268,6 +268,8 @@ void FleetLink::Message(const mosquitto_message& message) {
   LogAboutCommand(std::string("command from ") + message.topic + " id " + parsed.id + ": " +
                   (reason.empty() ? "ok" : "refused: " + reason));
   std::string reply = ReplyJson(parsed.id, config_.board_id, reason);
+  std::lock_guard<std::mutex> lock(publish_mutex_);
+  if (goodbye_said_) return;  // a command heard as the board left: nothing follows the goodbye
   mosquitto_publish(mosq_, nullptr, reply_topic_.c_str(), static_cast<int>(reply.size()),
                     reply.data(), kQos, false);
 }
