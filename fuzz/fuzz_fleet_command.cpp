@@ -22,12 +22,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const nlohmann::json id = nlohmann::json::parse(message.id, nullptr, false);
   Check(!id.is_discarded() && (id.is_null() || id.is_string() || id.is_number()));
-  for (const std::string& reason : {std::string(), message.error}) {
-    const nlohmann::json reply =
-        nlohmann::json::parse(fleet::ReplyJson(message.id, "b1", reason), nullptr, false);
+  const struct {
+    bool taken;
+    std::string reason;
+  } replies[] = {{true, ""}, {false, message.error}};
+  for (const auto& r : replies) {
+    const nlohmann::json reply = nlohmann::json::parse(
+        fleet::ReplyJson(message.id, "b1", r.taken, r.reason), nullptr, false);
     Check(reply.is_object() && reply["board"] == "b1" && reply["id"] == id);
-    Check(reply["ok"] == reason.empty());
-    Check(reason.empty() ? !reply.contains("reason") : reply["reason"] == reason);
+    Check(reply["ok"] == r.taken);
+    Check(r.taken ? !reply.contains("reason") : reply["reason"] == r.reason);
   }
   return 0;
 }

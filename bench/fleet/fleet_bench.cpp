@@ -35,9 +35,9 @@ using Clock = steady_clock;
 
 struct QuietSink : fleet::CommandSink {
   std::atomic<int> taken{0};
-  std::string Execute(const fleet::Command&) override {
+  bool Execute(const fleet::Command&, std::string*) override {
     ++taken;
-    return "";
+    return true;
   }
 };
 

@@ -37,13 +37,6 @@ const std::vector<ActionKeys>& ActionTable() {
 
 }  // namespace
 
-std::optional<BoardAction> ActionByPath(std::string_view path) {
-  if (path == "run/stop") return BoardAction::Stop;
-  if (path == "run/start") return BoardAction::Start;
-  if (path == "page/next") return BoardAction::Next;
-  return std::nullopt;
-}
-
 ActionOutcome RunBoardAction(BoardLink& link, BoardAction action) {
   ActionOutcome outcome;
   const std::optional<BoardStatus> status = link.Latest().status;
@@ -52,6 +45,7 @@ ActionOutcome RunBoardAction(BoardLink& link, BoardAction action) {
     if (action != entry.action || outcome.mode != entry.mode) continue;
     link.PushKeys(entry.keys);
     outcome.pressed = entry.keys.size();
+    outcome.ok = true;
     return outcome;
   }
   outcome.refusal = "not possible while the board is " +

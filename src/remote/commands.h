@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "remote/board_link.h"
 
@@ -14,12 +13,10 @@ namespace remote {
 
 enum class BoardAction : uint8_t { Stop, Start, Next };
 
-// "run/stop", "run/start", "page/next"; nullopt for anything else.
-std::optional<BoardAction> ActionByPath(std::string_view path);
-
 struct ActionOutcome {
-  std::string refusal;  // empty: the keys were pressed; else why not, in words for the operator
-  size_t pressed = 0;   // keys pushed into the board's queue
+  bool ok = false;                // the keys were pressed
+  std::string refusal;            // when not: why not, in words for the operator
+  size_t pressed = 0;             // keys pushed into the board's queue
   std::optional<BoardMode> mode;  // the board's mode the choice was made in (none before the
                                   // board's first status)
 };

@@ -64,22 +64,15 @@ TEST(BoardSinkTest, RunCommandsPressTheKeysOfTheBoardsModeOrAreRefused) {
     remote::BoardLink link;
     fleet::BoardSink sink(link, "");
     SetMode(link, c.mode);
-    const std::string reason = sink.Execute(Command{c.kind, ""});
+    std::string reason;
+    const bool taken = sink.Execute(Command{c.kind, ""}, &reason);
     EXPECT_EQ(link.TakeKeys(), c.keys);
-    if (c.keys.empty()) {
+    EXPECT_EQ(taken, !c.keys.empty());
+    if (!taken) {
       EXPECT_EQ(reason,
                 std::string("not possible while the board is ") + (*c.mode ? c.mode : "starting"));
-    } else {
-      EXPECT_EQ(reason, "");
     }
   }
-}
-
-TEST(BoardSinkTest, WebPathsNameTheSameActions) {
-  EXPECT_EQ(remote::ActionByPath("run/stop"), remote::BoardAction::Stop);
-  EXPECT_EQ(remote::ActionByPath("run/start"), remote::BoardAction::Start);
-  EXPECT_EQ(remote::ActionByPath("page/next"), remote::BoardAction::Next);
-  EXPECT_EQ(remote::ActionByPath("run/format"), std::nullopt);
 }
 
 class AlertTest : public ::testing::Test {
@@ -106,19 +99,23 @@ class AlertTest : public ::testing::Test {
 
 TEST_F(AlertTest, AlertIsWrittenInTheCodePageWithCrLfAndAlertOffRemovesIt) {
   fleet::BoardSink sink(link, path);
-  EXPECT_EQ(sink.Execute(Command{CommandKind::Alert, "Họp lúc 9 giờ\nPhòng 2"}), "");
+  std::string reason;
+  EXPECT_TRUE(sink.Execute(Command{CommandKind::Alert, "Họp lúc 9 giờ\nPhòng 2"}, &reason))
+      << reason;
   // ọ ú ờ as the board's code page holds them; the line end as CR LF.
   EXPECT_EQ(Read(), "H\xa5p l\xb2\x63 9 gi\xae\r\nPh\xa2ng 2");
-  EXPECT_EQ(sink.Execute(Command{CommandKind::AlertOff, ""}), "");
+  EXPECT_TRUE(sink.Execute(Command{CommandKind::AlertOff, ""}, &reason)) << reason;
   EXPECT_FALSE(std::filesystem::exists(path));
-  EXPECT_EQ(sink.Execute(Command{CommandKind::AlertOff, ""}), "");  // already off: no error
+  // Already off: no error.
+  EXPECT_TRUE(sink.Execute(Command{CommandKind::AlertOff, ""}, &reason)) << reason;
 }
 
 TEST_F(AlertTest, TextTheCodePageCannotHoldIsRefusedAndTheAlertStandsUnchanged) {
   fleet::BoardSink sink(link, path);
-  ASSERT_EQ(sink.Execute(Command{CommandKind::Alert, "Bão"}), "");
+  std::string reason;
+  ASSERT_TRUE(sink.Execute(Command{CommandKind::Alert, "Bão"}, &reason)) << reason;
   const std::string before = Read();
-  const std::string reason = sink.Execute(Command{CommandKind::Alert, "ok\nmột ☃"});
+  EXPECT_FALSE(sink.Execute(Command{CommandKind::Alert, "ok\nmột ☃"}, &reason));
   EXPECT_NE(reason.find("line 2, column 5"), std::string::npos) << reason;
   EXPECT_EQ(Read(), before);
   std::vector<std::string> left;
@@ -129,13 +126,16 @@ TEST_F(AlertTest, TextTheCodePageCannotHoldIsRefusedAndTheAlertStandsUnchanged) 
 
 TEST_F(AlertTest, WithoutAnAlertFileAlertsAreRefusedAndReloadReachesTheLink) {
   fleet::BoardSink sink(link, "");
-  EXPECT_EQ(sink.Execute(Command{CommandKind::Alert, "x"}), "the board runs without an alert file");
-  EXPECT_EQ(sink.Execute(Command{CommandKind::AlertOff, ""}),
-            "the board runs without an alert file");
+  for (const CommandKind kind : {CommandKind::Alert, CommandKind::AlertOff}) {
+    std::string reason;
+    EXPECT_FALSE(sink.Execute(Command{kind, "x"}, &reason));
+    EXPECT_EQ(reason, "the board runs without an alert file");
+  }
   EXPECT_FALSE(link.TakeReload());
   int wakes = 0;
   link.SetWakeHook([&] { ++wakes; });
-  EXPECT_EQ(sink.Execute(Command{CommandKind::Reload, ""}), "");
+  std::string reason;
+  EXPECT_TRUE(sink.Execute(Command{CommandKind::Reload, ""}, &reason)) << reason;
   EXPECT_EQ(wakes, 1);
   EXPECT_TRUE(link.TakeReload());
   EXPECT_FALSE(link.TakeReload());  // once per ask

@@ -58,10 +58,10 @@ TEST(CommandTest, AnOversizedPayloadIsRefusedUnread) {
 }
 
 TEST(CommandTest, RepliesCarryTheIdAndTheReason) {
-  EXPECT_EQ(fleet::ReplyJson("\"t1\"", "b1", ""), R"({"board":"b1","id":"t1","ok":true})");
-  EXPECT_EQ(fleet::ReplyJson("42", "b1", "already running"),
+  EXPECT_EQ(fleet::ReplyJson("\"t1\"", "b1", true, ""), R"({"board":"b1","id":"t1","ok":true})");
+  EXPECT_EQ(fleet::ReplyJson("42", "b1", false, "already running"),
             R"({"board":"b1","id":42,"ok":false,"reason":"already running"})");
-  EXPECT_EQ(fleet::ReplyJson("null", "b1", "unknown command"),
+  EXPECT_EQ(fleet::ReplyJson("null", "b1", false, "unknown command"),
             R"({"board":"b1","id":null,"ok":false,"reason":"unknown command"})");
 }
 

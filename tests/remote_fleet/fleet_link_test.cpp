@@ -15,7 +15,10 @@ namespace {
 using namespace std::chrono;
 
 struct NoSink : fleet::CommandSink {
-  std::string Execute(const fleet::Command&) override { return "unexpected"; }
+  bool Execute(const fleet::Command&, std::string* refusal) override {
+    *refusal = "unexpected";
+    return false;
+  }
 };
 
 struct Log {

@@ -1,4 +1,5 @@
-// Command-line parsing: the words of every program, the options of kovane.
+// Command-line parsing: the words of every program, the options of kovane (as their table,
+// option_table.cpp, says).
 #include "app/kovane/options.h"
 
 #include <cctype>
@@ -41,15 +42,10 @@ bool CommandLine::Value(const Word& option, std::string* value) {
 
 namespace {
 
-bool ParseInt(const std::string& text, int* value) {
-  if (text.empty() || text.size() > 6) return false;
-  int v = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-    v = v * 10 + (c - '0');
-  }
-  *value = v;
-  return true;
+const OptionEntry* FindOption(const std::string& name) {
+  for (const OptionEntry& option : OptionTable())
+    if (name == option.name || (option.alias && name == option.alias)) return &option;
+  return nullptr;
 }
 
 class ArgReader {
@@ -70,55 +66,6 @@ class ArgReader {
     return ParseOutcome::Run;
   }
 
- private:
-  bool Fail(const std::string& message) {
-    *error_ = message;
-    return false;
-  }
-
-  ParseOutcome Option(const CommandLine::Word& word) {
-    const std::string& name = word.name;
-    const bool has_inline = word.has_inline;
-    if (name == "--help" || name == "-h") return ParseOutcome::Help;
-    if (name == "--version") return ParseOutcome::Version;
-    bool* flag = name == "--headless"     ? &o_->headless
-                 : name == "--fullscreen" ? &o_->fullscreen
-                 : name == "--autorun"    ? &o_->autorun
-                                          : nullptr;
-    if (flag) {
-      if (has_inline) return Error("option " + name + " takes no value");
-      *flag = true;
-      return ParseOutcome::Run;
-    }
-    const bool known = name == "--script" || name == "--clock" || name == "--start" ||
-                       name == "--scale" || name == "--rotate" || name == "--drive" ||
-                       name == "--journal" || name.starts_with("--web") || name == "--schedule" ||
-                       name == "--alert" || FleetOption(name);
-    if (!known) return Error("unknown option " + name);
-    std::string value;
-    if (!words_.Value(word, &value)) return Error("option " + name + " needs a value");
-    return Valued(name, value) ? ParseOutcome::Run : ParseOutcome::Error;
-  }
-
-  ParseOutcome Error(const std::string& message) {
-    Fail(message);
-    return ParseOutcome::Error;
-  }
-
-  // ---- the fleet link's options
-  static bool FleetOption(const std::string& name) {
-    return name == "--mqtt" || name == "--board-id" || name == "--mqtt-auth";
-  }
-  bool FleetValued(const std::string& name, const std::string& value) {
-    if (value.empty()) return Fail(name + " needs a value");
-    std::string& field = name == "--mqtt"       ? o_->mqtt_url
-                         : name == "--board-id" ? o_->board_id
-                                                : o_->mqtt_auth;
-    field = value;
-    return true;
-  }
-
- public:
   // The options that only make sense together.
   bool FleetComplete() {
     if (o_->mqtt_url.empty() != o_->board_id.empty())
@@ -128,76 +75,41 @@ class ArgReader {
   }
 
  private:
-  // ---- the fleet link's options end
-
-  bool Valued(const std::string& name, const std::string& value) {
-    if (FleetOption(name)) return FleetValued(name, value);
-    if (name == "--script") {
-      if (value.empty()) return Fail("--script needs a file name");
-      o_->script = value;
-    } else if (name == "--clock") {
-      if (value == "real") o_->clock = ClockChoice::Real;
-      else if (value == "virtual") o_->clock = ClockChoice::Virtual;
-      else return Fail("--clock takes real or virtual, not '" + value + "'");
-    } else if (name == "--start") {
-      if (!ParseStartTime(value, &o_->start_epoch_ms))
-        return Fail("--start takes a local time from 1970 on as \"YYYY-MM-DD HH:MM:SS\", not '" +
-                    value + "'");
-    } else if (name == "--schedule" || name == "--alert") {
-      if (value.empty()) return Fail(name + " needs a file name");
-      (name == "--schedule" ? o_->schedule : o_->alert) = value;
-    } else if (name == "--scale") {
-      if (!ParseInt(value, &o_->scale) || o_->scale > 16)
-        return Fail("--scale takes a whole number from 1 to 16 (0: fit the screen), not '" + value +
-                    "'");
-    } else if (name == "--rotate") {
-      int r = -1;
-      if (!ParseInt(value, &r) || (r != 0 && r != 90 && r != 180 && r != 270))
-        return Fail("--rotate takes 0, 90, 180 or 270, not '" + value + "'");
-      o_->rotate = r;
-    } else if (name != "--drive") {
-      return FileOption(name, value);
-    } else {
-      if (value.size() < 3 || !std::isalpha(static_cast<unsigned char>(value[0])) ||
-          value[1] != '=')
-        return Fail("--drive takes LETTER=DIRECTORY, such as C=/srv/news, not '" + value + "'");
-      o_->drives.emplace_back(static_cast<char>(std::toupper(static_cast<unsigned char>(value[0]))),
-                              value.substr(2));
-    }
-    return true;
+  bool Fail(const std::string& message) {
+    *error_ = message;
+    return false;
   }
 
-  bool FileOption(const std::string& name, const std::string& value) {
-    if (name == "--web-idle") {
-      if (!ParseInt(value, &o_->web_idle_s) || o_->web_idle_s < 1)
-        return Fail("--web-idle takes a number of seconds from 1, not '" + value + "'");
-      return true;
+  ParseOutcome Error(const std::string& message) {
+    Fail(message);
+    return ParseOutcome::Error;
+  }
+
+  ParseOutcome Option(const CommandLine::Word& word) {
+    const OptionEntry* option = FindOption(word.name);
+    if (!option || option->kind == OptionKind::EndOfOptions)
+      return Error("unknown option " + word.name);
+    switch (option->kind) {
+      case OptionKind::Help: return ParseOutcome::Help;
+      case OptionKind::Version: return ParseOutcome::Version;
+      case OptionKind::Switch:
+        if (word.has_inline) return Error("option " + word.name + " takes no value");
+        o_->*option->flag = true;
+        return ParseOutcome::Run;
+      default: break;
     }
-    if (name == "--web-host") {
-      // A name or an address literal, without a port: what a Host header names.
-      const bool plain =
-          !value.empty() && value.find_first_not_of(
-                                "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
-                                "0123456789.-") == std::string::npos;
-      const bool v6 = value.size() > 2 && value.front() == '[' && value.back() == ']' &&
-                      value.find_first_not_of("0123456789abcdefABCDEF:.", 1) == value.size() - 1;
-      if (!plain && !v6)
-        return Fail(
-            "--web-host takes a host name or address without a port, such as "
-            "board1.lan or [fd00::5], not '" +
-            value + "'");
-      o_->web_hosts.push_back(value);
-      return true;
-    }
-    std::string* field = name == "--journal"     ? &o_->journal
-                         : name == "--web"       ? &o_->web
-                         : name == "--web-users" ? &o_->web_users
-                         : name == "--web-cert"  ? &o_->web_cert
-                         : name == "--web-key"   ? &o_->web_key
-                                                 : nullptr;
-    if (!field) return Fail("unknown option " + name);
-    if (value.empty()) return Fail(name + " needs a value");
-    *field = value;
+    std::string value;
+    if (!words_.Value(word, &value)) return Error("option " + word.name + " needs a value");
+    return Take(*option, value) ? ParseOutcome::Run : ParseOutcome::Error;
+  }
+
+  bool Take(const OptionEntry& option, const std::string& value) {
+    const std::string name = option.name;
+    if (option.kind == OptionKind::Checked) return option.read(value, o_, error_);
+    if (value.empty())
+      return Fail(name +
+                  (option.kind == OptionKind::FileName ? " needs a file name" : " needs a value"));
+    o_->*option.text = value;
     return true;
   }
 
@@ -284,58 +196,6 @@ bool ParseDuration(const std::string& text, int64_t* ms) {
   if (n == 0) return false;
   *ms = n * unit;
   return true;
-}
-
-std::string UsageText() {
-  return "Usage: kovane [OPTIONS] [PROGRAMME [SETTINGS]]\n"
-         "Shows the news files listed in PROGRAMME page by page; SETTINGS is a settings file.\n"
-         "\n"
-         "Options:\n"
-         "  --headless             run without a window, keys and screenshots from a script\n"
-         "  --script FILE          the headless script (key, type, ctrl, wait, shot, text)\n"
-         "  --clock real|virtual   headless clock: virtual (default) takes no time to wait\n"
-         "  --start \"YYYY-MM-DD HH:MM:SS\"\n"
-         "                         the headless clock's start, local time (default: now)\n"
-         "  --fullscreen           fill the screen with the window\n"
-         "  --scale N              enlarge the window N times (default: the largest that fits)\n"
-         "  --rotate 0|90|180|270  turn the picture for a screen mounted on its side\n"
-         "  --drive C=DIR          take DOS drive letter C in file names as directory DIR\n"
-         "                         (may be given more than once)\n"
-         "  --journal FILE         proof of play: one JSON line per page shown, appended to\n"
-         "                         FILE (rotated at 1 MB, the last 4 kept as FILE.1 ...)\n"
-         "  --web ADDR:PORT        the web console (127.0.0.1:8080; port 0 picks a free one);\n"
-         "                         without --web-users only loopback, read-only\n"
-         "  --web-users FILE       its users and roles (kovane-passwd FILE NAME ROLE; mode 0600)\n"
-         "  --web-cert FILE, --web-key FILE\n"
-         "                         serve HTTPS only, with this PEM certificate and key\n"
-         "  --web-idle SECONDS     a session ends after this long unused (default 1800)\n"
-         "  --web-host NAME        a host name the console answers to beside localhost and\n"
-         "                         its address, e.g. board1.lan (may be given more than once)\n"
-         "  --autorun              start the run at once, as if the operator had passed the\n"
-         "                         title screen and chosen Run (for unattended boards); the\n"
-         "                         programme repeats, and is tried again every 10 s when it\n"
-         "                         cannot run, until the operator stops it with T or Esc\n"
-         "  --mqtt URL             report to the fleet's MQTT broker and take its commands:\n"
-         "                         mqtts://HOST[:PORT] (TLS), or mqtt://HOST[:PORT] on a\n"
-         "                         trusted network only; needs --board-id\n"
-         "  --board-id ID          the board's name in the fleet (letters, digits, - and _)\n"
-         "  --mqtt-auth FILE       the broker credentials (mode 0600): see docs/fleet.md\n"
-         "  --schedule FILE        programmes by weekday and time of day, one rule a line:\n"
-         "                         DAYS HH:MM-HH:MM PROGRAMME (DAYS: * Mon-Fri T2,T4 CN ...;\n"
-         "                         PROGRAMME - blanks the screen; `default PROGRAMME` for the\n"
-         "                         rest), e.g. `Mon-Fri 07:00-09:00 MORNING.CT`; the file is\n"
-         "                         read again whenever it changes\n"
-         "  --alert FILE           while FILE exists and is not empty, its pages take the\n"
-         "                         screen in a loop (`KHAN CAP` on the board), e.g.\n"
-         "                         --alert /srv/kovane/alert.txt\n"
-         "  --help                 show this help and leave\n"
-         "  --version              show the version and leave\n"
-         "  --                     end of options: the words that follow are file names\n"
-         "\n"
-         "News and programme files may be written in the code page or in UTF-8 (with or\n"
-         "without a byte order mark): UTF-8 is turned into the code page when a file is\n"
-         "opened, and a character the code page cannot hold shows as ? and is reported;\n"
-         "e.g. a programme line `tin.txt` naming a file saved as UTF-8 by any editor.\n";
 }
 
 std::string VersionText() { return "kovane 0.1.0\n"; }

@@ -2,6 +2,7 @@
 // every program of ours uses, so that they cannot drift apart.
 #pragma once
 #include <cstdint>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -57,6 +58,36 @@ struct Options {
 };
 
 enum class ParseOutcome : uint8_t { Run, Help, Version, Error };
+
+// What an option's value is, which says how the parser takes it.
+enum class OptionKind : uint8_t {
+  Switch,        // no value: sets `flag`
+  Word,          // a word into `text`; empty is refused ("needs a value")
+  FileName,      // a file name into `text`; empty is refused ("needs a file name")
+  Checked,       // a value of its own form, taken by `read`
+  Help,          // ends the parse: show the help
+  Version,       // ends the parse: show the version
+  EndOfOptions,  // "--", which the word reader takes; listed for the help only
+};
+
+// One option of kovane: the parser, --help and the manual page's list are all made from the
+// table of these (OptionTable), so that none of them names an option the others lack.
+struct OptionEntry {
+  const char* name;             // "--scale"
+  const char* alias = nullptr;  // another spelling the parser takes, not shown ("-h")
+  const char* value = nullptr;  // the value's name in the help ("N", "FILE"); none for a switch
+  OptionKind kind = OptionKind::Switch;
+  bool Options::*flag = nullptr;         // Switch
+  std::string Options::*text = nullptr;  // Word, FileName
+  // Checked: takes the value into options; false with *error saying what is wrong.
+  bool (*read)(const std::string& value, Options* options, std::string* error) = nullptr;
+  // The help's lines, '\n' between them; nullptr: described together with the next option,
+  // whose entry then names both ("--web-cert FILE, --web-key FILE").
+  const char* help = nullptr;
+};
+
+// Every option, in the order --help lists them.
+std::span<const OptionEntry> OptionTable();
 
 // Parses argv[1..argc-1]. Options may stand before or after the file names; "--" ends them.
 // Error: *error says what is wrong, in words for the user.

@@ -17,7 +17,10 @@ PageWriter::PageWriter(int threads) {
   for (int i = 0; i < threads; ++i) threads_.emplace_back([this] { Work(); });
 }
 
-PageWriter::~PageWriter() { Finish(); }
+PageWriter::~PageWriter() {
+  std::string ignored;  // a failure has been said by the Finish the run called
+  Finish(&ignored);
+}
 
 void PageWriter::Submit(std::string png, int width, int height, const uint8_t* indices,
                         const uint32_t rgb[16], std::string txt, std::string text) {
@@ -46,7 +49,7 @@ bool PageWriter::Failed() {
   return failed_page_ >= 0;
 }
 
-std::string PageWriter::Finish() {
+bool PageWriter::Finish(std::string* error) {
   {
     std::lock_guard lock(mutex_);
     done_ = true;
@@ -55,7 +58,9 @@ std::string PageWriter::Finish() {
   for (auto& t : threads_) t.join();
   threads_.clear();
   std::lock_guard lock(mutex_);
-  return error_;
+  if (failed_page_ < 0) return true;
+  *error = error_;
+  return false;
 }
 
 void PageWriter::Work() {

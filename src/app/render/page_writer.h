@@ -27,8 +27,9 @@ class PageWriter {
 
   // Whether a page could not be written; the run should stop.
   bool Failed();
-  // Waits for every queued page. The error of the earliest page that failed, or "".
-  std::string Finish();
+  // Waits for every queued page. False when one could not be written, with *error saying why
+  // for the earliest that failed.
+  bool Finish(std::string* error);
 
  private:
   struct Page {

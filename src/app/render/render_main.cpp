@@ -259,7 +259,7 @@ int main(int argc, char** argv) {
   platform::SetHost(nullptr);
 
   // A page that failed to be written comes before any error seen since.
-  if (std::string failed = writer.Finish(); !failed.empty()) renderer.error = failed;
+  if (std::string failed; !writer.Finish(&failed)) renderer.error = failed;
   if (!renderer.error.empty()) {
     std::fprintf(stderr, "kovane-render: %s\n", renderer.error.c_str());
     return 1;

@@ -6,38 +6,50 @@
 
 namespace fleet {
 
-std::string BoardSink::Execute(const Command& command) {
-  switch (command.kind) {
-    case CommandKind::Stop: return remote::RunBoardAction(link_, remote::BoardAction::Stop).refusal;
-    case CommandKind::Start:
-      return remote::RunBoardAction(link_, remote::BoardAction::Start).refusal;
-    case CommandKind::Next: return remote::RunBoardAction(link_, remote::BoardAction::Next).refusal;
-    case CommandKind::Alert: return Alert(command.text);
-    case CommandKind::AlertOff: return AlertOff();
-    case CommandKind::Reload: link_.RequestReload(); return "";
-  }
-  return "unknown command";
+namespace {
+
+bool Refuse(std::string* refusal, const std::string& reason) {
+  *refusal = reason;
+  return false;
 }
 
-std::string BoardSink::Alert(const std::string& text) {
-  if (alert_file_.empty()) return "the board runs without an alert file";
+}  // namespace
+
+bool BoardSink::Execute(const Command& command, std::string* refusal) {
+  switch (command.kind) {
+    case CommandKind::Stop: return Action(remote::BoardAction::Stop, refusal);
+    case CommandKind::Start: return Action(remote::BoardAction::Start, refusal);
+    case CommandKind::Next: return Action(remote::BoardAction::Next, refusal);
+    case CommandKind::Alert: return Alert(command.text, refusal);
+    case CommandKind::AlertOff: return AlertOff(refusal);
+    case CommandKind::Reload: link_.RequestReload(); return true;
+  }
+  return Refuse(refusal, "unknown command");
+}
+
+bool BoardSink::Action(remote::BoardAction action, std::string* refusal) {
+  const remote::ActionOutcome outcome = remote::RunBoardAction(link_, action);
+  return outcome.ok || Refuse(refusal, outcome.refusal);
+}
+
+bool BoardSink::Alert(const std::string& text, std::string* refusal) {
+  if (alert_file_.empty()) return Refuse(refusal, "the board runs without an alert file");
   // CR LF, as the web console writes the alert: the board's own text files have them.
   const remote::web::TextWrite written = remote::web::WriteCodePageText(alert_file_, text, true);
   switch (written.result) {
-    case remote::web::TextWriteResult::Ok: return "";
+    case remote::web::TextWriteResult::Ok: return true;
     case remote::web::TextWriteResult::Unconvertible:
-      return "the alert cannot be shown: " + written.error;
+      return Refuse(refusal, "the alert cannot be shown: " + written.error);
     case remote::web::TextWriteResult::Failed: break;
   }
-  return "the alert file cannot be written: " + written.error;
+  return Refuse(refusal, "the alert file cannot be written: " + written.error);
 }
 
-std::string BoardSink::AlertOff() {
-  if (alert_file_.empty()) return "the board runs without an alert file";
+bool BoardSink::AlertOff(std::string* refusal) {
+  if (alert_file_.empty()) return Refuse(refusal, "the board runs without an alert file");
   const remote::web::FileResult removed = remote::web::RemoveFile(alert_file_);
-  if (removed == remote::web::FileResult::Ok || removed == remote::web::FileResult::Missing)
-    return "";
-  return "the alert file cannot be removed";
+  return removed == remote::web::FileResult::Ok || removed == remote::web::FileResult::Missing ||
+         Refuse(refusal, "the alert file cannot be removed");
 }
 
 }  // namespace fleet

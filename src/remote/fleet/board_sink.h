@@ -6,6 +6,7 @@
 #include <string>
 
 #include "remote/board_link.h"
+#include "remote/commands.h"
 #include "remote/fleet/command.h"
 
 namespace fleet {
@@ -16,11 +17,12 @@ class BoardSink final : public CommandSink {
   BoardSink(remote::BoardLink& link, std::string alert_file)
       : link_(link), alert_file_(std::move(alert_file)) {}
 
-  std::string Execute(const Command& command) override;
+  bool Execute(const Command& command, std::string* refusal) override;
 
  private:
-  std::string Alert(const std::string& text);
-  std::string AlertOff();
+  bool Action(remote::BoardAction action, std::string* refusal);
+  bool Alert(const std::string& text, std::string* refusal);
+  bool AlertOff(std::string* refusal);
 
   remote::BoardLink& link_;
   std::string alert_file_;

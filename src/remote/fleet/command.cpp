@@ -67,14 +67,14 @@ CommandMessage ParseCommand(const std::string& payload) {
   return out;
 }
 
-std::string ReplyJson(const std::string& id_json, const std::string& board_id,
+std::string ReplyJson(const std::string& id_json, const std::string& board_id, bool taken,
                       const std::string& reason) {
   json reply = json::object();
   reply["id"] = json::parse(id_json, nullptr, false);
   if (reply["id"].is_discarded()) reply["id"] = nullptr;
   reply["board"] = board_id;
-  reply["ok"] = reason.empty();
-  if (!reason.empty()) reply["reason"] = reason;
+  reply["ok"] = taken;
+  if (!taken) reply["reason"] = reason;
   return reply.dump();
 }
 

@@ -20,8 +20,8 @@ struct Command {
 class CommandSink {
  public:
   virtual ~CommandSink() = default;
-  // "" when the command was taken, otherwise the reason it was refused (sent to the operator).
-  virtual std::string Execute(const Command& command) = 0;
+  // True when the command was taken; false with *refusal saying why not (sent to the operator).
+  virtual bool Execute(const Command& command, std::string* refusal) = 0;
 };
 
 // A parsed command message: `id` is the sender's id as JSON text ("null" when it sent none),
@@ -35,9 +35,9 @@ struct CommandMessage {
 // {"cmd": "stop"|"start"|"next"|"alert"|"alert-off"|"reload", "id": ..., "text": "..."}
 CommandMessage ParseCommand(const std::string& payload);
 
-// The reply for kovane/ID/reply: {"id": ..., "board": ID, "ok": true} or with "ok": false and
-// "reason".
-std::string ReplyJson(const std::string& id_json, const std::string& board_id,
+// The reply for kovane/ID/reply: {"id": ..., "board": ID, "ok": true}, or for a command not
+// taken "ok": false and the "reason".
+std::string ReplyJson(const std::string& id_json, const std::string& board_id, bool taken,
                       const std::string& reason);
 
 }  // namespace fleet

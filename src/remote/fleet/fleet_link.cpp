@@ -264,10 +264,11 @@ void FleetLink::Message(const mosquitto_message& message) {
   std::string payload(static_cast<const char*>(message.payload),
                       static_cast<size_t>(message.payloadlen));
   CommandMessage parsed = ParseCommand(payload);
-  std::string reason = parsed.command ? sink_.Execute(*parsed.command) : parsed.error;
+  std::string reason = parsed.error;
+  const bool taken = parsed.command && sink_.Execute(*parsed.command, &reason);
   LogAboutCommand(std::string("command from ") + message.topic + " id " + parsed.id + ": " +
-                  (reason.empty() ? "ok" : "refused: " + reason));
-  std::string reply = ReplyJson(parsed.id, config_.board_id, reason);
+                  (taken ? "ok" : "refused: " + reason));
+  std::string reply = ReplyJson(parsed.id, config_.board_id, taken, reason);
   std::lock_guard<std::mutex> lock(publish_mutex_);
   if (goodbye_said_) return;  // a command heard as the board left: nothing follows the goodbye
   mosquitto_publish(mosq_, nullptr, reply_topic_.c_str(), static_cast<int>(reply.size()),

@@ -77,11 +77,9 @@ Response WebConsole::Impl::Keys(const Request& request) {
   return JsonResponse(200, {{"pressed", keys.codes.size()}});
 }
 
-Response WebConsole::Impl::RunAction(const std::string& action) {
-  const std::optional<BoardAction> which = ActionByPath(action);
-  if (!which) return ErrorResponse(404, "no such action");
-  const ActionOutcome done = RunBoardAction(link, *which);
-  if (!done.refusal.empty()) return ErrorResponse(409, done.refusal);
+Response WebConsole::Impl::RunAction(BoardAction action) {
+  const ActionOutcome done = RunBoardAction(link, action);
+  if (!done.ok) return ErrorResponse(409, done.refusal);
   return JsonResponse(200, {{"pressed", done.pressed}, {"mode", ModeWord(*done.mode)}});
 }
 

@@ -1,24 +1,21 @@
-// Start-up with the binding rules, and the router: who may do what on which path.
+// Start-up with the binding rules, and the router that walks the table of routes (routes.h).
 #include <sodium.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 
-#include "remote/commands.h"
 #include "remote/web/board_files.h"
 #include "remote/web/console_impl.h"
 #include "remote/web/journal.h"
 #include "remote/web/listen_address.h"
 #include "remote/web/names.h"
+#include "remote/web/routes.h"
 
 namespace remote::web {
 namespace {
-
-bool ChangesState(const std::string& method) {
-  return method == "POST" || method == "PUT" || method == "DELETE";
-}
 
 // The path's parts after the leading slash, each percent-decoded; nothing when a part decodes to
 // something no part may hold (a slash, a backslash, NUL) or is malformed.
@@ -41,8 +38,6 @@ std::string RealFolder(const std::string& path) {
   char resolved[PATH_MAX];
   return realpath(path.c_str(), resolved) ? std::string(resolved) : std::string();
 }
-
-Response StaticFile(const char* body, const char* type) { return Response{200, type, body, {}}; }
 
 bool ReadPem(const std::string& path, std::string* out, std::string* error) {
   if (ReadFile(path, 1 << 20, out) != FileResult::Ok) {
@@ -89,76 +84,45 @@ Response WebConsole::Impl::Handle(const Request& request) {
                          "console does not answer to this host name (give it with --web-host)");
   const std::optional<std::vector<std::string>> parts = SplitPath(request.path);
   if (!parts || parts->empty()) return ErrorResponse(400, "bad path");
-  const std::vector<std::string>& p = *parts;
-  const std::string& m = request.method;
-  const bool api = p[0] == "api";
-  const std::string where = api && p.size() > 1 ? p[1] : "";
-
-  if (m == "GET" && p.size() == 1) {
-    if (p[0].empty()) return StaticFile(kIndexHtml, "text/html; charset=utf-8");
-    if (p[0] == "app.js") return StaticFile(kAppJs, "text/javascript; charset=utf-8");
-    if (p[0] == "app.css") return StaticFile(kAppCss, "text/css; charset=utf-8");
+  const PathRoutes path = RoutesOfPath(*parts);
+  if (path.routes.empty())
+    return path.slash_in_name ? ErrorResponse(400, "bad file name")
+                              : ErrorResponse(404, "no such path");
+  const Route* route = RouteOfMethod(path, request.method);
+  const bool anyone = route ? route->access == Access::Anyone
+                            : std::ranges::all_of(path.routes, [](const Route* r) {
+                                return r->access == Access::Anyone;
+                              });
+  Caller caller;
+  if (!anyone) {
+    Response refusal;
+    std::optional<Caller> identified = Identify(request, &refusal);
+    if (!identified) return refusal;
+    caller = std::move(*identified);
   }
-  if (p.size() == 1 && p[0] == "login" && m == "POST") {
-    if (!SameOrigin(request)) return ErrorResponse(403, "foreign origin");
-    return Login(request);
+  // Who may not call a path learns no more than that the method is not served there.
+  if (!route) {
+    std::string allowed;
+    for (const Route* r : path.routes)
+      allowed += (allowed.empty() ? "" : ", ") + std::string(r->method);
+    Response r = ErrorResponse(405, "method not allowed here");
+    r.headers.emplace_back("Allow", allowed);
+    return r;
   }
-  const bool known =
-      (p.size() == 1 && p[0] == "logout") ||
-      (api && p.size() == 2 &&
-       (where == "session" || where == "status" || where == "screen.png" || where == "keys" ||
-        where == "files" || where == "schedule" || where == "alert" || where == "journal" ||
-        where == "preview" || where == "preview.png")) ||
-      (api && p.size() == 3 &&
-       (ActionByPath(where + "/" + p[2]) || where == "news" || where == "programmes" ||
-        where == "settings"));
-  if (!known) {
-    // A name with a slash in it reads as more parts.
-    if (api && p.size() > 3 && (where == "news" || where == "programmes" || where == "settings"))
-      return ErrorResponse(400, "bad file name");
-    return ErrorResponse(404, "no such path");
-  }
-
-  Response refusal;
-  const std::optional<Caller> caller = Identify(request, &refusal);
-  if (!caller) return refusal;
-  const bool viewer_path =
-      m == "GET" && (where == "session" || where == "status" || where == "screen.png" ||
-                     where == "files" || where == "journal");
-  const Role needed = viewer_path || p[0] == "logout" ? Role::Viewer : Role::Operator;
-  if (needed == Role::Operator && caller->role != Role::Operator)
+  if (route->access == Access::Operator && caller.role != Role::Operator)
     return ErrorResponse(403, "operators only");
-  if (ChangesState(m)) {
-    if (!SameOrigin(request)) return ErrorResponse(403, "foreign origin");
+  if (route->guard != Guard::None && !SameOrigin(request))
+    return ErrorResponse(403, "foreign origin");
+  if (route->guard == Guard::Token) {
     const std::string csrf = request.Header("x-csrf-token");
-    if (!caller->session || csrf.size() != caller->session->csrf.size() ||
-        sodium_memcmp(csrf.data(), caller->session->csrf.data(), csrf.size()) != 0)
+    if (!caller.session || csrf.size() != caller.session->csrf.size() ||
+        sodium_memcmp(csrf.data(), caller.session->csrf.data(), csrf.size()) != 0)
       return ErrorResponse(403, "missing or wrong CSRF token");
   }
-
-  if (p[0] == "logout")
-    return m == "POST" ? Logout(request, *caller) : ErrorResponse(405, "POST only");
-  if (where == "news" || where == "programmes" || where == "settings") {
-    if (!ValidName(p[2]) || Reserved(p[2])) return ErrorResponse(400, "bad file name");
-    if (where == "settings") return Settings(request, p[2]);
-    return where == "news" ? News(request, p[2]) : Programme(request, p[2]);
-  }
-  if (where == "schedule") return Schedule(request);
-  if (where == "alert") return Alert(request);
-  if (m == "GET") {
-    if (where == "session") return SessionInfo(*caller);
-    if (where == "status") return Status();
-    if (where == "screen.png") return Screen(request);
-    if (where == "files") return Files();
-    if (where == "journal") return Journal(request);
-    if (where == "preview.png") return PreviewPicture(*caller);
-  }
-  if (m == "POST") {
-    if (where == "keys") return Keys(request);
-    if (where == "preview") return Preview(request, *caller);
-    if (where == "run" || where == "page") return RunAction(where + "/" + p[2]);
-  }
-  return ErrorResponse(405, "method not allowed here");
+  if (std::string_view(route->path).ends_with("{name}") &&
+      (!ValidName(path.name) || Reserved(path.name)))
+    return ErrorResponse(400, "bad file name");
+  return route->handler(*this, Call{request, caller, path.name});
 }
 
 WebConsole::WebConsole(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -205,8 +169,7 @@ std::unique_ptr<WebConsole> WebConsole::Start(ConsoleConfig config, BoardLink& l
   if (impl->open) options.accept = [](const sockaddr* peer) { return IsLoopback(peer); };
   // What a new log-in takes: the page and the log-in itself.
   options.login_request = [](const std::string& method, const std::string& path) {
-    return (method == "GET" && (path == "/" || path == "/app.js" || path == "/app.css")) ||
-           (method == "POST" && path == "/login");
+    return AnyoneMayCall(method, path);
   };
   Impl* raw = impl.get();
   impl->server = HttpServer::Start(

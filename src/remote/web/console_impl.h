@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "remote/commands.h"
 #include "remote/web/console.h"
 #include "remote/web/http.h"
 #include "remote/web/listen_address.h"
@@ -24,6 +25,14 @@ struct Caller {
   std::string token;
 };
 
+// What a route's handler is given: the request, its caller (a default one on the routes anyone
+// may call) and the file name of a path ending in one.
+struct Call {
+  const Request& request;
+  const Caller& caller;
+  const std::string& name;
+};
+
 Response JsonResponse(int status, const nlohmann::json& body);
 Response ErrorResponse(int status, const std::string& message);
 // The body as a JSON value; nothing when it is not JSON.
@@ -32,6 +41,8 @@ std::optional<nlohmann::json> ParseJson(const std::string& body);
 struct WebConsole::Impl {
   Impl(ConsoleConfig c, BoardLink& l);
 
+  // Walks the table of routes (routes.h): 404 for a path no route has, then the caller, its
+  // role and the guard, then 405 for a method the path is not served with.
   Response Handle(const Request& request);
 
   // Log-in and sessions (auth.cpp).
@@ -56,7 +67,7 @@ struct WebConsole::Impl {
   Response Status();
   Response Screen(const Request& request);
   Response Keys(const Request& request);
-  Response RunAction(const std::string& action);
+  Response RunAction(BoardAction action);
 
   // The folder's files (api_files.cpp).
   Response Files() const;

@@ -1,7 +1,12 @@
 // The command line: options before or after the file names, their values, and refusals.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <ctime>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -149,6 +154,7 @@ TEST(Options, BadOptionsAreRefusedWithAReason) {
       {{"--drive", "1=/x"}, "--drive takes"},
       {{"--headless=yes"}, "takes no value"},
       {{"--webby", "x"}, "unknown option --webby"},
+      {{"--web-frob"}, "unknown option --web-frob"},  // not "needs a value"
       {{"--web-users", "u"}, "apply with --web only"},
       {{"--web-idle", "0", "--web", ":1"}, "--web-idle takes"},
       {{"--web-host", "board1.lan"}, "apply with --web only"},
@@ -171,6 +177,49 @@ TEST(Options, BadOptionsAreRefusedWithAReason) {
     EXPECT_EQ(Parse(c.words, &o, &error), ParseOutcome::Error) << c.words[0];
     EXPECT_NE(error.find(c.reason), std::string::npos) << c.words[0] << " gave: " << error;
   }
+}
+
+// The options a manual page's OPTIONS section describes: those its .TP entries open with
+// ("--name", or a bare "--" at the end of the line).
+std::set<std::string> ManualOptions(const std::string& page) {
+  std::set<std::string> found;
+  std::istringstream lines(page);
+  std::string line;
+  bool in_options = false, heading = false;
+  while (std::getline(lines, line)) {
+    if (line.starts_with(".SH")) in_options = line == ".SH OPTIONS";
+    if (!in_options) continue;
+    if (line == ".TP") {
+      heading = true;
+      continue;
+    }
+    if (!heading) continue;
+    heading = false;
+    for (size_t at; (at = line.find(R"(\-)")) != std::string::npos;) line.replace(at, 2, "-");
+    for (size_t at = 0; (at = line.find("--", at)) != std::string::npos;) {
+      size_t end = at + 2;
+      while (end < line.size() && (std::islower(static_cast<unsigned char>(line[end])) ||
+                                   (end > at + 2 && line[end] == '-')))
+        ++end;
+      if (end > at + 2 || end == line.size()) found.insert(line.substr(at, end - at));
+      at = end;
+    }
+  }
+  return found;
+}
+
+TEST(Options, TheManualPageListsEveryOptionOfTheTableAndNoOther) {
+  std::ifstream in(KOVANE_SOURCE_DIR "/docs/kovane.1");
+  ASSERT_TRUE(in) << "docs/kovane.1 cannot be read";
+  const std::string page((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::set<std::string> table;
+  for (const kovane::OptionEntry& entry : kovane::OptionTable()) table.insert(entry.name);
+  EXPECT_EQ(ManualOptions(page), table);
+  // The reading itself: a heading naming two options, a mention in the text, the bare "--",
+  // and an entry past the section's end.
+  EXPECT_EQ(ManualOptions(".SH OPTIONS\n.TP\n.BI \\-\\-a \" X\" \\-\\-b\ntext \\-\\-c\n"
+                          ".TP\n.B \\-\\-\n.SH FILES\n.TP\n.B \\-\\-d\n"),
+            (std::set<std::string>{"--a", "--b", "--"}));
 }
 
 TEST(Options, DurationsAreSecondsOrANumberWithMinutesHoursOrDays) {

@@ -63,22 +63,22 @@ struct FakeBoard {
 class PrintingSink : public fleet::CommandSink {
  public:
   explicit PrintingSink(FakeBoard& board) : board_(board) {}
-  std::string Execute(const fleet::Command& command) override {
+  bool Execute(const fleet::Command& command, std::string* refusal) override {
     std::lock_guard<std::mutex> lock(board_.mutex);
-    std::string reason;
+    bool taken = true;
     const char* name = "";
     switch (command.kind) {
       case fleet::CommandKind::Stop:
         name = "stop";
-        reason = Press(remote::BoardAction::Stop);
+        taken = Press(remote::BoardAction::Stop, refusal);
         break;
       case fleet::CommandKind::Start:
         name = "start";
-        reason = Press(remote::BoardAction::Start);
+        taken = Press(remote::BoardAction::Start, refusal);
         break;
       case fleet::CommandKind::Next:
         name = "next";
-        reason = Press(remote::BoardAction::Next);
+        taken = Press(remote::BoardAction::Next, refusal);
         break;
       case fleet::CommandKind::Alert:
         name = "alert";
@@ -95,24 +95,27 @@ class PrintingSink : public fleet::CommandSink {
         break;
     }
     board_.Publish();  // the next command sees the board as this one left it
-    std::printf("cmd %s %s\n", name, reason.empty() ? "ok" : reason.c_str());
+    std::printf("cmd %s %s\n", name, taken ? "ok" : refusal->c_str());
     std::fflush(stdout);
-    return reason;
+    return taken;
   }
 
  private:
   // The real board's command on the pretend board: the keys it presses in the mode the status
   // says do what they do on the board (a running board that is stopped waits in the main menu).
-  std::string Press(remote::BoardAction action) {
+  bool Press(remote::BoardAction action, std::string* refusal) {
     const remote::ActionOutcome done = remote::RunBoardAction(board_.link, action);
-    if (!done.refusal.empty()) return done.refusal;
+    if (!done.ok) {
+      *refusal = done.refusal;
+      return false;
+    }
     board_.link.TakeKeys();
     switch (action) {
       case remote::BoardAction::Stop: board_.running = false; break;
       case remote::BoardAction::Start: board_.running = true; break;
       case remote::BoardAction::Next: ++board_.page; break;
     }
-    return "";
+    return true;
   }
 
   FakeBoard& board_;
