@@ -11,7 +11,7 @@
 #include "hosts/stop_signals.h"
 #include "machine/host.h"
 
-namespace platform {
+namespace hosts {
 namespace {
 
 volatile std::sig_atomic_t stop_requested = 0;
@@ -42,7 +42,7 @@ extern "C" void OnStopDeadline(int) {
   static const char kLine[] =
       "kovane: the program did not end within 5 s of the stop signal: ending at once\n";
   (void)!::write(STDERR_FILENO, kLine, sizeof kLine - 1);
-  ::_exit(kStatusStopDeadline);
+  ::_exit(machine::kStatusStopDeadline);
 }
 
 void Install(int signal, void (*handler)(int)) {
@@ -66,4 +66,4 @@ bool StopRequested() { return stop_requested != 0; }
 
 int StopSignalFd() { return stop_fd; }
 
-}  // namespace platform
+}  // namespace hosts

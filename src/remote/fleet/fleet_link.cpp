@@ -13,7 +13,7 @@
 #include "remote/fleet/status_change.h"
 #include "remote/fleet/topics.h"
 
-namespace fleet {
+namespace remote::fleet {
 namespace {
 
 using namespace std::chrono;
@@ -325,4 +325,4 @@ void FleetLink::PublishStatus(bool force) {
   next_allowed_ = now + kStatusInterval;
 }
 
-}  // namespace fleet
+}  // namespace remote::fleet

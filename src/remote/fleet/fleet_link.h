@@ -26,7 +26,7 @@
 struct mosquitto;
 struct mosquitto_message;
 
-namespace fleet {
+namespace remote::fleet {
 
 class FleetLink {
  public:
@@ -99,4 +99,4 @@ class FleetLink {
   int goodbye_mid_ = -1;
 };
 
-}  // namespace fleet
+}  // namespace remote::fleet

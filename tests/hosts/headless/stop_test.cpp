@@ -17,10 +17,10 @@
 
 namespace {
 
-using platform::headless::ClockKind;
-using platform::headless::HeadlessHost;
-using platform::headless::HeadlessOptions;
-using platform::headless::ScriptError;
+using hosts::headless::ClockKind;
+using hosts::headless::HeadlessHost;
+using hosts::headless::HeadlessOptions;
+using hosts::headless::ScriptError;
 
 // The remote services' turn comes after the wait's look at the stop request and before its
 // sleep: a signal raised there is one that came between the two.
@@ -54,32 +54,32 @@ int SignalInAnotherThread() {
 TEST(HeadlessStop, ASignalThatComesAnyTimeDuringAWaitForAKeyEndsTheSleepAtOnce) {
   const struct {
     const char* name;
-    platform::RemoteTurnFn turn;
+    machine::RemoteTurnFn turn;
   } cases[] = {
       {"between the look and the sleep", &SignalInThisThread},
       {"taken by another thread", &SignalInAnotherThread},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    kovane::g = kovane::State{};
-    platform::machine = platform::Machine{};
+    sys::g = sys::State{};
+    machine::machine = machine::Machine{};
     HeadlessOptions options;
     options.clock = ClockKind::Real;
     ScriptError error;
     // The only key is a minute away: the sleep would last far past the 5 s deadline.
     auto host = HeadlessHost::FromText("wait 60\nkey N\n", "test", options, &error);
     ASSERT_TRUE(host) << error.Message();
-    platform::SetHost(host.get());
+    machine::SetHost(host.get());
     EXPECT_EXIT(
         {
-          platform::InstallStopSignals();
-          platform::SetRemoteTurn(c.turn);
+          hosts::InstallStopSignals();
+          machine::SetRemoteTurn(c.turn);
           dos::getch();
           std::_Exit(1);  // the key came: the stop was not obeyed
         },
         ::testing::ExitedWithCode(0), "");
-    platform::SetRemoteTurn(nullptr);
-    platform::SetHost(nullptr);
+    machine::SetRemoteTurn(nullptr);
+    machine::SetHost(nullptr);
   }
 }
 
