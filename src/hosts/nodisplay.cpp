@@ -2,6 +2,8 @@
 #include "hosts/nodisplay.h"
 #include "hosts/stop_signals.h"
 
+#include <poll.h>
+
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -17,11 +19,13 @@ class NoDisplayHost final : public machine::Host {
   }
   int64_t WallMs() override { return machine::SystemWallMs(); }
   void WaitUntil(int64_t deadline_ms, bool) override {
+    // The stop's descriptor ends the sleep even for a signal that came just before it began.
     for (int64_t now = NowMs(); now < deadline_ms && !StopRequested(); now = NowMs()) {
       const int64_t wait = deadline_ms - now;
       const timespec span{static_cast<time_t>(wait / 1000),
                           static_cast<long>(wait % 1000) * 1000000};
-      nanosleep(&span, nullptr);
+      pollfd stop{StopSignalFd(), POLLIN, 0};
+      ppoll(&stop, 1, &span, nullptr);
     }
     if (StopRequested()) machine::Exit(0);
   }

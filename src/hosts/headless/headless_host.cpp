@@ -74,13 +74,14 @@ void HeadlessHost::AdvanceTo(int64_t ms) {
     if (ms > virtual_ms_) virtual_ms_ = ms;
     return;
   }
-  // One sleep: the caller looks again when it ends early, for a signal (the stop request) or a
-  // wake from the remote services.
+  // One sleep: the caller looks again when it ends early, for the stop request or a wake from
+  // the remote services. The stop's descriptor also ends a sleep begun just after a signal
+  // came, or while another thread took it.
   const int64_t wait = std::min<int64_t>(ms - NowMs(), kLongestSleepMs);
   if (wait <= 0) return;
   const timespec span{static_cast<time_t>(wait / 1000), static_cast<long>(wait % 1000) * 1000000};
-  pollfd wake{wake_fd_, POLLIN, 0};
-  if (ppoll(&wake, wake_fd_ >= 0 ? 1 : 0, &span, nullptr) > 0) {
+  pollfd fds[2] = {{StopSignalFd(), POLLIN, 0}, {wake_fd_, POLLIN, 0}};
+  if (ppoll(fds, 2, &span, nullptr) > 0 && (fds[1].revents & POLLIN)) {
     uint64_t count = 0;
     (void)!read(wake_fd_, &count, sizeof count);
   }
