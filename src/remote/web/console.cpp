@@ -72,7 +72,11 @@ std::optional<nlohmann::json> ParseJson(const std::string& body) {
 }
 
 WebConsole::Impl::Impl(ConsoleConfig c, BoardLink& l)
-    : config(std::move(c)), link(l), sessions(config.session_idle) {}
+    : config(std::move(c)),
+      link(l),
+      sessions(config.session_idle),
+      events(std::make_unique<EventHub>(
+          link, [this](const Snapshot& snapshot) { return StatusBody(snapshot); })) {}
 
 void WebConsole::Impl::Log(const std::string& line) const {
   if (config.log) {
@@ -181,8 +185,6 @@ std::unique_ptr<WebConsole> WebConsole::Start(ConsoleConfig config, BoardLink& l
     return AnyoneMayCall(method, path);
   };
   Impl* raw = impl.get();
-  impl->events = std::make_unique<EventHub>(
-      impl->link, [raw](const Snapshot& snapshot) { return raw->StatusBody(snapshot); });
   impl->server = HttpServer::Start(
       options, [raw](const Request& r) { return raw->Handle(r); }, error);
   if (!impl->server) return nullptr;
