@@ -33,7 +33,8 @@ EventHub::~EventHub() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     stopping_ = true;
-    for (const std::shared_ptr<Stream>& stream : streams_) stream->End();
+    for (const std::weak_ptr<Stream>& held : streams_)
+      if (const std::shared_ptr<Stream> stream = held.lock()) stream->End();
     streams_.clear();
   }
   opened_.notify_all();
@@ -56,11 +57,6 @@ std::shared_ptr<Stream> EventHub::Open() {
   }
   opened_.notify_all();
   return stream;
-}
-
-size_t EventHub::StreamCount() const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return streams_.size();
 }
 
 void EventHub::Run() {
@@ -99,7 +95,10 @@ void EventHub::Run() {
     last = std::move(snapshot);
     last_event = now;
     lock.lock();
-    std::erase_if(streams_, [&](const std::shared_ptr<Stream>& s) { return !s->Send(text); });
+    std::erase_if(streams_, [&](const std::weak_ptr<Stream>& held) {
+      const std::shared_ptr<Stream> stream = held.lock();
+      return !stream || !stream->Send(text);
+    });
   }
 }
 

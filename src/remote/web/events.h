@@ -39,7 +39,6 @@ class EventHub {
 
   // A new stream, its first event (the status now) already queued.
   std::shared_ptr<Stream> Open();
-  size_t StreamCount() const;
 
  private:
   void Run();
@@ -51,7 +50,8 @@ class EventHub {
   EventTimes times_;
   mutable std::mutex mutex_;
   std::condition_variable opened_;
-  std::vector<std::shared_ptr<Stream>> streams_;
+  // Held by their answers: a stream whose connection is gone is gone here too.
+  std::vector<std::weak_ptr<Stream>> streams_;
   bool stopping_ = false;
   bool resend_ = false;  // a stream opened since the last event
   std::thread thread_;
