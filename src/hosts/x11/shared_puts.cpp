@@ -36,8 +36,7 @@ bool LocalConnection(Display* d) {
 
 }  // namespace
 
-std::unique_ptr<SharedPuts> SharedPuts::Open(Display* display, const XImage& format,
-                                             size_t bytes) {
+std::unique_ptr<SharedPuts> SharedPuts::Open(Display* display, const XImage& format, size_t bytes) {
   if (TurnedOff() || !LocalConnection(display) || !XShmQueryExtension(display)) return nullptr;
   std::unique_ptr<SharedPuts> puts(new SharedPuts(display, format, bytes));
   if (!puts->Attach()) return nullptr;
@@ -60,7 +59,7 @@ bool SharedPuts::Attach() {
     return false;
   }
   info_.shmaddr = static_cast<char*>(address);
-  info_.readOnly = True;  // the server only reads it
+  info_.readOnly = True;   // the server only reads it
   XSync(display_, False);  // earlier requests' errors go to the usual handler
   attach_errors = 0;
   const XErrorHandler before = XSetErrorHandler(NoteAttachError);
