@@ -1,52 +1,625 @@
 'use strict';
-// The console's page: log-in, the live screen (polled by frame number), controls and editors.
+// The console's page: log-in, the board at a glance, its editors, the library and the journal.
+// Every text shown comes from TEXTS or from the refusal table below, in the language chosen;
+// values from the board are put in with textContent only.
 const TEXTS = {
-  vi: { login: 'Đăng nhập', logout: 'Đăng xuất', name: 'Tên', password: 'Mật khẩu', stop: 'Ngưng',
-        start: 'Chạy', next: 'Trang sau', news: 'Bản tin', file: 'Tệp', load: 'Đọc', preview: 'Xem trước',
-        save: 'Lưu', delete: 'Xoá', programme: 'Chương trình', add: 'Thêm', schedule: 'Lịch', files: 'Các tệp',
-        kind: 'Loại', size: 'Cỡ', time: 'Giờ', journal: 'Nhật ký phát', page: 'Trang', words: 'Mở đầu',
-        saved: 'Đã lưu', wrong: 'Sai tên hay mật khẩu', up: 'Lên', remove: 'Bỏ', other: 'English',
-        keys: 'Phím', typed: 'Chữ', press: 'Nhấn', pageEnd: 'Ngắt trang ␚',
-        flow: 'Trang cuối chảy sang tệp sau (không ngắt trang ở cuối)', notSaved: 'Không lưu được',
-        warning: 'Lưu ý' },
-  en: { login: 'Log in', logout: 'Log out', name: 'Name', password: 'Password', stop: 'Stop', start: 'Start',
-        next: 'Next page', news: 'News', file: 'File', load: 'Load', preview: 'Preview', save: 'Save',
-        delete: 'Delete', programme: 'Programme', add: 'Add', schedule: 'Schedule', files: 'Files',
-        kind: 'Kind', size: 'Size', time: 'Time', journal: 'Proof of play', page: 'Page', words: 'First words',
-        saved: 'Saved', wrong: 'Wrong name or password', up: 'Up', remove: 'Remove', other: 'Tiếng Việt',
-        keys: 'Keys', typed: 'Text', press: 'Press', pageEnd: 'Page end ␚',
-        flow: 'Let the last page flow into the next file (no page end at the end)', notSaved: 'Not saved',
-        warning: 'Note' },
+  vi: {
+    login: 'Đăng nhập', logout: 'Đăng xuất', name: 'Tên', password: 'Mật khẩu', other: 'English',
+    screens: 'Các màn hình', board: 'Bảng tin', news: 'Bản tin', programme: 'Chương trình', schedule: 'Lịch',
+    settings: 'Cài đặt', alert: 'Tin khẩn', library: 'Thư viện', journal: 'Nhật ký phát',
+    operator: 'người điều hành', viewer: 'người xem', screenAlt: 'Màn hình của bảng tin lúc này',
+    previewAlt: 'Trang xem trước như bảng tin sẽ hiện', stop: 'Ngưng', start: 'Chạy', next: 'Trang sau',
+    keys: 'Phím (tên, cách nhau bằng dấu cách)', typed: 'Chữ gõ vào', press: 'Nhấn',
+    file: 'Tệp', open: 'Mở', newsText: 'Nội dung (UTF-8; ␚ là chỗ ngắt trang)', pageEnd: 'Ngắt trang ␚',
+    preview: 'Xem trước', save: 'Lưu', delete: 'Xoá', cancel: 'Thôi',
+    flow: 'Trang cuối chảy sang tệp sau (không ngắt trang ở cuối)', pageBefore: '◀ Trang trước',
+    pageAfter: 'Trang sau ▶', previewNote: 'Mỗi trang được vẽ riêng bằng chính bộ vẽ của bảng tin, với cỡ chữ và màu đang dùng.',
+    programmeFile: 'Tệp chương trình', fromLibrary: 'Bản tin trong thư viện', add: 'Thêm', up: 'Lên', down: 'Xuống',
+    remove: 'Bỏ', missing: 'không có tệp này', rules: 'Các dòng lịch',
+    scheduleHelp: 'Mỗi dòng: ngày (T2-T6, CN, Mon-Fri, *) giờ (07:00-11:30) chương trình (hay - để tắt màn hình); default chương trình. Dòng đầu tiên khớp sẽ chạy.',
+    week: 'Tuần theo lịch (dòng trên cùng khớp sẽ chạy)', hour: 'Giờ', dark: 'tắt', none: 'không có',
+    days: ['CN', 'T2', 'T3', 'T4', 'T5', 'T6', 'T7'],
+    settingsFile: 'Tệp cài đặt', magnification: 'Cỡ chữ (1-8)', pageTime: 'Thời gian mỗi trang (giây)',
+    textColour: 'Màu chữ', backgroundColour: 'Màu nền', looks: 'Chữ sẽ trông như sau:',
+    alertText: 'Nội dung tin khẩn', showNow: 'Hiện ngay', endAlert: 'Kết thúc',
+    dropHere: 'Kéo thả các tệp bản tin vào đây (UTF-8 hay bảng mã của bảng tin), hoặc', chooseFiles: 'Chọn tệp…',
+    kind: 'Loại', size: 'Cỡ', time: 'Giờ', words: 'Mở đầu', pages: 'Số trang', usedBy: 'Trong chương trình',
+    actions: 'Việc', day: 'Ngày', show: 'Xem', exportCsv: 'Xuất CSV', page: 'Trang', stood: 'Đứng (giây)',
+    newer: '◀ Mới hơn', older: 'Cũ hơn ▶',
+    mode: 'Chế độ', runs: 'Đang phát', newsFile: 'Bản tin', pageOf: 'Trang', countdown: 'Còn lại',
+    scheduleRule: 'Luật lịch', nextChange: 'Đổi tiếp theo', alertNow: 'Tin khẩn', version: 'Phiên bản', uptime: 'Đã chạy', problem: 'Sự cố',
+    folder: 'Thư mục', look: 'Cách hiện', pictureAt: 'Hình lúc',
+    // Sentences with values
+    seconds: (n) => n + ' giây', pageN: (n) => 'trang ' + n,
+    looksAs: (s) => 'cỡ ' + s.size + ', ' + s.seconds + ' giây mỗi trang, chữ ' + s.fg + ' trên nền ' + s.bg,
+    offline: (time) => 'Mất liên lạc với bảng tin. ' + (time ? 'Hình cuối lúc ' + time + '. ' : '') + 'Đang thử lại…',
+    waitLogin: (n) => 'Sai quá nhiều lần; thử lại sau ' + n + ' giây', loggingIn: 'Đang đăng nhập…',
+    done: 'Xong', sent: (what) => 'Đã gửi: ' + what, saved: (name) => 'Đã lưu ' + name,
+    savedWith: (name, notes) => 'Đã lưu ' + name + '. Lưu ý: ' + notes, notSaved: (why) => 'Không lưu được: ' + why,
+    opened: (name) => 'Đã mở ' + name, deleted: (name) => 'Đã xoá ' + name, notDone: (why) => 'Không làm được: ' + why,
+    askReplace: (name) => 'Đã có tệp ' + name + '. Ghi đè bằng tệp tải lên?', replace: 'Ghi đè',
+    exported: (name) => 'Đã xuất ' + name,
+    askDelete: (name) => 'Xoá hẳn tệp ' + name + '? Không lấy lại được.', kept: (name) => 'Không xoá ' + name,
+    pagesInfo: (n, s) => n + ' trang; cả tệp đứng khoảng ' + s + ' giây',
+    previewOf: (k, n) => 'Trang ' + k + ' / ' + n, previewing: 'Đang vẽ trang…',
+    uploaded: (names) => 'Đã tải lên ' + names, uploadRefused: (name, why) => name + ': ' + why,
+    badName: 'tên chỉ gồm chữ, số, dấu chấm, _ và -, tối đa 64 ký tự, đuôi .TXT',
+    codePageFile: 'bảng mã của bảng tin', utf8File: 'UTF-8',
+    entries: (n, from, to) => n ? 'Dòng ' + from + '–' + to + ' trong ' + n : 'Không có dòng nào',
+    journalPage: (k, n) => 'Trang ' + k + ' / ' + n, programmeOf: (n) => n + ' bản tin',
+    alertOn: 'Tin khẩn đang được đặt: bảng tin hiện nó thay cho chương trình.', alertOff: 'Không có tin khẩn.',
+    alertShown: 'Đã đặt tin khẩn: bảng tin hiện nó từ lần ngắt trang tới.', alertEnded: 'Đã kết thúc tin khẩn.',
+    alertEmpty: 'Hãy viết nội dung tin khẩn trước', noName: 'Hãy nhập tên tệp', moved: (name, k) => name + ': vị trí ' + k,
+    removed: (name) => 'Đã bỏ ' + name, added: (name) => 'Đã thêm ' + name, scheduleOk: 'Lịch đúng cú pháp',
+    colours: ['đen', 'xanh dương', 'xanh lá', 'xanh lơ', 'đỏ', 'tím', 'nâu', 'xám nhạt', 'xám đậm', 'xanh dương nhạt',
+              'xanh lá nhạt', 'xanh lơ nhạt', 'đỏ nhạt', 'tím nhạt', 'vàng', 'trắng'],
+    hoursMinutes: (h, m) => (h ? h + ' giờ ' : '') + m + ' phút', daysHours: (d, h) => d + ' ngày ' + h + ' giờ',
+  },
+  en: {
+    login: 'Log in', logout: 'Log out', name: 'Name', password: 'Password', other: 'Tiếng Việt',
+    screens: 'Screens', board: 'Board', news: 'News', programme: 'Programme', schedule: 'Schedule',
+    settings: 'Settings', alert: 'Emergency', library: 'Library', journal: 'Proof of play',
+    operator: 'operator', viewer: 'viewer', screenAlt: 'The board\'s screen now',
+    previewAlt: 'A page previewed as the board will show it', stop: 'Stop', start: 'Start', next: 'Next page',
+    keys: 'Keys (names, separated by spaces)', typed: 'Text typed', press: 'Press',
+    file: 'File', open: 'Open', newsText: 'Text (UTF-8; ␚ marks a page end)', pageEnd: 'Page end ␚',
+    preview: 'Preview', save: 'Save', delete: 'Delete', cancel: 'Cancel',
+    flow: 'Let the last page flow into the next file (no page end at the end)', pageBefore: '◀ Page before',
+    pageAfter: 'Page after ▶', previewNote: 'Each page is drawn on its own by the board\'s own renderer, with the magnification and colours in use.',
+    programmeFile: 'Programme file', fromLibrary: 'News file from the library', add: 'Add', up: 'Up', down: 'Down',
+    remove: 'Remove', missing: 'no such file', rules: 'Schedule lines',
+    scheduleHelp: 'Each line: days (Mon-Fri, Sun, T2-T6, *) window (07:00-11:30) programme (or - for a dark screen); default programme. The first line that holds runs.',
+    week: 'The week by the schedule (the topmost line that holds runs)', hour: 'Hour', dark: 'dark', none: 'none',
+    days: ['Sun', 'Mon', 'Tue', 'Wed', 'Thu', 'Fri', 'Sat'],
+    settingsFile: 'Settings file', magnification: 'Magnification (1-8)', pageTime: 'Page time (seconds)',
+    textColour: 'Text colour', backgroundColour: 'Background colour', looks: 'The text will look like this:',
+    alertText: 'Emergency message', showNow: 'Show now', endAlert: 'End',
+    dropHere: 'Drop news files here (UTF-8 or the board\'s code page), or', chooseFiles: 'Choose files…',
+    kind: 'Kind', size: 'Size', time: 'Time', words: 'First words', pages: 'Pages', usedBy: 'In programmes',
+    actions: 'Actions', day: 'Day', show: 'Show', exportCsv: 'Export CSV', page: 'Page', stood: 'Stood (s)',
+    newer: '◀ Newer', older: 'Older ▶',
+    mode: 'Mode', runs: 'Programme', newsFile: 'News file', pageOf: 'Page', countdown: 'Left',
+    scheduleRule: 'Schedule rule', nextChange: 'Next change', alertNow: 'Emergency', version: 'Version', uptime: 'Running for', problem: 'Problem',
+    folder: 'Folder', look: 'Look', pictureAt: 'Picture at',
+    seconds: (n) => n + ' s', pageN: (n) => 'page ' + n,
+    looksAs: (s) => 'size ' + s.size + ', ' + s.seconds + ' s a page, ' + s.fg + ' text on ' + s.bg,
+    offline: (time) => 'The board cannot be reached. ' + (time ? 'Last picture at ' + time + '. ' : '') + 'Trying again…',
+    waitLogin: (n) => 'Too many failed log-ins; try again in ' + n + ' s', loggingIn: 'Logging in…',
+    done: 'Done', sent: (what) => 'Sent: ' + what, saved: (name) => 'Saved ' + name,
+    savedWith: (name, notes) => 'Saved ' + name + '. Note: ' + notes, notSaved: (why) => 'Not saved: ' + why,
+    opened: (name) => 'Opened ' + name, deleted: (name) => 'Deleted ' + name, notDone: (why) => 'Not done: ' + why,
+    askReplace: (name) => name + ' exists. Replace it with the uploaded file?', replace: 'Replace',
+    exported: (name) => 'Exported ' + name,
+    askDelete: (name) => 'Delete the file ' + name + ' for good? It cannot be brought back.', kept: (name) => name + ' kept',
+    pagesInfo: (n, s) => n + (n === 1 ? ' page' : ' pages') + '; the file stands about ' + s + ' s',
+    previewOf: (k, n) => 'Page ' + k + ' of ' + n, previewing: 'Drawing the page…',
+    uploaded: (names) => 'Uploaded ' + names, uploadRefused: (name, why) => name + ': ' + why,
+    badName: 'a name holds letters, digits, dot, _ and - only, at most 64, ending in .TXT',
+    codePageFile: 'the board\'s code page', utf8File: 'UTF-8',
+    entries: (n, from, to) => n ? 'Lines ' + from + '–' + to + ' of ' + n : 'No lines',
+    journalPage: (k, n) => 'Page ' + k + ' of ' + n, programmeOf: (n) => n + ' news files',
+    alertOn: 'An emergency message is set: the board shows it in place of the programme.', alertOff: 'No emergency message.',
+    alertShown: 'Emergency message set: the board shows it from the next page end.', alertEnded: 'Emergency message ended.',
+    alertEmpty: 'Write the emergency message first', noName: 'Give a file name', moved: (name, k) => name + ': place ' + k,
+    removed: (name) => 'Removed ' + name, added: (name) => 'Added ' + name, scheduleOk: 'The schedule reads well',
+    colours: ['black', 'blue', 'green', 'cyan', 'red', 'magenta', 'brown', 'light grey', 'dark grey', 'light blue',
+              'light green', 'light cyan', 'light red', 'light magenta', 'yellow', 'white'],
+    hoursMinutes: (h, m) => (h ? h + ' h ' : '') + m + ' min', daysHours: (d, h) => d + ' d ' + h + ' h',
+  },
 };
-let lang = localStorage.getItem('kovane-lang') || 'vi';
-let csrf = '';
-let lastPicture = -1;
-let polling = null;
+
+// The board's services answer a refusal with a stable code and its values, e.g.
+// {"error": "bad_rule", "line": 3, "reason": "..."}; the page words each code here, in both
+// languages, from the values alone. An answer with no code the page knows is shown as the
+// server wrote it.
+const ERRORS = {
+  // The request itself
+  wrong_host: { vi: () => 'Bảng tin không trả lời tên máy này (thêm bằng --web-host)',
+                en: () => 'This console does not answer to this host name (add it with --web-host)' },
+  bad_path: { vi: () => 'Đường dẫn sai', en: () => 'Bad path' },
+  no_such_path: { vi: () => 'Không có trang này', en: () => 'No such page' },
+  method_not_allowed: { vi: (v) => 'Không làm được việc này ở đây' + (v.allowed ? ' (chỉ ' + v.allowed + ')' : ''),
+                        en: (v) => 'Not possible here' + (v.allowed ? ' (only ' + v.allowed + ')' : '') },
+  bad_request: { vi: (v) => 'Yêu cầu sai dạng' + (v.expected ? ': cần ' + v.expected : ''),
+                 en: (v) => 'Malformed request' + (v.expected ? ': expected ' + v.expected : '') },
+  body_too_large: { vi: () => 'Nội dung gửi lớn hơn 1 MB', en: () => 'What was sent is larger than 1 MB' },
+  foreign_origin: { vi: () => 'Yêu cầu đến từ trang khác: bị từ chối', en: () => 'Refused: the request came from another site' },
+  bad_csrf: { vi: () => 'Phiên làm việc không khớp: hãy tải lại trang', en: () => 'The session does not match: reload the page' },
+  // Who asks
+  log_in_first: { vi: () => 'Hãy đăng nhập trước', en: () => 'Log in first' },
+  operators_only: { vi: () => 'Chỉ người điều hành làm được việc này', en: () => 'Only an operator can do this' },
+  wrong_login: { vi: () => 'Sai tên hay mật khẩu', en: () => 'Wrong name or password' },
+  too_many_logins: { vi: (v) => 'Sai quá nhiều lần; thử lại sau ' + v.wait + ' giây',
+                     en: (v) => 'Too many failed log-ins; try again in ' + v.wait + ' s' },
+  no_users_file: { vi: () => 'Bảng tin này không có tệp người dùng: chỉ xem, không cần đăng nhập',
+                   en: () => 'This console has no users file: it is read-only and needs no log-in' },
+  busy: { vi: () => 'Bảng tin đang bận, thử lại sau', en: () => 'The board is busy; try again' },
+  internal: { vi: () => 'Lỗi bên trong bảng tin', en: () => 'Internal error of the board' },
+  // The board
+  not_now: { vi: (v) => 'Không làm được lúc bảng tin ' + modeWords(v.mode, 'vi'),
+             en: (v) => 'Not possible while the board is ' + modeWords(v.mode, 'en') },
+  no_such_action: { vi: () => 'Không có lệnh này', en: () => 'No such command' },
+  unknown_key: { vi: (v) => 'Không có phím "' + v.key + '"', en: (v) => 'Unknown key "' + v.key + '"' },
+  cannot_type: { vi: (v) => 'Ký tự ' + v.char + ' không gõ được; dùng tên phím',
+                 en: (v) => 'Character ' + v.char + ' cannot be typed; use a key name' },
+  text_too_long: { vi: (v) => 'Chữ dài quá ' + v.limit + ' byte', en: (v) => 'Text longer than ' + v.limit + ' bytes' },
+  no_picture_yet: { vi: () => 'Bảng tin chưa có hình', en: () => 'The board has no picture yet' },
+  cannot_draw_picture: { vi: () => 'Không tạo được hình của màn hình', en: () => 'The picture cannot be made' },
+  // Files
+  bad_file_name: { vi: () => 'Tên tệp sai: chỉ chữ, số, dấu chấm, _ và -, tối đa 64, không bắt đầu bằng dấu chấm',
+                   en: () => 'Bad file name: letters, digits, dot, _ and - only, at most 64, not starting with a dot' },
+  wrong_kind: { vi: (v) => 'Tệp không đúng loại' + (v.expected ? ': cần ' + kindWords(v.expected, 'vi') : ''),
+                en: (v) => 'Wrong kind of file' + (v.expected ? ': expected ' + kindWords(v.expected, 'en') : '') },
+  not_content: { vi: () => 'Tệp này không phải nội dung của bảng tin', en: () => 'This is not a content file' },
+  no_such_file: { vi: (v) => 'Không có tệp' + (v.name ? ' ' + v.name : ' này'), en: (v) => 'No such file' + (v.name ? ': ' + v.name : '') },
+  file_too_large: { vi: () => 'Tệp lớn hơn 1 MB', en: () => 'The file is larger than 1 MB' },
+  cannot_read: { vi: () => 'Không đọc được tệp', en: () => 'The file cannot be read' },
+  cannot_remove: { vi: () => 'Không xoá được tệp', en: () => 'The file cannot be removed' },
+  disk_full: { vi: () => 'Không ghi được tệp: đĩa đã đầy', en: () => 'Cannot write the file: the disk is full' },
+  read_only: { vi: () => 'Không ghi được tệp: đĩa chỉ cho phép đọc', en: () => 'Cannot write the file: the disk is read-only' },
+  no_permission: { vi: () => 'Không ghi được tệp: không có quyền ghi', en: () => 'Cannot write the file: no permission to write there' },
+  cannot_write: { vi: (v) => 'Không ghi được tệp' + (v.reason ? ': ' + v.reason : ''), en: (v) => 'Cannot write the file' + (v.reason ? ': ' + v.reason : '') },
+  cannot_encode: { vi: (v) => at(v, 'vi') + 'ký tự ' + v.char + ' không có trong bảng mã của bảng tin',
+                   en: (v) => at(v, 'en') + 'the character ' + v.char + ' cannot be written in the board\'s code page' },
+  not_utf8: { vi: (v) => at(v, 'vi') + 'chữ không phải UTF-8' + (v.byte ? ' (byte ' + v.byte + ')' : ''),
+              en: (v) => at(v, 'en') + 'the text is no UTF-8' + (v.byte ? ' (byte ' + v.byte + ')' : '') },
+  // What the board's readers refuse
+  bad_rule: { vi: (v) => at(v, 'vi') + 'lịch sai: ' + v.reason, en: (v) => at(v, 'en') + 'bad schedule rule: ' + v.reason },
+  bad_programme: { vi: (v) => at(v, 'vi') + 'chương trình sai: ' + v.reason, en: (v) => at(v, 'en') + 'bad programme: ' + v.reason },
+  programme_size: { vi: () => 'Một chương trình có từ 1 đến 1000 bản tin', en: () => 'A programme holds 1 to 1000 news files' },
+  bad_settings: { vi: (v) => 'Cài đặt sai' + (v.field ? ': ' + v.field + ' ' + v.value + ' không vừa' : v.reason ? ': ' + v.reason : ''),
+                  en: (v) => 'Bad settings' + (v.field ? ': ' + v.field + ' ' + v.value + ' does not fit' : v.reason ? ': ' + v.reason : '') },
+  missing_file: { vi: (v) => at(v, 'vi') + 'không có tệp ' + v.name + ' (vẫn lưu)', en: (v) => at(v, 'en') + v.name + ': no such file (saved all the same)' },
+  bad_since: { vi: () => 'Thời điểm phải có dạng YYYY-MM-DD HH:MM:SS', en: () => 'The time must be YYYY-MM-DD HH:MM:SS' },
+  // What this board runs without
+  no_schedule: { vi: () => 'Bảng tin chạy không có tệp lịch', en: () => 'The board runs without a schedule file' },
+  no_alert: { vi: () => 'Bảng tin chạy không có tệp tin khẩn', en: () => 'The board runs without an alert file' },
+  no_journal: { vi: () => 'Bảng tin không ghi nhật ký phát', en: () => 'The board keeps no journal' },
+  no_preview_here: { vi: () => 'Bảng tin này không xem trước được', en: () => 'This board offers no preview' },
+  preview_failed: { vi: (v) => 'Không xem trước được' + (v.reason ? ': ' + v.reason : ''), en: (v) => 'No preview' + (v.reason ? ': ' + v.reason : '') },
+  no_preview_yet: { vi: () => 'Phiên này chưa xem trước lần nào', en: () => 'No preview made in this session' },
+};
+
+// Until every service sends its code, today's texts are recognised and given theirs; any other
+// text is shown as the server wrote it. `fallback` is the code of a refusal of the board's
+// reader (422 with a line and a reason) where the answer names none.
+const TODAYS_TEXTS = [
+  [/^operators only$/, 'operators_only'],
+  [/^not possible while the board is (\w+)$/, 'not_now', (m) => ({ mode: m[1] === 'starting' ? '' : m[1] })],
+  [/^no such file$/, 'no_such_file'],
+  [/^too many failed log-ins/, 'too_many_logins', (m, r) => ({ wait: Number(r.headers.get('Retry-After')) || 60 })],
+  [/^line (\d+), column (\d+): (U\+[0-9A-F]+) cannot be written/, 'cannot_encode',
+    (m) => ({ line: +m[1], column: +m[2], char: m[3] + ' «' + String.fromCodePoint(parseInt(m[3].slice(2), 16)) + '»' })],
+  [/^line (\d+), column (\d+): invalid UTF-8 \(byte (\w+)\)/, 'not_utf8', (m) => ({ line: +m[1], column: +m[2], byte: m[3] })],
+  [/^wrong name or password$/, 'wrong_login'],
+  [/^log in first$/, 'log_in_first'],
+  [/^missing or wrong CSRF token$/, 'bad_csrf'],
+  [/^foreign origin$/, 'foreign_origin'],
+  [/^bad file name$/, 'bad_file_name'],
+  [/^no such path$/, 'no_such_path'],
+  [/^bad path$/, 'bad_path'],
+  [/đĩa đã đầy/, 'disk_full'],
+  [/đĩa chỉ cho phép đọc/, 'read_only'],
+  [/không có quyền ghi/, 'no_permission'],
+  [/^Không ghi được tệp: (.*) \/ cannot write the file: (.*)$/, 'cannot_write', (m) => ({ reason: m[2] })],
+  [/^the file is larger than 1 MB$/, 'file_too_large'],
+  [/^the request body is larger than 1 MB$/, 'body_too_large'],
+  [/^the file cannot be read$/, 'cannot_read'],
+  [/^cannot remove the file$/, 'cannot_remove'],
+  [/busy; try again/, 'busy'],
+  [/does not answer to this host name/, 'wrong_host'],
+  [/no users file: it is read-only/, 'no_users_file'],
+  [/^the board runs without a schedule file$/, 'no_schedule'],
+  [/^the board runs without an alert file$/, 'no_alert'],
+  [/^the board keeps no journal$/, 'no_journal'],
+  [/^this board offers no preview$/, 'no_preview_here'],
+  [/^no preview: (.*)$/, 'preview_failed', (m) => ({ reason: m[1] })],
+  [/^no preview made in this session$/, 'no_preview_yet'],
+  [/^no picture yet$/, 'no_picture_yet'],
+  [/^the picture cannot be encoded$/, 'cannot_draw_picture'],
+  [/^a programme holds 1 to 1000 news files$/, 'programme_size'],
+  [/^unknown key '(.*)'$/, 'unknown_key', (m) => ({ key: m[1] })],
+  [/^control character (\d+) cannot be typed/, 'cannot_type', (m) => ({ char: m[1] })],
+  [/^text longer than (\d+) bytes$/, 'text_too_long', (m) => ({ limit: +m[1] })],
+  [/^a programme or settings file is no news file$/, 'wrong_kind', () => ({ expected: 'news' })],
+  [/^a programme's name ends in \.CT$/, 'wrong_kind', () => ({ expected: 'programme' })],
+  [/^a settings file's name ends in \.DC$/, 'wrong_kind', () => ({ expected: 'settings' })],
+  [/^not a content file$/, 'not_content'],
+  [/^no such action$/, 'no_such_action'],
+  [/^since must be/, 'bad_since'],
+  [/^(expected .*)$/, 'bad_request', (m) => ({ expected: m[1].slice(9) })],
+  [/^(keys must|text must)/, 'bad_request'],
+  [/^(POST only|GET or PUT|GET, PUT or DELETE|method not allowed here)$/, 'method_not_allowed',
+    (m) => ({ allowed: m[1].includes('or') || m[1].includes('only') ? m[1].replace(' only', '').replace(/,? or /g, ', ') : '' })],
+  [/^internal error$/, 'internal'],
+  [/^line (\d+): (.*): no such file \(saved all the same\)/, 'missing_file', (m) => ({ line: +m[1], name: m[2] })],
+];
+
+// The code and values of a server's answer: its own code, or the one of a text of today.
+function codeOf(answer, response, fallback) {
+  if (answer && typeof answer.error === 'string' && ERRORS[answer.error]) return { code: answer.error, values: answer };
+  const text = answer && typeof answer.error === 'string' ? answer.error : '';
+  if (fallback && answer && answer.reason !== undefined) return { code: fallback, values: answer };
+  for (const [pattern, code, values] of TODAYS_TEXTS) {
+    const m = pattern.exec(text);
+    if (m) return { code, values: values ? values(m, response) : {} };
+  }
+  return { code: '', values: { text: text || (response ? response.status + ' ' + response.statusText : '') } };
+}
+
+// The words of a refusal in the language shown; the server's own text where no code is known.
+function wordsOf(found, language) {
+  const entry = ERRORS[found.code];
+  return entry ? entry[language](found.values) : found.values.text;
+}
+
+// "Dòng 3, cột 5: " before a refusal that names its place.
+function at(v, language) {
+  if (!v.line) return '';
+  const [line, column] = language === 'vi' ? ['Dòng ', ', cột '] : ['Line ', ', column '];
+  return line + v.line + (v.column ? column + v.column : '') + ': ';
+}
+const MODES = {
+  running: { vi: 'đang chạy', en: 'running' }, paused: { vi: 'tạm dừng', en: 'paused' },
+  menu: { vi: 'ở menu', en: 'at the menu' }, dark: { vi: 'màn hình tắt', en: 'screen dark' },
+  alert: { vi: 'tin khẩn', en: 'emergency message' }, other: { vi: 'ở hộp thoại', en: 'in a dialog' },
+  '': { vi: 'đang khởi động', en: 'starting' },
+};
+const modeWords = (mode, language) => (MODES[mode] || MODES.other)[language];
+const KINDS = {
+  news: { vi: 'bản tin', en: 'news' }, programme: { vi: 'chương trình', en: 'programme' },
+  settings: { vi: 'cài đặt', en: 'settings' }, other: { vi: 'khác', en: 'other' },
+};
+const kindWords = (kind, language) => (KINDS[kind] || KINDS.other)[language];
+
+// The language: the one chosen on this browser, else the browser's own when it is English.
+function firstLanguage() {
+  const chosen = localStorage.getItem('kovane-lang');
+  if (chosen === 'vi' || chosen === 'en') return chosen;
+  const wanted = (navigator.languages && navigator.languages[0]) || navigator.language || 'vi';
+  return wanted.toLowerCase().startsWith('en') ? 'en' : 'vi';
+}
+let lang = firstLanguage();
+const state = {
+  csrf: '', role: '', status: null, lastPicture: -1, pictureAt: null, failures: 0, pollTimer: null,
+  files: [], details: {}, prog: [], journal: [], journalPage: 0, previewPages: [], previewAt: 0,
+  alert: null, schedule: null, tab: 'board', loginWait: 0, loginTimer: null,
+};
+const said = {};  // each live region's words, made again in the other language on a switch
 const $ = (id) => document.getElementById(id);
-const t = (key) => TEXTS[lang][key] || key;
+const t = (key, ...values) => {
+  const v = TEXTS[lang][key];
+  if (typeof v === 'function') return v(...values);
+  return v === undefined ? key : v;
+};
+const words = (found) => wordsOf(found, lang);
+const POLL_MS = 1000;
+const STATUS_TIMEOUT_MS = 4000;
+const JOURNAL_PAGE_ROWS = 25;
+const MAX_DETAILED_FILES = 300;
+const ALERT_NEWS = 'KHAN CAP';
+
+// One way of writing a time everywhere: YYYY-MM-DD HH:MM:SS, local.
+const two = (n) => String(n).padStart(2, '0');
+function clockText(date) {
+  return date.getFullYear() + '-' + two(date.getMonth() + 1) + '-' + two(date.getDate()) + ' ' +
+    two(date.getHours()) + ':' + two(date.getMinutes()) + ':' + two(date.getSeconds());
+}
+const journalTime = (text) => String(text || '').replace('T', ' ').slice(0, 19);
+const baseName = (path) => String(path || '').split('/').pop();
+const validName = (name) => /^[A-Za-z0-9_-][A-Za-z0-9._-]{0,63}$/.test(name);
+const kindOfName = (name) => /\.ct$/i.test(name) ? 'programme' : /\.dc$/i.test(name) ? 'settings' : /\.txt$/i.test(name) ? 'news' : 'other';
+const decimal = (n) => (Math.round(n * 10) / 10).toLocaleString(lang === 'vi' ? 'vi-VN' : 'en-GB');
+
+// A live region's words, kept as a maker so that the language switch says them again.
+function say(id, make, bad) {
+  said[id] = { make, bad };
+  const el = $(id);
+  el.textContent = make ? make() : '';
+  el.classList.toggle('bad', !!bad);
+}
+function sayAgain() {
+  for (const [id, s] of Object.entries(said)) if (s.make) $(id).textContent = s.make();
+}
 
 function applyTexts() {
   document.documentElement.lang = lang;
   document.querySelectorAll('[data-t]').forEach((el) => { el.textContent = t(el.dataset.t); });
+  document.querySelectorAll('[data-t-label]').forEach((el) => el.setAttribute('aria-label', t(el.dataset.tLabel)));
+  document.querySelectorAll('[data-t-alt]').forEach((el) => { el.alt = t(el.dataset.tAlt); });
   $('lang').textContent = t('other');
+  $('lang').lang = lang === 'vi' ? 'en' : 'vi';
+  showWho();
+  fillSwatches();
+  sayAgain();
+  renderAll();
 }
 
-async function api(method, path, body, type) {
+async function api(method, path, body, type, timeoutMs) {
   const headers = {};
-  if (method !== 'GET') headers['X-CSRF-Token'] = csrf;
+  if (method !== 'GET') headers['X-CSRF-Token'] = state.csrf;
   if (body !== undefined) headers['Content-Type'] = type || 'application/json';
   const init = { method, headers, credentials: 'same-origin', cache: 'no-store' };
   if (body !== undefined) init.body = (type || typeof body !== 'object') ? body : JSON.stringify(body);
-  const response = await fetch(path, init);
-  if (response.status === 401 && path !== '/login') showLogin();
-  return response;
+  let timer = null;
+  if (timeoutMs) {
+    const abort = new AbortController();
+    init.signal = abort.signal;
+    timer = setTimeout(() => abort.abort(), timeoutMs);
+  }
+  try {
+    const response = await fetch(path, init);
+    if (response.status === 401 && path !== '/login') showLogin();
+    return response;
+  } finally {
+    if (timer) clearTimeout(timer);
+  }
 }
 
-async function errorOf(response) {
-  try { return (await response.json()).error || response.statusText; } catch (e) { return response.statusText; }
+// The refusal of an answer as a code and its values (see codeOf).
+async function refusalOf(response, fallback) {
+  let answer = null;
+  try { answer = await response.json(); } catch (e) { answer = null; }
+  return codeOf(answer, response, fallback);
 }
 
-function say(text) { $('message').textContent = text; }
+// What a save answered, said where it was asked: saved (with the notes the server added), or why not.
+async function sayAnswer(id, response, name, fallback) {
+  if (!response.ok) {
+    const found = await refusalOf(response, fallback);
+    say(id, () => t('notSaved', words(found)), true);
+    return found;
+  }
+  let notes = [];
+  try { notes = (await response.json()).warnings || []; } catch (e) { notes = []; }
+  const found = notes.map((n) => codeOf(typeof n === 'object' ? n : { error: n }, null));
+  say(id, () => found.length ? t('savedWith', name, found.map(words).join('; ')) : t('saved', name));
+  return null;
+}
+
+// A question before what cannot be undone; true when the operator says yes.
+function confirmFirst(question, yesKey) {
+  const dialog = $('confirm');
+  $('confirm-text').textContent = question;
+  $('confirm-yes').textContent = t(yesKey || 'delete');
+  dialog.returnValue = '';
+  dialog.showModal();
+  $('confirm-no').focus();
+  return new Promise((resolve) => {
+    dialog.addEventListener('close', () => resolve(dialog.returnValue === 'yes'), { once: true });
+  });
+}
+
+// ---------------------------------------------------------------- log-in and screens
+
+function showWho() {
+  if (!state.role) { $('who').textContent = ''; return; }
+  const role = t(state.role === 'operator' ? 'operator' : 'viewer');
+  $('who').textContent = state.user ? state.user + ' (' + role + ')' : role;
+}
+
+function showLogin() {
+  stopPolling();
+  state.role = '';
+  $('console').hidden = true;
+  $('logout').hidden = true;
+  $('login').hidden = false;
+  setOffline(false);
+  showWho();
+}
+
+function showConsole(info) {
+  state.csrf = info.csrf || '';
+  state.role = info.role;
+  state.user = info.user || '';
+  $('login').hidden = true;
+  $('console').hidden = false;
+  $('logout').hidden = info.open;
+  document.body.classList.toggle('viewer', info.role !== 'operator');
+  showWho();
+  state.lastPicture = -1;
+  showTab('board');
+  startPolling();
+  loadFiles();
+  if (info.role === 'operator') { loadSchedule(); loadAlert(); }
+}
+
+function showTab(name) {
+  state.tab = name;
+  document.querySelectorAll('#tabs button').forEach((b) => {
+    if (b.dataset.tab === name) b.setAttribute('aria-current', 'page'); else b.removeAttribute('aria-current');
+  });
+  document.querySelectorAll('.screen').forEach((s) => { s.hidden = s.id !== name; });
+  if (name === 'library') loadFiles(true);
+  if (name === 'journal') loadJournal();
+  if (name === 'schedule') renderWeek();
+}
+
+function loginCountdown(seconds) {
+  clearInterval(state.loginTimer);
+  state.loginWait = seconds;
+  const submit = $('login').querySelector('button[type=submit]');
+  const tick = () => {
+    if (state.loginWait <= 0) {
+      clearInterval(state.loginTimer);
+      submit.disabled = false;
+      say('login-message', null);
+      return;
+    }
+    submit.disabled = true;
+    const left = state.loginWait;
+    say('login-message', () => t('waitLogin', left), true);
+    state.loginWait--;
+  };
+  tick();
+  state.loginTimer = setInterval(tick, 1000);
+}
+
+async function login(event) {
+  event.preventDefault();
+  say('login-message', () => t('loggingIn'));
+  const response = await api('POST', '/login', { name: $('login-name').value, password: $('login-password').value });
+  $('login-password').value = '';
+  if (response.ok) { say('login-message', null); showConsole(await response.json()); return; }
+  const found = await refusalOf(response);
+  if (found.code === 'too_many_logins') { loginCountdown(found.values.wait); return; }
+  if (response.status === 401 && !found.code) found.code = 'wrong_login';
+  say('login-message', () => words(found), true);
+}
+
+async function logout() {
+  await api('POST', '/logout');
+  state.csrf = '';
+  showLogin();
+}
+
+// ---------------------------------------------------------------- the board at a glance
+
+// One request at a time, a second apart, and none while the page is not looked at: a hidden
+// page costs the board nothing.
+function startPolling() {
+  stopPolling();
+  if (!document.hidden && state.role) poll();
+}
+function stopPolling() {
+  clearTimeout(state.pollTimer);
+  state.pollTimer = null;
+}
+function pollLater() {
+  clearTimeout(state.pollTimer);
+  if (!document.hidden && state.role) state.pollTimer = setTimeout(poll, POLL_MS);
+}
+
+async function poll() {
+  let status = null;
+  try {
+    const response = await api('GET', '/api/status', undefined, undefined, STATUS_TIMEOUT_MS);
+    if (response.status === 401) return;
+    if (response.ok) status = await response.json();
+  } catch (e) {
+    status = null;
+  }
+  if (!state.role) return;
+  if (!status) {
+    // One lost answer is not yet a lost board.
+    if (++state.failures >= 2) setOffline(true);
+    pollLater();
+    return;
+  }
+  state.failures = 0;
+  setOffline(false);
+  const newsChanged = !state.status || state.status.news !== status.news;
+  state.status = status;
+  if (status.picture_frame !== state.lastPicture) {
+    state.lastPicture = status.picture_frame;
+    state.pictureAt = new Date();
+    $('screen').src = '/api/screen.png?f=' + state.lastPicture;
+  }
+  if (newsChanged && state.role === 'operator') loadAlert();
+  renderStatus();
+  pollLater();
+}
+
+function setOffline(offline) {
+  const banner = $('offline');
+  document.body.classList.toggle('offline', offline);
+  if (!offline) { if (said.offline) { delete said.offline; banner.textContent = ''; } return; }
+  if (said.offline) return;  // said once; a screen reader hears it once
+  const at = state.pictureAt ? clockText(state.pictureAt) : '';
+  say('offline', () => t('offline', at), true);
+}
+
+function modeOf(status) {
+  if (status.news === ALERT_NEWS) return 'alert';
+  if (typeof status.schedule === 'string' && status.schedule.includes('(screen blank)')) return 'dark';
+  return status.mode || '';
+}
+
+// The schedule rule in force, as the status record writes it, in the language shown.
+function ruleWords(rule) {
+  if (typeof rule !== 'string') return t('none');
+  const vi = lang === 'vi';
+  const what = (p) => p === '- (screen blank)' ? modeWords('dark', lang) : p;
+  let m = /^line (\d+): (.*)$/.exec(rule);
+  if (m) return (vi ? 'dòng ' : 'line ') + m[1] + ': ' + what(m[2]);
+  m = /^default \(line (\d+)\): (.*)$/.exec(rule);
+  if (m) return (vi ? 'mặc định (dòng ' : 'default (line ') + m[1] + '): ' + what(m[2]);
+  if (rule.startsWith('no rule')) return vi ? 'không luật nào: chương trình của dòng lệnh' : 'no rule: the command line\'s programme';
+  return rule;
+}
+
+function durationWords(seconds) {
+  const s = Math.floor(seconds);
+  const d = Math.floor(s / 86400), h = Math.floor((s % 86400) / 3600), m = Math.floor((s % 3600) / 60);
+  return d ? t('daysHours', d, h) : t('hoursMinutes', h, m);
+}
+
+function colourName(n) { return t('colours')[n] || String(n); }
+
+function renderStatus() {
+  const s = state.status;
+  if (!s) return;
+  const mode = modeOf(s);
+  const pill = $('mode');
+  pill.textContent = t('mode') + ': ' + modeWords(mode, lang);
+  pill.className = 'mode mode-' + (MODES[mode] ? mode || 'starting' : 'other');
+  const rows = [
+    ['runs', baseName(s.programme) || t('none')],
+    ['newsFile', s.news || '—'],
+    ['pageOf', s.page ? String(s.page) : '—'],
+    ['countdown', typeof s.countdown === 'number' && s.countdown >= 0 ? t('seconds', decimal(s.countdown / 10)) : '—'],
+    ['scheduleRule', ruleWords(s.schedule)],
+  ];
+  const change = nextChange();
+  if (change) rows.push(['nextChange', change]);
+  if (state.alert !== null) rows.push(['alertNow', state.alert ? firstWords(state.alert, 8) : t('alertOff')]);
+  if (s.settings) {
+    rows.push(['look', t('looksAs', { size: s.settings.size, seconds: decimal(s.settings.page_time / 10),
+      fg: colourName(s.settings.fg), bg: colourName(s.settings.bg) })]);
+  }
+  if (s.version) rows.push(['version', String(s.version)]);
+  if (typeof s.uptime_s === 'number') rows.push(['uptime', durationWords(s.uptime_s)]);
+  if (s.problem) rows.push(['problem', String(s.problem)]);
+  if (s.folder) rows.push(['folder', String(s.folder)]);
+  if (state.pictureAt) rows.push(['pictureAt', clockText(state.pictureAt)]);
+  const dl = $('status');
+  dl.textContent = '';
+  for (const [key, value] of rows) {
+    const dt = document.createElement('dt');
+    dt.textContent = t(key);
+    const dd = document.createElement('dd');
+    dd.textContent = value;
+    if (key === 'problem') dd.className = 'bad';
+    dl.append(dt, dd);
+  }
+  $('picture-time').textContent = state.pictureAt ? t('pictureAt') + ' ' + clockText(state.pictureAt) : '';
+}
+
+async function action(path, label) {
+  const response = await api('POST', path);
+  if (response.ok) { say('controls-message', () => t('sent', t(label))); return; }
+  const found = await refusalOf(response);
+  say('controls-message', () => t('notDone', words(found)), true);
+}
+
+// The keys as at the board's keyboard: names (Esc, Enter, F1, a letter) and then the text typed.
+async function pressKeys(event) {
+  event.preventDefault();
+  const keys = $('keys').value.split(/\s+/).filter((k) => k !== '');
+  const text = $('keys-text').value;
+  const response = await api('POST', '/api/keys', { keys, text });
+  if (response.ok) {
+    const what = keys.concat(text ? ['"' + text + '"'] : []).join(' ');
+    say('keys-message', () => t('sent', what));
+    $('keys').value = '';
+    $('keys-text').value = '';
+    return;
+  }
+  const found = await refusalOf(response);
+  say('keys-message', () => t('notDone', words(found)), true);
+}
+
+// ---------------------------------------------------------------- news files
 
 // The board ends a page at byte 26 or 0 of a news file; the server carries them as U+001A and
 // U+0000, which a text area would hide. The editor shows them as the symbols for these
@@ -59,87 +632,222 @@ const fromEditor = (text) => text.replace(/\u241a/g, '\u001a').replace(/\u2400/g
 // Without a page end after its last text, a news file's last page flows into the next file's
 // first page on the board.
 const endsPage = (text) => /[\u001a\u0000][ \t\r\n]*$/.test(text) || /^[ \t\r\n]*$/.test(text);
-
-// What a save answered: saved (with the server's warnings), or why not.
-async function sayAnswer(response) {
-  if (!response.ok) { say(t('notSaved') + ': ' + await errorOf(response)); return; }
-  let warnings = [];
-  try { warnings = (await response.json()).warnings || []; } catch (e) { warnings = []; }
-  say(t('saved') + (warnings.length ? ' — ' + t('warning') + ': ' + warnings.join('; ') : ''));
+// The pages a text's page ends make; blank space after the last end is no page.
+function pagesOf(text) {
+  const pages = text.split(/[\u001a\u0000]/);
+  while (pages.length > 1 && /^[ \t\r\n]*$/.test(pages[pages.length - 1])) pages.pop();
+  return pages;
+}
+function firstWords(text, count) {
+  const w = text.replace(/[\u001a\u0000]/g, ' ').split(/\s+/).filter((x) => x !== '');
+  return w.slice(0, count).join(' ') + (w.length > count ? ' …' : '');
 }
 
-function showLogin() {
-  if (polling) clearInterval(polling);
-  polling = null;
-  $('console').hidden = true;
-  $('logout').hidden = true;
-  $('login').hidden = false;
-  $('who').textContent = '';
+// The board's code page as Unicode (0x80-0xFE in byte order, as the board's table holds them;
+// a browser test holds this table to the board's converter byte by byte).
+const CODE_PAGE_HIGH = Array.from(
+  'áàảãạâấầẩẫậăắằẳẵặéèẻẽẹêếềểễệíìỉĩịóòỏõọôốồổỗộơớờởỡợúùủũụưứừửữự' +
+  'ÁÀẢÃẠÂẤẦẨẪẬĂẮẰẲẴẶÉÈẺẼẸÊẾỀỂỄỆÍÌỈĨỊÓÒỎÕỌÔỐỒỔỖỘƠỚỜỞỠỢÚÙỦŨỤƯỨỪỬỮỰÝỲỶỸỴ');
+const CODE_PAGE_LETTERS = { 0x40: 'đ', 0x5e: 'Đ', 0x60: 'ý', 0x7b: 'ỳ', 0x7c: 'ỷ', 0x7d: 'ỹ', 0x7e: 'ỵ' };
+function decodeCodePage(bytes) {
+  let out = '';
+  for (const b of bytes) {
+    if (b < 0x20) out += String.fromCharCode(b);
+    else if (CODE_PAGE_LETTERS[b]) out += CODE_PAGE_LETTERS[b];
+    else if (b < 0x7f) out += String.fromCharCode(b);
+    else out += CODE_PAGE_HIGH[b - 0x80] || '?';
+  }
+  return out;
+}
+// As the board decides: UTF-8 when the file starts with its byte order mark, or is well-formed
+// UTF-8 with at least one letter beyond ASCII; plain ASCII is code page (@ is đ there).
+function textOfUpload(bytes) {
+  if (bytes[0] === 0xef && bytes[1] === 0xbb && bytes[2] === 0xbf) {
+    return { text: new TextDecoder('utf-8').decode(bytes.subarray(3)), kind: 'utf8File' };
+  }
+  if (bytes.some((b) => b >= 0x80)) {
+    try { return { text: new TextDecoder('utf-8', { fatal: true }).decode(bytes), kind: 'utf8File' }; } catch (e) { /* code page */ }
+  }
+  return { text: decodeCodePage(bytes), kind: 'codePageFile' };
 }
 
-function showConsole(info) {
-  csrf = info.csrf || '';
-  $('login').hidden = true;
-  $('console').hidden = false;
-  $('logout').hidden = info.open;
-  $('who').textContent = info.user ? info.user + ' (' + info.role + ')' : info.role;
-  document.body.classList.toggle('viewer', info.role !== 'operator');
-  lastPicture = -1;
-  poll();
-  if (!polling) polling = setInterval(poll, 500);
+function pageTimeTenths() {
+  const s = state.status;
+  return s && s.settings && typeof s.settings.page_time === 'number' ? s.settings.page_time : 35;
+}
+
+function showPageCount() {
+  const pages = pagesOf(fromEditor($('news-text').value));
+  // A page stands its page time and one tick more (the countdown runs down to 0).
+  const seconds = pages.length * (Math.max(pageTimeTenths(), 0) + 1) / 10;
+  $('news-pages').textContent = t('pagesInfo', pages.length, decimal(seconds));
+}
+
+async function loadNews(name) {
+  if (name) $('news-name').value = name;
+  const file = $('news-name').value.trim();
+  if (!file) { say('news-message', () => t('noName'), true); return; }
+  const response = await api('GET', '/api/news/' + encodeURIComponent(file));
+  if (!response.ok) {
+    const found = await refusalOf(response);
+    if (found.code === 'no_such_file') found.values = { ...found.values, name: file };
+    say('news-message', () => t('notDone', words(found)), true);
+    return;
+  }
+  $('news-text').value = toEditor(await response.text());
+  $('preview-box').hidden = true;
+  showPageCount();
+  say('news-message', () => t('opened', file));
+}
+
+async function saveNews() {
+  const name = $('news-name').value.trim();
+  if (!name) { say('news-message', () => t('noName'), true); return; }
+  let text = fromEditor($('news-text').value);
+  if (!$('news-flow').checked && !endsPage(text)) {
+    text += '\u001a';
+    $('news-text').value = toEditor(text);
+  }
+  const response = await api('PUT', '/api/news/' + encodeURIComponent(name), text, 'text/plain; charset=utf-8');
+  await sayAnswer('news-message', response, name);
+  showPageCount();
   loadFiles();
-  loadJournal();
-  if (info.role === 'operator') loadSchedule();
 }
 
-async function poll() {
-  const response = await api('GET', '/api/status');
-  if (!response.ok) return;
-  const status = await response.json();
-  const dl = $('status');
-  dl.textContent = '';
-  for (const [key, value] of Object.entries(status)) {
-    const dt = document.createElement('dt');
-    dt.textContent = key;
-    const dd = document.createElement('dd');
-    dd.textContent = typeof value === 'object' ? JSON.stringify(value) : String(value);
-    dl.append(dt, dd);
+function insertPageEnd() {
+  const area = $('news-text');
+  area.setRangeText(PAGE_END, area.selectionStart, area.selectionEnd, 'end');
+  area.focus();
+  showPageCount();
+}
+
+// Deletes a news file after asking; says the outcome in the live region `where`.
+async function deleteNews(name, where) {
+  if (!name) { say(where, () => t('noName'), true); return; }
+  if (!await confirmFirst(t('askDelete', name))) { say(where, () => t('kept', name)); return; }
+  const response = await api('DELETE', '/api/news/' + encodeURIComponent(name));
+  if (response.ok) say(where, () => t('deleted', name));
+  else { const found = await refusalOf(response); say(where, () => t('notDone', words(found)), true); }
+  loadFiles(state.tab === 'library');
+}
+
+// The preview route draws the first page of what it is sent: each page is sent on its own.
+async function previewPage(k) {
+  const pages = state.previewPages;
+  if (!pages.length) return;
+  state.previewAt = Math.max(0, Math.min(k, pages.length - 1));
+  const at = state.previewAt;
+  say('news-message', () => t('previewing'));
+  const response = await api('POST', '/api/preview', pages[at], 'text/plain; charset=utf-8');
+  if (!response.ok) {
+    const found = await refusalOf(response);
+    say('news-message', () => t('notDone', words(found)), true);
+    return;
   }
-  if (status.picture_frame !== lastPicture) {
-    lastPicture = status.picture_frame;
-    $('screen').src = '/api/screen.png?f=' + lastPicture;
-  }
+  // The page's policy allows no data: pictures: the server keeps the preview for this session.
+  $('preview').src = '/api/preview.png?n=' + Date.now();
+  $('preview-box').hidden = false;
+  renderPreviewPager();
+  say('news-message', () => t('previewOf', at + 1, pages.length));
+}
+function renderPreviewPager() {
+  const n = state.previewPages.length;
+  $('preview-page').textContent = n ? t('previewOf', state.previewAt + 1, n) : '';
+  $('preview-before').disabled = state.previewAt <= 0;
+  $('preview-after').disabled = state.previewAt >= n - 1;
+}
+function previewNews() {
+  state.previewPages = pagesOf(fromEditor($('news-text').value));
+  previewPage(0);
 }
 
-async function action(path) {
-  const response = await api('POST', path);
-  say(response.ok ? '' : await errorOf(response));
-}
+// ---------------------------------------------------------------- the library
 
-// The keys as at the board's keyboard: names (Esc, Enter, F1, a letter) and then the text typed.
-async function pressKeys(event) {
-  event.preventDefault();
-  const keys = $('keys').value.split(/\s+/).filter((k) => k !== '');
-  const response = await api('POST', '/api/keys', { keys, text: $('keys-text').value });
-  say(response.ok ? '' : await errorOf(response));
-  if (response.ok) { $('keys').value = ''; $('keys-text').value = ''; }
-}
-
-async function loadFiles() {
+async function loadFiles(detailed) {
   const response = await api('GET', '/api/files');
   if (!response.ok) return;
-  const { files } = await response.json();
+  state.files = (await response.json()).files || [];
+  const names = (kind) => state.files.filter((f) => f.kind === kind).map((f) => f.name);
+  fillSelect($('prog-name'), names('programme'));
+  fillSelect($('prog-add-name'), names('news'));
+  fillList($('news-names'), names('news'));
+  fillList($('settings-names'), names('settings'));
+  if (!$('set-name').value && names('settings').length) $('set-name').value = names('settings')[0];
+  if (names('programme').length && !state.progLoaded) loadProgramme();
+  renderProgramme();
+  renderFiles();
+  if (detailed && state.role === 'operator') await loadDetails();
+}
+
+// What each file holds, for the operator's library: first words and pages of a news file, the
+// files of a programme. Read once for each version of a file.
+async function loadDetails() {
+  const files = state.files.filter((f) => f.kind === 'news' || f.kind === 'programme').slice(0, MAX_DETAILED_FILES);
+  await Promise.all(files.map(async (f) => {
+    const stamp = f.size + ':' + f.mtime;
+    if (state.details[f.name] && state.details[f.name].stamp === stamp) return;
+    const path = (f.kind === 'news' ? '/api/news/' : '/api/programmes/') + encodeURIComponent(f.name);
+    const response = await api('GET', path);
+    if (!response.ok) return;
+    if (f.kind === 'news') {
+      const text = await response.text();
+      state.details[f.name] = { stamp, words: firstWords(text, 8), pages: pagesOf(text).length };
+    } else {
+      state.details[f.name] = { stamp, entries: await response.json() };
+    }
+  }));
+  renderFiles();
+}
+
+function programmesUsing(name) {
+  const upper = name.toUpperCase();
+  return Object.entries(state.details)
+    .filter(([, d]) => d.entries && d.entries.some((e) => baseName(e).toUpperCase() === upper))
+    .map(([p]) => p);
+}
+
+function cell(row, text, label) {
+  const td = row.insertCell();
+  td.textContent = text;
+  td.dataset.label = label;
+  return td;
+}
+
+function smallButton(key, onclick, danger) {
+  const b = document.createElement('button');
+  b.type = 'button';
+  b.textContent = t(key);
+  if (danger) b.className = 'danger';
+  b.onclick = onclick;
+  return b;
+}
+
+function renderFiles() {
   const body = $('files-body');
   body.textContent = '';
-  const news = [], programmes = [];
-  for (const f of files) {
+  const operator = state.role === 'operator';
+  for (const f of state.files) {
     const row = body.insertRow();
-    for (const v of [f.name, f.kind, f.size, new Date(f.mtime * 1000).toLocaleString()]) row.insertCell().textContent = v;
-    if (f.kind === 'programme') programmes.push(f.name); else if (f.kind === 'news') news.push(f.name);
+    cell(row, f.name, t('file'));
+    cell(row, kindWords(f.kind, lang), t('kind'));
+    cell(row, f.size.toLocaleString(lang === 'vi' ? 'vi-VN' : 'en-GB') + ' B', t('size'));
+    cell(row, clockText(new Date(f.mtime * 1000)), t('time'));
+    if (!operator) continue;
+    const d = state.details[f.name] || {};
+    const holds = d.entries ? t('programmeOf', d.entries.length) + ': ' + d.entries.join(', ') : '';
+    cell(row, d.words || holds, t('words')).className = 'operator';
+    cell(row, d.pages ? String(d.pages) : '', t('pages')).className = 'operator';
+    cell(row, f.kind === 'news' ? programmesUsing(f.name).join(', ') : '', t('usedBy')).className = 'operator';
+    const actions = cell(row, '', t('actions'));
+    actions.className = 'operator actions';
+    if (f.kind === 'news') {
+      const open = smallButton('open', () => { showTab('news'); loadNews(f.name); });
+      open.setAttribute('aria-label', t('open') + ' ' + f.name);
+      const del = smallButton('delete', () => deleteNews(f.name, 'library-message'), true);
+      del.setAttribute('aria-label', t('delete') + ' ' + f.name);
+      actions.append(open, del);
+    }
   }
-  fillSelect($('prog-name'), programmes);
-  fillSelect($('prog-add-name'), news);
-  if (programmes.length && !$('prog-list').children.length) loadProgramme();
 }
 
 function fillSelect(select, names) {
@@ -148,138 +856,539 @@ function fillSelect(select, names) {
   for (const n of names) select.add(new Option(n, n));
   if (names.includes(keep)) select.value = keep;
 }
-
-async function loadNews() {
-  const response = await api('GET', '/api/news/' + encodeURIComponent($('news-name').value));
-  if (response.ok) $('news-text').value = toEditor(await response.text()); else say(await errorOf(response));
+function fillList(list, names) {
+  list.textContent = '';
+  for (const n of names) list.append(new Option(n, n));
 }
 
-async function saveNews() {
-  let text = fromEditor($('news-text').value);
-  if (!$('news-flow').checked && !endsPage(text)) {
-    text += '\u001a';
-    $('news-text').value = toEditor(text);
+// Uploads news files (several at once), each read as UTF-8 or as the board's code page.
+async function upload(fileList) {
+  const done = [], refused = [];
+  for (const file of fileList) {
+    const name = file.name;
+    if (!validName(name) || kindOfName(name) !== 'news') { refused.push(() => t('uploadRefused', name, t('badName'))); continue; }
+    if (state.files.some((f) => f.name === name) && !await confirmFirst(t('askReplace', name), 'replace')) {
+      refused.push(() => t('kept', name));
+      continue;
+    }
+    const { text, kind } = textOfUpload(new Uint8Array(await file.arrayBuffer()));
+    const response = await api('PUT', '/api/news/' + encodeURIComponent(name), text, 'text/plain; charset=utf-8');
+    if (response.ok) { done.push([name, kind]); continue; }
+    const found = await refusalOf(response);
+    refused.push(() => t('uploadRefused', name, words(found)));
   }
-  const response = await api('PUT', '/api/news/' + encodeURIComponent($('news-name').value), text, 'text/plain; charset=utf-8');
-  await sayAnswer(response);
-  loadFiles();
+  const make = () => [done.length ? t('uploaded', done.map(([n, k]) => n + ' (' + t(k) + ')').join(', ')) : '']
+    .concat(refused.map((r) => r())).filter((x) => x).join('; ');
+  say('library-message', make, refused.length > 0);
+  await loadFiles(true);
 }
 
-function insertPageEnd() {
-  const area = $('news-text');
-  const at = area.selectionStart;
-  area.setRangeText(PAGE_END, at, area.selectionEnd, 'end');
-  area.focus();
-}
-
-async function deleteNews() {
-  const response = await api('DELETE', '/api/news/' + encodeURIComponent($('news-name').value));
-  say(response.ok ? '' : await errorOf(response));
-  loadFiles();
-}
-
-async function previewNews() {
-  const response = await api('POST', '/api/preview', fromEditor($('news-text').value), 'text/plain; charset=utf-8');
-  if (!response.ok) { say(await errorOf(response)); return; }
-  // The page's policy allows no data: pictures: the server keeps the preview for this session.
-  $('preview').src = '/api/preview.png?n=' + Date.now();
-  $('preview').hidden = false;
-}
-
-function programmeRow(name) {
-  const li = document.createElement('li');
-  const span = document.createElement('span');
-  span.textContent = name;
-  const up = document.createElement('button');
-  up.type = 'button';
-  up.textContent = t('up');
-  up.onclick = () => { if (li.previousElementSibling) li.parentNode.insertBefore(li, li.previousElementSibling); };
-  const remove = document.createElement('button');
-  remove.type = 'button';
-  remove.textContent = t('remove');
-  remove.onclick = () => li.remove();
-  li.append(span, up, remove);
-  return li;
-}
+// ---------------------------------------------------------------- programmes
 
 async function loadProgramme() {
   const name = $('prog-name').value;
   if (!name) return;
+  state.progLoaded = true;
   const response = await api('GET', '/api/programmes/' + encodeURIComponent(name));
-  if (!response.ok) { say(await errorOf(response)); return; }
+  if (!response.ok) {
+    const found = await refusalOf(response);
+    say('prog-message', () => t('notDone', words(found)), true);
+    return;
+  }
+  state.prog = await response.json();
+  renderProgramme();
+  say('prog-message', () => t('opened', name));
+}
+
+// Moves entry i by `by` places and keeps the keyboard on the button that moved it.
+function moveEntry(i, by, focusClass) {
+  const j = i + by;
+  if (j < 0 || j >= state.prog.length) return;
+  [state.prog[i], state.prog[j]] = [state.prog[j], state.prog[i]];
+  renderProgramme();
+  const moved = state.prog[j];
+  say('prog-message', () => t('moved', moved, j + 1));
+  const row = $('prog-list').children[j];
+  const target = row && (row.querySelector('.' + focusClass + ':not([disabled])') || row.querySelector('button:not([disabled])'));
+  if (target) target.focus();
+}
+
+function renderProgramme() {
   const list = $('prog-list');
   list.textContent = '';
-  for (const entry of await response.json()) list.append(programmeRow(entry));
+  const present = new Set(state.files.map((f) => f.name.toUpperCase()));
+  state.prog.forEach((name, i) => {
+    const li = document.createElement('li');
+    const span = document.createElement('span');
+    span.className = 'entry';
+    span.textContent = name;
+    li.append(span);
+    if (!present.has(baseName(name).toUpperCase()) && !name.includes('/')) {
+      const mark = document.createElement('span');
+      mark.className = 'missing';
+      mark.textContent = '⚠ ' + t('missing');
+      li.append(mark);
+    }
+    const up = smallButton('up', () => moveEntry(i, -1, 'up'));
+    up.classList.add('up');
+    up.disabled = i === 0;
+    const down = smallButton('down', () => moveEntry(i, 1, 'down'));
+    down.classList.add('down');
+    down.disabled = i === state.prog.length - 1;
+    const remove = smallButton('remove', () => {
+      state.prog.splice(i, 1);
+      renderProgramme();
+      say('prog-message', () => t('removed', name));
+      const next = $('prog-list').children[Math.min(i, state.prog.length - 1)];
+      (next ? next.querySelector('button:not([disabled])') : $('prog-add-name')).focus();
+    });
+    for (const [b, key] of [[up, 'up'], [down, 'down'], [remove, 'remove']]) b.setAttribute('aria-label', t(key) + ': ' + name);
+    li.append(up, down, remove);
+    list.append(li);
+  });
+}
+
+function addToProgramme() {
+  const name = $('prog-add-name').value;
+  if (!name) return;
+  state.prog.push(name);
+  renderProgramme();
+  say('prog-message', () => t('added', name));
 }
 
 async function saveProgramme() {
-  const entries = [...$('prog-list').querySelectorAll('li span')].map((s) => s.textContent);
-  const response = await api('PUT', '/api/programmes/' + encodeURIComponent($('prog-name').value), entries);
-  await sayAnswer(response);
+  const name = $('prog-name').value;
+  if (!name) { say('prog-message', () => t('noName'), true); return; }
+  const response = await api('PUT', '/api/programmes/' + encodeURIComponent(name), state.prog);
+  await sayAnswer('prog-message', response, name, 'bad_programme');
+  loadFiles();
+}
+
+// ---------------------------------------------------------------- the schedule
+
+// The schedule file's grammar as the board reads it, for the week beside the text: days
+// (Mon-Fri, T2-CN, lists, *), a window HH:MM-HH:MM (an end not after the start crosses
+// midnight) and a programme, or - for a dark screen; one default line. The first rule that
+// holds wins. The board's reader on the server has the last word when the file is saved.
+const DAY_NAMES = [['sun', 'cn'], ['mon', 't2'], ['tue', 't3'], ['wed', 't4'], ['thu', 't5'], ['fri', 't6'], ['sat', 't7']];
+const dayNumber = (word) => DAY_NAMES.findIndex((names) => names.includes(word.toLowerCase()));
+function parseDays(text) {
+  if (text === '*') return 0x7f;
+  let days = 0;
+  for (const item of text.split(',')) {
+    if (!item) return { reason: 'an empty place in the list of days \'' + text + '\'' };
+    const [a, b = a] = item.split('-', 2);
+    const first = dayNumber(a), last = dayNumber(b);
+    if (first < 0 || last < 0) return { reason: '\'' + (first < 0 ? a : b) + '\' is no day (Mon Tue Wed Thu Fri Sat Sun, T2 T3 T4 T5 T6 T7 CN, or *)' };
+    for (let d = first; ; d = (d + 1) % 7) { days |= 1 << d; if (d === last) break; }
+  }
+  return days;
+}
+function parseClock(text, allow24) {
+  const m = /^(\d\d):(\d\d)$/.exec(text);
+  if (!m) return -1;
+  const h = +m[1], min = +m[2];
+  if (min > 59 || (h > 23 && !(allow24 && h === 24 && min === 0))) return -1;
+  return h * 60 + min;
+}
+function parseSchedule(text) {
+  const rules = [];
+  let fallback = null;
+  const lines = text.split('\n');
+  for (let i = 0; i < lines.length; i++) {
+    const line = i + 1;
+    const bare = lines[i].replace(/(^|[ \t\r])#.*$/, '$1').trim();
+    if (!bare) continue;
+    const words = bare.split(/[ \t\r]+/);
+    const refuse = (reason) => ({ error: { line, reason } });
+    if (words[0].toLowerCase() === 'default') {
+      if (fallback) return refuse('a second default line (the first is line ' + fallback.line + ')');
+      const programme = words.slice(1).join(' ');
+      if (!programme) return refuse('a programme file (or - for a blank screen) is missing');
+      fallback = { line, programme };
+      continue;
+    }
+    const days = parseDays(words[0]);
+    if (typeof days === 'object') return refuse(days.reason);
+    if (!words[1]) return refuse('a window HH:MM-HH:MM is missing after the days');
+    const [from, to] = words[1].split('-', 2);
+    const start = parseClock(from, false), end = to === undefined ? -1 : parseClock(to, true);
+    if (start < 0 || end < 0) return refuse('\'' + words[1] + '\' is no window HH:MM-HH:MM (00:00 to 24:00)');
+    if (start === end) return refuse('the window ' + words[1] + ' is empty; a whole day is 00:00-24:00');
+    const programme = words.slice(2).join(' ');
+    if (!programme) return refuse('a programme file (or - for a blank screen) is missing');
+    rules.push({ line, days, start, end, programme });
+  }
+  return { rules, fallback };
+}
+function ruleHolds(r, weekday, minute) {
+  const on = (d) => (r.days >> ((d + 7) % 7)) & 1;
+  if (r.start < r.end) return on(weekday) && minute >= r.start && minute < r.end;
+  return (on(weekday) && minute >= r.start) || (on(weekday - 1) && minute < r.end);
+}
+function inForce(schedule, weekday, minute) {
+  const rule = schedule.rules.find((r) => ruleHolds(r, weekday, minute));
+  return rule || schedule.fallback;
+}
+
+function renderWeek() {
+  const parsed = parseSchedule($('schedule-text').value);
+  const head = $('week-days');
+  const body = $('week-body');
+  const legend = $('week-legend');
+  head.textContent = '';
+  body.textContent = '';
+  legend.textContent = '';
+  const corner = document.createElement('th');
+  corner.textContent = t('hour');
+  corner.scope = 'col';
+  head.append(corner);
+  const order = [1, 2, 3, 4, 5, 6, 0];
+  for (const d of order) {
+    const th = document.createElement('th');
+    th.scope = 'col';
+    th.textContent = t('days')[d];
+    head.append(th);
+  }
+  $('schedule-text').setAttribute('aria-invalid', parsed.error ? 'true' : 'false');
+  if (parsed.error) return parsed.error;
+  const colours = new Map();
+  for (let h = 0; h < 24; h++) {
+    const row = body.insertRow();
+    const th = document.createElement('th');
+    th.scope = 'row';
+    th.textContent = two(h);
+    row.append(th);
+    for (const d of order) {
+      const r = inForce(parsed, d, h * 60);
+      const td = row.insertCell();
+      if (!r) { td.textContent = '·'; td.className = 'none'; continue; }
+      if (r.programme === '-') { td.textContent = '—'; td.className = 'dark'; td.title = t('dark'); continue; }
+      if (!colours.has(r.programme)) colours.set(r.programme, colours.size % 6);
+      td.textContent = r.programme.replace(/\.ct$/i, '');
+      td.className = 'p' + colours.get(r.programme);
+      td.title = r.programme + ' (' + (lang === 'vi' ? 'dòng ' : 'line ') + r.line + ')';
+    }
+  }
+  for (const [name, c] of colours) {
+    const li = document.createElement('li');
+    li.className = 'p' + c;
+    li.textContent = name;
+    legend.append(li);
+  }
+  const dark = document.createElement('li');
+  dark.className = 'dark';
+  dark.textContent = '— ' + t('dark');
+  legend.append(dark);
+  return null;
+}
+
+// When the saved schedule next puts another programme (or a dark screen) in force, by the
+// browser's clock: the day, the time and what comes, looked for a week ahead.
+function nextChange() {
+  if (!state.schedule) return '';
+  const now = new Date();
+  now.setSeconds(0, 0);
+  const at = (date) => inForce(state.schedule, date.getDay(), date.getHours() * 60 + date.getMinutes());
+  const what = (r) => !r ? t('none') : r.programme === '-' ? modeWords('dark', lang) : r.programme;
+  const first = what(at(now));
+  const when = new Date(now);
+  for (let m = 1; m <= 7 * 24 * 60; m++) {
+    when.setMinutes(when.getMinutes() + 1);
+    const then = what(at(when));
+    if (then !== first) return t('days')[when.getDay()] + ' ' + two(when.getHours()) + ':' + two(when.getMinutes()) + ' → ' + then;
+  }
+  return '';
+}
+
+// A refusal's line quoted from the text, so that the operator sees which line it is.
+function lineOf(text, line) { return (text.split('\n')[line - 1] || '').trim(); }
+
+function checkSchedule() {
+  const error = renderWeek();
+  if (!error) { say('schedule-message', () => t('scheduleOk')); return; }
+  const quoted = lineOf($('schedule-text').value, error.line);
+  say('schedule-message', () => words({ code: 'bad_rule', values: error }) + ' — «' + quoted + '»', true);
 }
 
 async function loadSchedule() {
   const response = await api('GET', '/api/schedule');
-  $('schedule').hidden = response.status === 404;
-  if (response.ok) $('schedule-text').value = await response.text();
+  document.querySelector('[data-tab=schedule]').hidden = !response.ok;
+  if (!response.ok) return;
+  $('schedule-text').value = await response.text();
+  keepSchedule($('schedule-text').value);
+  renderWeek();
+}
+
+function keepSchedule(text) {
+  const parsed = parseSchedule(text);
+  state.schedule = parsed.error ? null : parsed;
 }
 
 async function saveSchedule() {
-  const response = await api('PUT', '/api/schedule', $('schedule-text').value, 'text/plain; charset=utf-8');
-  await sayAnswer(response);
-}
-
-async function loadJournal() {
-  const response = await api('GET', '/api/journal');
-  $('journal').hidden = response.status === 404;
-  if (!response.ok) return;
-  const body = $('journal-body');
-  body.textContent = '';
-  for (const e of (await response.json()).reverse()) {
-    const row = body.insertRow();
-    for (const v of [e.time, e.programme, e.news, e.page, e.words]) row.insertCell().textContent = v;
+  const text = $('schedule-text').value;
+  const response = await api('PUT', '/api/schedule', text, 'text/plain; charset=utf-8');
+  if (response.ok) keepSchedule(text);
+  const found = await sayAnswer('schedule-message', response, t('schedule'), 'bad_rule');
+  if (found && found.values.line) {
+    const quoted = lineOf(text, found.values.line);
+    say('schedule-message', () => t('notSaved', words(found)) + ' — «' + quoted + '»', true);
+    $('schedule-text').setAttribute('aria-invalid', 'true');
   }
 }
 
-async function login(event) {
-  event.preventDefault();
-  const response = await api('POST', '/login', { name: $('login-name').value, password: $('login-password').value });
-  $('login-password').value = '';
-  if (response.ok) { $('login-error').textContent = ''; showConsole(await response.json()); }
-  else $('login-error').textContent = response.status === 401 ? t('wrong') : await errorOf(response);
+// ---------------------------------------------------------------- settings
+
+// The board's 16 colours as swatches: radio buttons, so that the arrow keys walk them.
+function fillSwatches() {
+  for (const [id, name] of [['set-fg', 'fg'], ['set-bg', 'bg']]) {
+    const set = $(id);
+    const chosen = set.querySelector('input:checked');
+    const keep = chosen ? Number(chosen.value) : (name === 'fg' ? 14 : 1);
+    set.querySelectorAll('label').forEach((l) => l.remove());
+    for (let n = 0; n < 16; n++) {
+      const label = document.createElement('label');
+      label.className = 'swatch c' + n;
+      const input = document.createElement('input');
+      input.type = 'radio';
+      input.name = name;
+      input.value = String(n);
+      input.checked = n === keep;
+      input.onchange = showSample;
+      const words = document.createElement('span');
+      words.className = 'visually-hidden';
+      words.textContent = n + ' ' + colourName(n);
+      label.title = n + ' ' + colourName(n);
+      label.append(input, words);
+      set.append(label);
+    }
+  }
+  showSample();
+}
+const chosenColour = (id) => Number(($(id).querySelector('input:checked') || { value: 0 }).value);
+function setColour(id, n) {
+  const input = $(id).querySelector('input[value="' + n + '"]');
+  if (input) input.checked = true;
 }
 
-async function logout() {
-  await api('POST', '/logout');
-  csrf = '';
-  showLogin();
+function showSample() {
+  const sample = $('set-sample');
+  const size = Math.max(1, Math.min(8, Number($('set-size').value) || 1));
+  sample.className = 'sample fg' + chosenColour('set-fg') + ' bg' + chosenColour('set-bg') + ' size' + size;
+  sample.textContent = t('looksAs', { size, seconds: decimal(Number($('set-delay').value) || 0),
+    fg: colourName(chosenColour('set-fg')), bg: colourName(chosenColour('set-bg')) });
 }
 
-async function start() {
-  applyTexts();
+async function loadSettings() {
+  const name = $('set-name').value.trim();
+  if (!name) { say('set-message', () => t('noName'), true); return; }
+  const response = await api('GET', '/api/settings/' + encodeURIComponent(name));
+  if (!response.ok) {
+    const found = await refusalOf(response, 'bad_settings');
+    if (found.code === 'no_such_file') found.values = { ...found.values, name };
+    say('set-message', () => t('notDone', words(found)), true);
+    return;
+  }
+  const s = await response.json();
+  $('set-size').value = s.magnification;
+  $('set-delay').value = s.delay / 10;
+  setColour('set-fg', s.text_colour);
+  setColour('set-bg', s.background_colour);
+  showSample();
+  say('set-message', () => t('opened', name));
+}
+
+async function saveSettings() {
+  const name = $('set-name').value.trim();
+  if (!name) { say('set-message', () => t('noName'), true); return; }
+  const body = {
+    magnification: Math.round(Number($('set-size').value)),
+    delay: Math.round(Number($('set-delay').value) * 10),
+    text_colour: chosenColour('set-fg'),
+    background_colour: chosenColour('set-bg'),
+  };
+  const response = await api('PUT', '/api/settings/' + encodeURIComponent(name), body);
+  await sayAnswer('set-message', response, name, 'bad_settings');
+  loadFiles();
+}
+
+// ---------------------------------------------------------------- the emergency message
+
+async function loadAlert() {
+  const response = await api('GET', '/api/alert');
+  document.querySelector('[data-tab=alert]').hidden = response.status === 404;
+  if (!response.ok) { state.alert = null; return; }
+  state.alert = await response.text();
+  if (!$('alert-text').value || document.activeElement !== $('alert-text')) {
+    if (state.alert) $('alert-text').value = state.alert;
+  }
+  renderAlert();
+  renderStatus();
+}
+function renderAlert() {
+  $('alert-state').textContent = state.alert === null ? '' : state.alert.trim() ? t('alertOn') : t('alertOff');
+  $('alert-state').className = state.alert && state.alert.trim() ? 'mode mode-alert' : '';
+}
+
+async function showAlert() {
+  const text = $('alert-text').value;
+  if (!text.trim()) { say('alert-message', () => t('alertEmpty'), true); return; }
+  const response = await api('PUT', '/api/alert', text, 'text/plain; charset=utf-8');
+  if (response.ok) say('alert-message', () => t('alertShown'));
+  else { const found = await refusalOf(response); say('alert-message', () => t('notSaved', words(found)), true); }
+  loadAlert();
+}
+async function endAlert() {
+  const response = await api('DELETE', '/api/alert');
+  if (response.ok) say('alert-message', () => t('alertEnded'));
+  else { const found = await refusalOf(response); say('alert-message', () => t('notDone', words(found)), true); }
+  loadAlert();
+}
+async function previewAlert() {
+  const text = $('alert-text').value;
+  if (!text.trim()) { say('alert-message', () => t('alertEmpty'), true); return; }
+  const response = await api('POST', '/api/preview', pagesOf(text)[0], 'text/plain; charset=utf-8');
+  if (!response.ok) { const found = await refusalOf(response); say('alert-message', () => t('notDone', words(found)), true); return; }
+  $('alert-picture').src = '/api/preview.png?n=' + Date.now();
+  $('alert-picture').hidden = false;
+  say('alert-message', () => t('previewOf', 1, pagesOf(text).length));
+}
+
+// ---------------------------------------------------------------- the journal
+
+async function loadJournal() {
+  const day = $('journal-day').value;
+  let path = '/api/journal';
+  // The server gives the newest entries after `since`: from the day before's last second on.
+  if (day) {
+    const before = new Date(day + 'T00:00:00');
+    before.setSeconds(before.getSeconds() - 1);
+    path += '?since=' + encodeURIComponent(clockText(before));
+  }
+  const response = await api('GET', path);
+  document.querySelector('[data-tab=journal]').hidden = response.status === 404;
+  if (!response.ok) {
+    const found = await refusalOf(response);
+    say('journal-message', () => words(found), true);
+    return;
+  }
+  state.journal = (await response.json()).filter((e) => e && typeof e === 'object').reverse();
+  state.journalPage = 0;
+  renderJournal();
+}
+
+function journalShown() {
+  const day = $('journal-day').value;
+  const file = $('journal-file').value.trim().toUpperCase();
+  return state.journal.filter((e) => (!day || journalTime(e.time).startsWith(day)) &&
+    (!file || String(e.news || '').toUpperCase().includes(file)));
+}
+
+function stoodSeconds(e) { return typeof e.shown_ms === 'number' ? decimal(e.shown_ms / 1000) : ''; }
+
+function renderJournal() {
+  const shown = journalShown();
+  const pages = Math.max(1, Math.ceil(shown.length / JOURNAL_PAGE_ROWS));
+  state.journalPage = Math.min(state.journalPage, pages - 1);
+  const from = state.journalPage * JOURNAL_PAGE_ROWS;
+  const body = $('journal-body');
+  body.textContent = '';
+  for (const e of shown.slice(from, from + JOURNAL_PAGE_ROWS)) {
+    const row = body.insertRow();
+    cell(row, journalTime(e.time), t('time'));
+    cell(row, baseName(e.programme), t('programme'));
+    cell(row, e.news || '', t('file'));
+    cell(row, e.page === undefined ? '' : String(e.page), t('page'));
+    cell(row, stoodSeconds(e), t('stood'));
+    cell(row, e.words || '', t('words'));
+  }
+  $('journal-page').textContent = t('journalPage', state.journalPage + 1, pages);
+  $('journal-before').disabled = state.journalPage === 0;
+  $('journal-after').disabled = state.journalPage >= pages - 1;
+  const to = Math.min(from + JOURNAL_PAGE_ROWS, shown.length);
+  say('journal-message', () => t('entries', shown.length, from + 1, to));
+}
+
+// The lines shown, as a CSV file: times as the table writes them, seconds as numbers.
+function exportJournal() {
+  const quote = (v) => '"' + String(v === undefined || v === null ? '' : v).replace(/"/g, '""') + '"';
+  const lines = [['time', 'programme', 'news', 'page', 'shown_s', 'words'].join(',')];
+  for (const e of journalShown()) {
+    const seconds = typeof e.shown_ms === 'number' ? (e.shown_ms / 1000).toFixed(1) : '';
+    lines.push([journalTime(e.time), baseName(e.programme), e.news, e.page, seconds, e.words].map(quote).join(','));
+  }
+  const blob = new Blob(['\ufeff' + lines.join('\r\n') + '\r\n'], { type: 'text/csv;charset=utf-8' });
+  const link = document.createElement('a');
+  link.href = URL.createObjectURL(blob);
+  link.download = 'journal-' + ($('journal-day').value || clockText(new Date()).slice(0, 10)) + '.csv';
+  document.body.append(link);
+  link.click();
+  link.remove();
+  setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+  const file = link.download;
+  say('journal-message', () => t('exported', file));
+}
+
+// ---------------------------------------------------------------- start
+
+function renderAll() {
+  renderStatus();
+  renderFiles();
+  renderProgramme();
+  renderJournal();
+  renderWeek();
+  renderAlert();
+  renderPreviewPager();
+  if ($('news-text').value) showPageCount();
+}
+
+function wire() {
   $('lang').onclick = () => { lang = lang === 'vi' ? 'en' : 'vi'; localStorage.setItem('kovane-lang', lang); applyTexts(); };
   $('login').onsubmit = login;
   $('logout').onclick = logout;
-  $('stop').onclick = () => action('/api/run/stop');
-  $('start').onclick = () => action('/api/run/start');
-  $('next').onclick = () => action('/api/page/next');
+  document.querySelectorAll('#tabs button').forEach((b) => { b.onclick = () => showTab(b.dataset.tab); });
+  $('stop').onclick = () => action('/api/run/stop', 'stop');
+  $('start').onclick = () => action('/api/run/start', 'start');
+  $('next').onclick = () => action('/api/page/next', 'next');
   $('keys-form').onsubmit = pressKeys;
-  $('news-load').onclick = loadNews;
+  $('news-load').onclick = () => loadNews();
   $('news-save').onclick = saveNews;
-  $('news-delete').onclick = deleteNews;
+  $('news-delete').onclick = () => deleteNews($('news-name').value.trim(), 'news-message');
   $('news-preview').onclick = previewNews;
   $('news-page-end').onclick = insertPageEnd;
-  $('news-upload').onchange = async (e) => {
-    const file = e.target.files[0];
-    if (!file) return;
-    $('news-text').value = toEditor(await file.text());
-    if (!$('news-name').value) $('news-name').value = file.name;
-  };
+  $('news-text').oninput = showPageCount;
+  $('preview-before').onclick = () => previewPage(state.previewAt - 1);
+  $('preview-after').onclick = () => previewPage(state.previewAt + 1);
   $('prog-name').onchange = loadProgramme;
-  $('prog-add').onclick = () => { if ($('prog-add-name').value) $('prog-list').append(programmeRow($('prog-add-name').value)); };
+  $('prog-add').onclick = addToProgramme;
   $('prog-save').onclick = saveProgramme;
+  $('schedule-text').oninput = checkSchedule;
   $('schedule-save').onclick = saveSchedule;
+  $('set-load').onclick = loadSettings;
+  $('set-save').onclick = saveSettings;
+  $('set-size').oninput = showSample;
+  $('set-delay').oninput = showSample;
+  $('alert-show').onclick = showAlert;
+  $('alert-end').onclick = endAlert;
+  $('alert-preview').onclick = previewAlert;
+  $('upload').onchange = async (e) => { await upload([...e.target.files]); e.target.value = ''; };
+  const drop = $('drop');
+  drop.ondragover = (e) => { e.preventDefault(); drop.classList.add('over'); };
+  drop.ondragleave = () => drop.classList.remove('over');
+  drop.ondrop = (e) => { e.preventDefault(); drop.classList.remove('over'); upload([...e.dataTransfer.files]); };
   $('journal-load').onclick = loadJournal;
+  $('journal-file').oninput = () => { state.journalPage = 0; renderJournal(); };
+  $('journal-csv').onclick = exportJournal;
+  $('journal-before').onclick = () => { state.journalPage--; renderJournal(); };
+  $('journal-after').onclick = () => { state.journalPage++; renderJournal(); };
+  $('confirm-yes').onclick = () => $('confirm').close('yes');
+  $('confirm-no').onclick = () => $('confirm').close('no');
+  document.addEventListener('visibilitychange', () => { if (document.hidden) stopPolling(); else startPolling(); });
+}
+
+async function start() {
+  wire();
+  applyTexts();
   const response = await api('GET', '/api/session');
   if (response.ok) showConsole(await response.json()); else showLogin();
 }
