@@ -10,7 +10,7 @@ set -euo pipefail
 B=$(cd "${1:-build}" && pwd)
 SECS=${2:-30}
 SRC=$(cd "$(dirname "$0")/.." && pwd)
-[ -x "$B/kovane" ] || { echo "bench-page-turn: build first (make build)"; exit 1; }
+[ -x "$B/kovane" ] && [ -x "$B/kovane-passwd" ] || { echo "bench-page-turn: build first (make build)"; exit 1; }
 command -v Xvfb >/dev/null || { echo "bench-page-turn: Xvfb is missing (scripts/deps.sh installs it)"; exit 1; }
 
 # shellcheck source=scripts/xvfb.sh
