@@ -18,18 +18,18 @@ std::vector<uint8_t> MixedLetters() {
 }
 
 void BM_PageDraw(benchmark::State& state) {
-  using kovane::g;
-  g = kovane::StartUpState();
-  platform::machine = platform::Machine{};
+  using sys::g;
+  g = sys::StartUpState();
+  machine::machine = machine::Machine{};
   g.CharSize = static_cast<int16_t>(state.range(0));
-  kovane::InitSystem();
+  sys::InitSystem();
   const std::vector<uint8_t> bytes = MixedLetters();
   size_t next = 0;
   for (auto _ : state) {
     for (g.LineNo = 1; g.LineNo <= g.TextLen; ++g.LineNo) {
       for (g.CharNo = 1; g.CharNo <= g.TextWidth; ++g.CharNo) {
-        kovane::GetCharPos();
-        kovane::PutAccentedChar(bytes[next]);
+        sys::GetCharPos();
+        sys::PutAccentedChar(bytes[next]);
         if (++next == bytes.size()) next = 0;
       }
     }

@@ -8,7 +8,7 @@
 namespace {
 
 void EnterGraphics() {
-  platform::machine = platform::Machine{};
+  machine::machine = machine::Machine{};
   int driver = bgi::VGA, mode = bgi::VGAHI;
   bgi::initgraph(&driver, &mode, "");
 }
@@ -18,9 +18,9 @@ void BM_FullClear(benchmark::State& state) {
   bgi::setviewport(0, 0, 639, 479, 0);
   for (auto _ : state) {
     bgi::clearviewport();
-    benchmark::DoNotOptimize(platform::machine.fb.pixels[479][639]);
+    benchmark::DoNotOptimize(machine::machine.fb.pixels[479][639]);
   }
-  state.SetBytesProcessed(state.iterations() * platform::kScreenWidth * platform::kScreenHeight);
+  state.SetBytesProcessed(state.iterations() * machine::kScreenWidth * machine::kScreenHeight);
 }
 BENCHMARK(BM_FullClear);
 
@@ -32,7 +32,7 @@ void BM_Font0CharSize4(benchmark::State& state) {
   for (auto _ : state) {
     const char text[2] = {letters[i++ % (sizeof letters - 1)], 0};
     bgi::outtextxy(16, 96, text);
-    benchmark::DoNotOptimize(platform::machine.fb.pixels[96][16]);
+    benchmark::DoNotOptimize(machine::machine.fb.pixels[96][16]);
   }
 }
 BENCHMARK(BM_Font0CharSize4);
@@ -42,7 +42,7 @@ void BM_ThickLine100(benchmark::State& state) {
   bgi::setlinestyle(bgi::SOLID_LINE, 0, bgi::THICK_WIDTH);
   for (auto _ : state) {
     bgi::line(100, 200, 199, 237);  // 100 pixels along its major axis
-    benchmark::DoNotOptimize(platform::machine.fb.pixels[200][100]);
+    benchmark::DoNotOptimize(machine::machine.fb.pixels[200][100]);
   }
 }
 BENCHMARK(BM_ThickLine100);
@@ -52,7 +52,7 @@ void BM_ThickArcRadius8(benchmark::State& state) {
   bgi::setlinestyle(bgi::SOLID_LINE, 0, bgi::THICK_WIDTH);
   for (auto _ : state) {
     bgi::arc(320, 240, 190, 350, 8);  // the breve at magnification 4
-    benchmark::DoNotOptimize(platform::machine.fb.pixels[248][320]);
+    benchmark::DoNotOptimize(machine::machine.fb.pixels[248][320]);
   }
 }
 BENCHMARK(BM_ThickArcRadius8);

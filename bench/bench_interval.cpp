@@ -20,12 +20,12 @@ constexpr int kPages = 100;
 constexpr double kNominalMs = 100.0;  // (page time 0 + 1) ticks of 100 ms
 
 struct Timer {
-  platform::Host* host = nullptr;
+  machine::Host* host = nullptr;
   std::vector<int64_t> shown_ms;
   static void OnPage(void* self) {
     auto* t = static_cast<Timer*>(self);
     t->shown_ms.push_back(t->host->NowMs());
-    if (t->shown_ms.size() > kPages) platform::machine.kbd.queue.Offer(0x011B);  // Esc
+    if (t->shown_ms.size() > kPages) machine::machine.kbd.queue.Offer(0x011B);  // Esc
   }
 };
 
@@ -47,27 +47,27 @@ std::string MakeProgramme() {
 void BM_PageInterval(benchmark::State& state) {
   const std::string prog = MakeProgramme();
   for (auto _ : state) {
-    kovane::g = kovane::StartUpState();
-    platform::machine = platform::Machine{};
-    kovane::g.iDelay = 0;  // the page waits take no time: the run's own work is measured
-    kovane::g.BGpalcol = 0;
-    kovane::g.FGpalcol = 63;
-    kovane::g.bsProg = platform::OpenText(prog.c_str());
-    platform::headless::HeadlessOptions options;
-    options.clock = platform::headless::ClockKind::Real;
-    platform::headless::HeadlessHost host(platform::headless::Script{}, options);
-    platform::SetHost(&host);
+    sys::g = sys::StartUpState();
+    machine::machine = machine::Machine{};
+    sys::g.iDelay = 0;  // the page waits take no time: the run's own work is measured
+    sys::g.BGpalcol = 0;
+    sys::g.FGpalcol = 63;
+    sys::g.bsProg = machine::OpenText(prog.c_str());
+    hosts::headless::HeadlessOptions options;
+    options.clock = hosts::headless::ClockKind::Real;
+    hosts::headless::HeadlessHost host(hosts::headless::Script{}, options);
+    machine::SetHost(&host);
     Timer timer;
     timer.host = &host;
-    kovane::RunObserver observer;
+    sys::RunObserver observer;
     observer.page_shown = &Timer::OnPage;
     observer.context = &timer;
-    kovane::SetRunObserver(&observer);
-    kovane::StartRun();
-    kovane::SetRunObserver(nullptr);
-    platform::SetHost(nullptr);
-    if (kovane::g.bsNews) std::fclose(kovane::g.bsNews);
-    platform::CloseText(kovane::g.bsProg);
+    sys::SetRunObserver(&observer);
+    sys::StartRun();
+    sys::SetRunObserver(nullptr);
+    machine::SetHost(nullptr);
+    if (sys::g.bsNews) std::fclose(sys::g.bsNews);
+    machine::CloseText(sys::g.bsProg);
 
     const auto& t = timer.shown_ms;
     if (t.size() < kPages + 1) {

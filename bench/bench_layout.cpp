@@ -36,25 +36,25 @@ void BM_LayoutNews(benchmark::State& state) {
   const std::string text = BenchNews(20000);
   int64_t pages = 0;
   for (auto _ : state) {
-    kovane::g = kovane::StartUpState();
-    platform::machine = platform::Machine{};
-    kovane::g.CharSize = static_cast<int16_t>(state.range(0));
-    kovane::InitSystem();
+    sys::g = sys::StartUpState();
+    machine::machine = machine::Machine{};
+    sys::g.CharSize = static_cast<int16_t>(state.range(0));
+    sys::InitSystem();
     size_t pos = 0;
     while (pos < text.size()) {
-      pos += static_cast<size_t>(kovane::ShowOneLine(
-          kovane::g.TextWidth, static_cast<int16_t>(text.size() - pos), text.c_str() + pos));
-      if (kovane::g.fNewPage) {
+      pos += static_cast<size_t>(sys::ShowOneLine(
+          sys::g.TextWidth, static_cast<int16_t>(text.size() - pos), text.c_str() + pos));
+      if (sys::g.fNewPage) {
         // The page wait's clearing of the text area, without the wait.
         ++pages;
-        kovane::g.LineNo = 1;
-        kovane::g.fNewPage = 0;
+        sys::g.LineNo = 1;
+        sys::g.fNewPage = 0;
         bgi::setviewport(0, 36, 639, 479, 0);
         bgi::clearviewport();
         bgi::setviewport(0, 0, 639, 479, 0);
       }
     }
-    benchmark::DoNotOptimize(platform::machine.fb.pixels[200][200]);
+    benchmark::DoNotOptimize(machine::machine.fb.pixels[200][200]);
   }
   state.counters["pages_per_second"] =
       benchmark::Counter(static_cast<double>(pages), benchmark::Counter::kIsRate);

@@ -13,16 +13,16 @@
 #include "system/display/screen.h"
 #include "machine/graphics/graphics.h"
 #include "machine/machine.h"
-#include "hosts/picture/png.h"
+#include "formats/png_file.h"
 
 namespace {
 
 // The first page of plain and accented words at a magnification, as the run shows it.
 void LayOutPage(int16_t size) {
-  kovane::g = kovane::StartUpState();
-  platform::machine = platform::Machine{};
-  kovane::g.CharSize = size;
-  kovane::InitSystem();
+  sys::g = sys::StartUpState();
+  machine::machine = machine::Machine{};
+  sys::g.CharSize = size;
+  sys::InitSystem();
   bgi::setpalette(15, 63);
   std::string text;
   uint32_t state = 7;
@@ -34,22 +34,20 @@ void LayOutPage(int16_t size) {
     if (r % 7 == 0) text += ' ';
   }
   size_t pos = 0;
-  while (pos < text.size() && !kovane::g.fNewPage)
-    pos += static_cast<size_t>(kovane::ShowOneLine(
-        kovane::g.TextWidth, static_cast<int16_t>(text.size() - pos), text.c_str() + pos));
+  while (pos < text.size() && !sys::g.fNewPage)
+    pos += static_cast<size_t>(sys::ShowOneLine(
+        sys::g.TextWidth, static_cast<int16_t>(text.size() - pos), text.c_str() + pos));
 }
 
 void BM_PngEncode(benchmark::State& state) {
   LayOutPage(static_cast<int16_t>(state.range(0)));
-  const platform::PngDeflate how{static_cast<int>(state.range(1)),
-                                 static_cast<int>(state.range(2))};
+  const formats::PngDeflate how{static_cast<int>(state.range(1)), static_cast<int>(state.range(2))};
   uint32_t rgb[16];
-  for (int i = 0; i < 16; ++i)
-    rgb[i] = platform::HardwareRgb(platform::machine.fb.palette.colors[i]);
+  for (int i = 0; i < 16; ++i) rgb[i] = machine::HardwareRgb(machine::machine.fb.palette.colors[i]);
   std::vector<uint8_t> file;
   for (auto _ : state) {
-    if (!platform::EncodeIndexedPng(platform::kScreenWidth, platform::kScreenHeight,
-                                    &platform::machine.fb.pixels[0][0], rgb, &file, how))
+    if (!formats::EncodeIndexedPng(machine::kScreenWidth, machine::kScreenHeight,
+                                   &machine::machine.fb.pixels[0][0], rgb, &file, how))
       state.SkipWithError("encoding failed");
     benchmark::DoNotOptimize(file.data());
   }

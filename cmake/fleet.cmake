@@ -10,7 +10,8 @@ list(REMOVE_ITEM fleet_srcs ${CMAKE_SOURCE_DIR}/src/remote/fleet/fleet_config.cp
 add_library(kovane_fleet STATIC ${fleet_srcs})
 target_include_directories(kovane_fleet PUBLIC ${CMAKE_SOURCE_DIR}/src)
 # The board's commands (board_sink.cpp) write the alert as the web console does, with the
-# board's file helpers (kovane_remote_files), not the console's HTTP and crypto libraries.
+# board's file helpers (kovane_formats, through kovane_remote_files, which holds the fleet's
+# credentials reader), not the console's HTTP and crypto libraries.
 target_link_libraries(kovane_fleet PUBLIC kovane_board_link Threads::Threads
   PRIVATE kovane_remote_files PkgConfig::MOSQUITTO nlohmann_json::nlohmann_json)
 

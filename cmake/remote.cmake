@@ -1,7 +1,7 @@
 # ---------------------------------------------------------------- remote services
 # The web console: a library of its own that needs only the board link, the news converter and
-# Debian's libmicrohttpd, libsodium and nlohmann-json, and the screenshots' PNG encoder for the
-# screen it serves; kovane-passwd.
+# Debian's libmicrohttpd, libsodium and nlohmann-json, and the board's file formats (its files,
+# the PNG encoder for the screen it serves); kovane-passwd.
 pkg_check_modules(MICROHTTPD REQUIRED IMPORTED_TARGET libmicrohttpd)
 pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
 find_package(nlohmann_json 3 REQUIRED)
@@ -21,22 +21,21 @@ add_custom_command(OUTPUT ${GEN}/web_page.cpp
 # executable links. The rest of the console goes into the remote module (remote_module.cmake).
 # The fleet's credentials reader is among them: the console keeps the files it names from
 # being served, without the MQTT library.
-set(remote_file_srcs ${CMAKE_SOURCE_DIR}/src/remote/web/board_files.cpp
-  ${CMAKE_SOURCE_DIR}/src/remote/web/journal.cpp ${CMAKE_SOURCE_DIR}/src/remote/web/names.cpp
+set(remote_file_srcs ${CMAKE_SOURCE_DIR}/src/remote/web/journal.cpp ${CMAKE_SOURCE_DIR}/src/remote/web/names.cpp
   ${CMAKE_SOURCE_DIR}/src/remote/fleet/fleet_config.cpp)
 add_library(kovane_remote_files STATIC ${remote_file_srcs})
 target_include_directories(kovane_remote_files PUBLIC ${CMAKE_SOURCE_DIR}/src)
-target_link_libraries(kovane_remote_files PUBLIC kovane_text kovane_formats kovane_machine_dosfs
+target_link_libraries(kovane_remote_files PUBLIC kovane_text kovane_formats
   PRIVATE nlohmann_json::nlohmann_json)
 
 file(GLOB remote_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/remote/web/*.cpp)
 list(REMOVE_ITEM remote_srcs ${remote_file_srcs})
 add_library(kovane_remote STATIC ${remote_srcs} ${GEN}/web_page.cpp)
 target_include_directories(kovane_remote PUBLIC ${CMAKE_SOURCE_DIR}/src)
-target_link_libraries(kovane_remote PUBLIC kovane_remote_files kovane_board_link kovane_text kovane_machine_conio PkgConfig::MICROHTTPD PkgConfig::SODIUM nlohmann_json::nlohmann_json
-  kovane_hosts_picture Threads::Threads)
+target_link_libraries(kovane_remote PUBLIC kovane_remote_files kovane_board_link kovane_text PkgConfig::MICROHTTPD PkgConfig::SODIUM nlohmann_json::nlohmann_json
+  kovane_formats Threads::Threads)
 # All of them go into the remote module too.
-set_target_properties(kovane_remote_files kovane_remote kovane_board_link kovane_machine_conio
+set_target_properties(kovane_remote_files kovane_remote kovane_board_link
   PROPERTIES POSITION_INDEPENDENT_CODE ON)
 
 add_executable(kovane-passwd src/remote/passwd/main.cpp)

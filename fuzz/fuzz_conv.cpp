@@ -22,22 +22,22 @@ void Require(bool condition) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   static const char* const kCharsets[] = {"", "VISCII", "CP1258", "TCVN5712-1"};
-  conv::Options o;
-  o.direction = (data[0] & 1) ? conv::Direction::Decode : conv::Direction::Encode;
+  text::Options o;
+  o.direction = (data[0] & 1) ? text::Direction::Decode : text::Direction::Encode;
   o.charset = kCharsets[(data[0] >> 1) & 3];
   o.replace = (data[0] & 8) != 0;
   o.crlf = (data[0] & 16) != 0;
   const std::string input(reinterpret_cast<const char*>(data + 1), size - 1);
-  const conv::Outcome r = conv::Convert(input, o);
+  const text::Outcome r = text::Convert(input, o);
   Require(r.ok || (!r.error.empty() && r.output.empty()));
   if (!r.ok || !o.charset.empty()) return 0;
 
-  conv::Options back;
+  text::Options back;
   back.direction =
-      o.direction == conv::Direction::Encode ? conv::Direction::Decode : conv::Direction::Encode;
-  const conv::Outcome b = conv::Convert(r.output, back);
+      o.direction == text::Direction::Encode ? text::Direction::Decode : text::Direction::Encode;
+  const text::Outcome b = text::Convert(r.output, back);
   // What was encoded decodes; decoded text encodes back to the very bytes it came from.
   Require(b.ok);
-  if (o.direction == conv::Direction::Decode && !o.replace && !o.crlf) Require(b.output == input);
+  if (o.direction == text::Direction::Decode && !o.replace && !o.crlf) Require(b.output == input);
   return 0;
 }

@@ -13,11 +13,11 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string payload(reinterpret_cast<const char*>(data), size);
-  const fleet::CommandMessage message = fleet::ParseCommand(payload);
+  const remote::fleet::CommandMessage message = remote::fleet::ParseCommand(payload);
   Check(message.command.has_value() == message.error.empty());
-  if (message.command && message.command->kind == fleet::CommandKind::Alert)
+  if (message.command && message.command->kind == remote::fleet::CommandKind::Alert)
     Check(!message.command->text.empty());
-  if (message.command && message.command->kind != fleet::CommandKind::Alert)
+  if (message.command && message.command->kind != remote::fleet::CommandKind::Alert)
     Check(message.command->text.empty());
 
   const nlohmann::json id = nlohmann::json::parse(message.id, nullptr, false);
@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } replies[] = {{true, ""}, {false, message.error}};
   for (const auto& r : replies) {
     const nlohmann::json reply = nlohmann::json::parse(
-        fleet::ReplyJson(message.id, "b1", r.taken, r.reason), nullptr, false);
+        remote::fleet::ReplyJson(message.id, "b1", r.taken, r.reason), nullptr, false);
     Check(reply.is_object() && reply["board"] == "b1" && reply["id"] == id);
     Check(reply["ok"] == r.taken);
     Check(r.taken ? !reply.contains("reason") : reply["reason"] == r.reason);

@@ -45,21 +45,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::fwrite(data, 1, size, f);
   std::fclose(f);
 
-  kovane::g = kovane::State{};
-  platform::machine = platform::Machine{};
+  sys::g = sys::State{};
+  machine::machine = machine::Machine{};
   if (::chdir(Work().path.c_str()) != 0) return 0;
-  kovane::LoadFont(kovane::g.FontTable);
+  sys::LoadFont(sys::g.FontTable);
   if (::chdir(Work().home.c_str()) != 0) std::abort();
   const size_t used = size < 4096 ? size : 4096;
-  if (std::memcmp(kovane::g.FontTable, data, used) != 0) std::abort();
+  if (std::memcmp(sys::g.FontTable, data, used) != 0) std::abort();
   for (size_t i = used; i < 4096; ++i)
-    if (kovane::g.FontTable[i] != 0) std::abort();
+    if (sys::g.FontTable[i] != 0) std::abort();
 
-  kovane::SetVietFont(kovane::g.FontTable);
+  sys::SetVietFont(sys::g.FontTable);
   bool any = false;
   for (size_t i = 0; i < used; ++i) any = any || data[i] != 0;
   // A table with a glyph in it is shown; one without leaves the built-in font in place.
-  const uint8_t* shown = any ? kovane::g.FontTable : &fonts::kFont8x16[0][0];
-  if (std::memcmp(platform::machine.text.font, shown, 4096) != 0) std::abort();
+  const uint8_t* shown = any ? sys::g.FontTable : &machine::kFont8x16[0][0];
+  if (std::memcmp(machine::machine.text.font, shown, 4096) != 0) std::abort();
   return 0;
 }

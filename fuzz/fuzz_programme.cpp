@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t i = 0; i < file.bytes.size() && file.bytes[i] != 26; ++i)
     if (file.bytes[i] != '\r') expected += file.bytes[i];
 
-  platform::TextStream* s = platform::OpenText(ScratchFile().c_str());
+  machine::TextStream* s = machine::OpenText(ScratchFile().c_str());
   if (!s) std::abort();
   // A NUL of the file hides the rest of its piece from a C string: such files are only read.
   const bool checkable = n > 1 && expected.find('\0') == std::string::npos;
@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string got;
     std::vector<char> buffer(static_cast<size_t>(n) + 1, '\x7f');
     for (size_t calls = 0; calls <= expected.size() + 1; ++calls) {
-      const char* piece = platform::TextGets(buffer.data(), n, s);
+      const char* piece = machine::TextGets(buffer.data(), n, s);
       if (buffer[static_cast<size_t>(n)] != '\x7f') std::abort();  // nothing past the buffer
       if (!piece || !checkable) break;
       const size_t len = std::strlen(piece);
@@ -48,9 +48,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::abort();
       got.append(piece, len);
     }
-    if (checkable && (got != expected || !platform::TextEof(s))) std::abort();
-    platform::TextRewind(s);
+    if (checkable && (got != expected || !machine::TextEof(s))) std::abort();
+    machine::TextRewind(s);
   }
-  platform::CloseText(s);
+  machine::CloseText(s);
   return 0;
 }

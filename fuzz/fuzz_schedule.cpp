@@ -36,9 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(!s.default_blank || s.default_programme.empty());
   for (int weekday = 0; weekday < 7; ++weekday) {
     for (int minute = 0; minute < 1440; minute += 7) {
-      const schedule::InForce in_force = schedule::ProgrammeAt(s, {weekday, minute});
-      Check(schedule::SameShow(in_force, in_force));
-      if (in_force.source == schedule::Source::Rule) {
+      const sys::InForce in_force = sys::ProgrammeAt(s, {weekday, minute});
+      Check(sys::SameShow(in_force, in_force));
+      if (in_force.source == sys::Source::Rule) {
         Check(in_force.rule >= 0 && static_cast<size_t>(in_force.rule) < s.rules.size());
         Check(in_force.line == s.rules[static_cast<size_t>(in_force.rule)].line);
       } else {

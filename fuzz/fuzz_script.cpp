@@ -19,16 +19,16 @@ int CountLines(std::string_view text) {
   return lines;
 }
 
-void TypeInto(const platform::headless::Script& script) {
-  platform::machine = platform::Machine{};
+void TypeInto(const hosts::headless::Script& script) {
+  machine::machine = machine::Machine{};
   // Room is kept for the Enter below.
   for (const auto& event : script.events)
-    if (event.kind == platform::headless::ScriptEvent::Kind::Key &&
-        platform::machine.kbd.queue.Size() + 1 < platform::kKeyPortCapacity)
-      platform::machine.kbd.queue.Offer(event.key);
-  platform::machine.kbd.queue.Offer(0x1C0D);  // every line ends, so gets never blocks
+    if (event.kind == hosts::headless::ScriptEvent::Kind::Key &&
+        machine::machine.kbd.queue.Size() + 1 < machine::kKeyPortCapacity)
+      machine::machine.kbd.queue.Offer(event.key);
+  machine::machine.kbd.queue.Offer(0x1C0D);  // every line ends, so gets never blocks
   char buffer[12];
-  while (!platform::machine.kbd.queue.Empty()) {
+  while (!machine::machine.kbd.queue.Empty()) {
     std::memset(buffer, 0x55, sizeof buffer);
     dos::gets(buffer, 8);
     if (std::strlen(buffer) > 7 || buffer[8] != 0x55) std::abort();
@@ -39,18 +39,18 @@ void TypeInto(const platform::headless::Script& script) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  platform::headless::Script script;
-  platform::headless::ScriptError error;
+  hosts::headless::Script script;
+  hosts::headless::ScriptError error;
   const int lines = CountLines(text);
-  if (!platform::headless::ParseScript(text, "fuzz", &script, &error)) {
+  if (!hosts::headless::ParseScript(text, "fuzz", &script, &error)) {
     if (error.line < 1 || error.line > lines || error.reason.empty()) std::abort();
     return 0;
   }
   int64_t previous = 0;
   for (const auto& event : script.events) {
     if (event.at_ms < previous || event.line < 1 || event.line > lines) std::abort();
-    const bool picture = event.kind == platform::headless::ScriptEvent::Kind::Shot ||
-                         event.kind == platform::headless::ScriptEvent::Kind::Text;
+    const bool picture = event.kind == hosts::headless::ScriptEvent::Kind::Shot ||
+                         event.kind == hosts::headless::ScriptEvent::Kind::Text;
     if (picture && event.path.empty()) std::abort();
     previous = event.at_ms;
   }

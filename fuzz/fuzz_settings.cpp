@@ -21,20 +21,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::fwrite(data, 1, size, f);
   std::fclose(f);
 
-  kovane::g = kovane::StartUpState();
-  platform::machine = platform::Machine{};
-  kovane::State& g = kovane::g;
+  sys::g = sys::StartUpState();
+  machine::machine = machine::Machine{};
+  sys::State& g = sys::g;
   std::string name = ScratchFile();
-  const int16_t applied = kovane::GetDacTinh(name.data());
+  const int16_t applied = sys::GetDacTinh(name.data());
 
   if (size < 6) {
     if (applied != 0) std::abort();
   } else {
-    const kovane::SettingsRecord r = kovane::DecodeSettings(data);
+    const sys::SettingsRecord r = sys::DecodeSettings(data);
     uint8_t again[6];
-    kovane::EncodeSettings(r, again);
+    sys::EncodeSettings(r, again);
     if (std::memcmp(again, data, 6) != 0) std::abort();
-    if (applied != (kovane::SettingsUsable(r) ? 1 : 0)) std::abort();
+    if (applied != (sys::SettingsUsable(r) ? 1 : 0)) std::abort();
   }
   if (applied) {
     if (g.CharSize < 1 || g.CharSize > 8 || g.FGColor > 15 || g.BGColor > 15) std::abort();

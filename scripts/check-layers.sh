@@ -2,11 +2,12 @@
 # Fails on an include that points up or sideways across the layers, naming the file and line.
 # Calls go down only: app -> system -> machine; the hosts implement machine/host.h; text, at
 # the bottom, is used by the programs, the machine's files (news in UTF-8), the hosts and
-# remote. formats, just above text, holds the grammars of the board's files (schedule,
-# programme, settings record): the system reads its files by them and remote checks the files
-# it writes by them, so both sides share one reader; it includes text only. Remote feeds the machine's keyboard and so takes its table of keys, writes the board's
-# files as the machine replaces them, and serves the screen as the screenshots' PNG encoder
-# writes it, nothing more.
+# remote. formats, just above text, holds the board's files as bytes: the grammars of the
+# schedule, the programme and the settings record, whole-file replacement and the services'
+# text files, the names of keys that scripts and requests press, PNG pictures, the folder of
+# a path. The system, the machine, the hosts and remote all read or write those files, so each
+# thing has one copy below them; formats includes text only. Remote includes nothing of the
+# machine, the hosts or the system.
 # Inside the system the subsystems have a rank, and a subsystem includes only its own headers
 # and those of lower ranks.
 # Usage: scripts/check-layers.sh [SOURCE_DIR]
@@ -27,9 +28,9 @@ system/font    2 machine/ formats/
 system/schedule 2 machine/ formats/
 system/glyph   2 machine/ formats/
 system/state   1 machine/ formats/
-machine        machine/ text/
-hosts          hosts/ machine/ text/
-remote         remote/ text/ formats/ machine/conio/key_names.h machine/dosfs/replace_file.h hosts/picture/png.h
+machine        machine/ text/ formats/
+hosts          hosts/ machine/ text/ formats/
+remote         remote/ text/ formats/
 formats        formats/ text/
 text           text/
 tools          tools/ machine/ text/

@@ -33,9 +33,9 @@ namespace {
 using namespace std::chrono;
 using Clock = steady_clock;
 
-struct QuietSink : fleet::CommandSink {
+struct QuietSink : remote::fleet::CommandSink {
   std::atomic<int> taken{0};
-  bool Execute(const fleet::Command&, std::string*) override {
+  bool Execute(const remote::fleet::Command&, std::string*) override {
     ++taken;
     return true;
   }
@@ -52,7 +52,7 @@ remote::BoardStatus RunningAt(int page) {
 struct Board {
   remote::BoardLink link;
   QuietSink sink;
-  std::unique_ptr<fleet::FleetLink> fleet;
+  std::unique_ptr<remote::fleet::FleetLink> fleet;
   int page = 0;
 };
 
@@ -114,14 +114,14 @@ int RunWorker(int first, int count, int port, const std::string& cafile, int rea
   std::vector<std::unique_ptr<Board>> fleet_boards;
   for (int i = first; i < first + count; ++i) {
     auto b = std::make_unique<Board>();
-    fleet::FleetConfig config;
+    remote::fleet::FleetConfig config;
     config.broker = {"127.0.0.1", port, true};
     config.board_id = "sim" + std::to_string(i);
     config.credentials.username = config.board_id;
     config.credentials.password = "pw-" + config.board_id;
     config.credentials.cafile = cafile;
     b->link.Publish({1, nullptr, 0, RunningAt(0)});
-    b->fleet = std::make_unique<fleet::FleetLink>(config, b->link, b->sink, quiet);
+    b->fleet = std::make_unique<remote::fleet::FleetLink>(config, b->link, b->sink, quiet);
     std::string error;
     if (!b->fleet->Start(&error)) {
       std::fprintf(stderr, "board %d: %s\n", i, error.c_str());

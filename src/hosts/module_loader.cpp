@@ -8,10 +8,10 @@
 #define KOVANE_LIBDIR "/usr/local/lib/kovane"
 #endif
 
-namespace platform {
+namespace hosts {
 
 void* OpenModule(const char* name, const char* entry, std::string* why) {
-  const std::string bin = ProgramDirectory();
+  const std::string bin = machine::ProgramDirectory();
   const std::string candidates[] = {bin + "/" + name, bin + "/../lib/kovane/" + name,
                                     std::string(KOVANE_LIBDIR) + "/" + name};
   std::string errors;
@@ -33,4 +33,4 @@ void* OpenModule(const char* name, const char* entry, std::string* why) {
   return nullptr;
 }
 
-}  // namespace platform
+}  // namespace hosts

@@ -7,7 +7,7 @@
 
 #include <string>
 
-namespace platform {
+namespace hosts {
 
 // Opens the module `name` (a file name such as "kovane-sdl.so") from the first place of the
 // search that holds a loadable copy with the symbol `entry`, and returns that symbol's address.
@@ -26,4 +26,4 @@ inline std::string ModuleDirectoryOf(const void* address) {
   return slash == std::string::npos ? "." : path.substr(0, slash);
 }
 
-}  // namespace platform
+}  // namespace hosts

@@ -2,36 +2,40 @@
 #include "hosts/nodisplay.h"
 #include "hosts/stop_signals.h"
 
+#include <poll.h>
+
 #include <chrono>
 #include <cstdio>
 #include <ctime>
 
-namespace platform {
+namespace hosts {
 namespace {
 
-class NoDisplayHost final : public Host {
+class NoDisplayHost final : public machine::Host {
  public:
   bool HasDisplay() override { return false; }
   int64_t NowMs() override {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - origin_).count();
   }
-  int64_t WallMs() override { return SystemWallMs(); }
+  int64_t WallMs() override { return machine::SystemWallMs(); }
   void WaitUntil(int64_t deadline_ms, bool) override {
+    // The stop's descriptor ends the sleep even for a signal that came just before it began.
     for (int64_t now = NowMs(); now < deadline_ms && !StopRequested(); now = NowMs()) {
       const int64_t wait = deadline_ms - now;
       const timespec span{static_cast<time_t>(wait / 1000),
                           static_cast<long>(wait % 1000) * 1000000};
-      nanosleep(&span, nullptr);
+      pollfd stop{StopSignalFd(), POLLIN, 0};
+      ppoll(&stop, 1, &span, nullptr);
     }
-    if (StopRequested()) Exit(0);
+    if (StopRequested()) machine::Exit(0);
   }
   void WaitForInput() override {
-    if (StopRequested()) Exit(0);
+    if (StopRequested()) machine::Exit(0);
     std::fputs("kovane: no display and no keyboard: nothing to wait for\n", stderr);
-    Exit(0);
+    machine::Exit(0);
   }
   void Poll() override {
-    if (StopRequested()) Exit(0);
+    if (StopRequested()) machine::Exit(0);
   }
   void Bell() override {}
 
@@ -42,6 +46,6 @@ class NoDisplayHost final : public Host {
 
 }  // namespace
 
-std::unique_ptr<Host> MakeNoDisplayHost() { return std::make_unique<NoDisplayHost>(); }
+std::unique_ptr<machine::Host> MakeNoDisplayHost() { return std::make_unique<NoDisplayHost>(); }
 
-}  // namespace platform
+}  // namespace hosts

@@ -10,7 +10,7 @@
 
 #include "machine/machine.h"
 
-namespace platform {
+namespace hosts {
 namespace {
 
 constexpr const char kModule[] = "kovane-sdl.so";
@@ -26,22 +26,24 @@ bool X11First() {
 
 }  // namespace
 
-std::unique_ptr<Host> LoadWindowHost(const WindowOptions& options, std::string* why) {
-  static const HostServices services{&machine, &StopRequested, &Exit, &ExitDisplayLost,
-                                     &RemoteTurn};
+std::unique_ptr<machine::Host> LoadWindowHost(const machine::WindowOptions& options,
+                                              std::string* why) {
+  static const machine::HostServices services{&machine::machine, &StopRequested, &machine::Exit,
+                                              &machine::ExitDisplayLost, &machine::RemoteTurn};
   if (X11First()) {  // an Xlib host that is missing or finds no usable X display leaves it to SDL
     std::string ignored;
-    auto x11 =
-        reinterpret_cast<MakeWindowHostFn>(OpenModule(kX11Module, kWindowHostEntry, &ignored));
-    if (Host* host = x11 ? x11(&options, &services) : nullptr) {
+    auto x11 = reinterpret_cast<machine::MakeWindowHostFn>(
+        OpenModule(kX11Module, machine::kWindowHostEntry, &ignored));
+    if (machine::Host* host = x11 ? x11(&options, &services) : nullptr) {
       if (why) why->clear();
-      return std::unique_ptr<Host>(host);
+      return std::unique_ptr<machine::Host>(host);
     }
   }
-  auto make = reinterpret_cast<MakeWindowHostFn>(OpenModule(kModule, kWindowHostEntry, why));
+  auto make = reinterpret_cast<machine::MakeWindowHostFn>(
+      OpenModule(kModule, machine::kWindowHostEntry, why));
   if (!make) return nullptr;
   if (why) why->clear();
-  return std::unique_ptr<Host>(make(&options, &services));
+  return std::unique_ptr<machine::Host>(make(&options, &services));
 }
 
-}  // namespace platform
+}  // namespace hosts

@@ -6,10 +6,11 @@
 
 #include "machine/host.h"
 
-namespace platform {
+namespace hosts {
 
 // The window host, or nullptr when no display can be opened or the module cannot be loaded
 // (then *why says which module was tried and why it failed; empty when there is no display).
-std::unique_ptr<Host> LoadWindowHost(const WindowOptions& options, std::string* why);
+std::unique_ptr<machine::Host> LoadWindowHost(const machine::WindowOptions& options,
+                                              std::string* why);
 
-}  // namespace platform
+}  // namespace hosts

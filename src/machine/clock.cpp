@@ -8,7 +8,7 @@ namespace dos {
 namespace {
 
 void Wait(int64_t ms) {
-  auto& host = platform::CurrentHost();
+  auto& host = machine::CurrentHost();
   host.WaitUntil(host.NowMs() + ms, false);
 }
 
@@ -19,7 +19,7 @@ void sleep(unsigned seconds) { Wait(static_cast<int64_t>(seconds) * 1000); }
 
 void gettime(struct time* t) {
   int hundredths = 0;
-  const struct tm local = platform::LocalWallTime(&hundredths);
+  const struct tm local = machine::LocalWallTime(&hundredths);
   t->ti_hour = static_cast<uint8_t>(local.tm_hour);
   t->ti_min = static_cast<uint8_t>(local.tm_min);
   t->ti_sec = static_cast<uint8_t>(local.tm_sec);
@@ -27,7 +27,7 @@ void gettime(struct time* t) {
 }
 
 void getdate(struct date* d) {
-  const struct tm local = platform::LocalWallTime();
+  const struct tm local = machine::LocalWallTime();
   d->da_year = local.tm_year + 1900;
   d->da_mon = static_cast<char>(local.tm_mon + 1);
   d->da_day = static_cast<char>(local.tm_mday);
@@ -35,7 +35,7 @@ void getdate(struct date* d) {
 
 }  // namespace dos
 
-namespace platform {
+namespace machine {
 
 struct tm LocalWallTime(int* hundredths) {
   const int64_t ms = CurrentHost().WallMs();
@@ -53,4 +53,4 @@ struct tm LocalWallTime(int* hundredths) {
   return local;
 }
 
-}  // namespace platform
+}  // namespace machine

@@ -1,12 +1,12 @@
 // The boundary between our DOS machine and whatever presents it: an SDL2 window or the
 // scripted headless host. The machine model (surface, text screen, keyboard) lives in
-// platform::Machine; a host reads it to present and writes keys and the shift state into it.
+// machine::Machine; a host reads it to present and writes keys and the shift state into it.
 #pragma once
 #include <chrono>
 #include <ctime>
 #include <cstdint>
 
-namespace platform {
+namespace machine {
 
 struct Machine;
 
@@ -50,7 +50,7 @@ class Host {
   // Sounds the bell (byte 7 written to the console). Must not block for long.
   virtual void Bell() = 0;
 
-  // Called once just before the process ends, from platform::Exit: release the window, flush
+  // Called once just before the process ends, from machine::Exit: release the window, flush
   // pending output. Must not call back into the machine's waits.
   virtual void Shutdown() {}
 
@@ -138,4 +138,4 @@ struct HostServices {
 using MakeWindowHostFn = Host* (*)(const WindowOptions* options, const HostServices* services);
 inline constexpr char kWindowHostEntry[] = "kovane_make_window_host";
 
-}  // namespace platform
+}  // namespace machine

@@ -11,7 +11,7 @@
 
 #include "machine/host.h"
 
-namespace platform {
+namespace machine {
 
 Machine machine;
 
@@ -84,4 +84,4 @@ void ExitDisplayLost() {
   ::_exit(kStatusDisplayLost);
 }
 
-}  // namespace platform
+}  // namespace machine

@@ -1,6 +1,6 @@
 // Our DOS machine's state in one record: display mode, graphics surface, text screen,
 // keyboard. Hosts present it; the BGI and conio faces in graphics.h and console.h change it.
-// Tests reset it by assigning a fresh record: `platform::machine = platform::Machine{};`.
+// Tests reset it by assigning a fresh record: `machine::machine = machine::Machine{};`.
 #pragma once
 #include <cstdint>
 
@@ -9,7 +9,7 @@
 #include "machine/graphics/framebuffer.h"
 #include "machine/graphics/graphics_state.h"
 
-namespace platform {
+namespace machine {
 
 enum class DisplayMode : uint8_t { Text, Graphics };
 
@@ -30,4 +30,4 @@ struct Machine {
 
 extern Machine machine;
 
-}  // namespace platform
+}  // namespace machine

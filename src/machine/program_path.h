@@ -7,7 +7,7 @@
 #include <climits>
 #include <string>
 
-namespace platform {
+namespace machine {
 
 // The program's file (/proc/self/exe); "" when the system cannot tell.
 inline std::string ProgramPath() {
@@ -23,4 +23,4 @@ inline std::string ProgramDirectory() {
   return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
-}  // namespace platform
+}  // namespace machine

@@ -3,13 +3,13 @@
 
 #include <vector>
 
-#include "machine/conio/key_names.h"
+#include "formats/key_names.h"
 
 namespace remote {
 namespace {
 
 // The keys as the board's own keyboard gives them (the one table of key codes).
-uint16_t Named(const char* name) { return static_cast<uint16_t>(platform::KeyCodeOfName(name)); }
+uint16_t Named(const char* name) { return static_cast<uint16_t>(formats::KeyCodeOfName(name)); }
 
 // What an operator at the board would press, by the board's mode: Space during a
 // page's wait pauses it and the next Space ends it; Esc leaves the run for the main menu, whose
@@ -27,7 +27,7 @@ const std::vector<ActionKeys>& ActionTable() {
   static const std::vector<ActionKeys> table = {
       {BoardAction::Stop, BoardMode::Running, {Named("Esc")}},
       {BoardAction::Stop, BoardMode::Paused, {Named("Space"), Named("Esc")}},
-      {BoardAction::Start, BoardMode::Menu, {platform::KeyCodeOfByte('C'), Named("Enter")}},
+      {BoardAction::Start, BoardMode::Menu, {formats::KeyCodeOfByte('C'), Named("Enter")}},
       {BoardAction::Start, BoardMode::Paused, {Named("Space")}},
       {BoardAction::Next, BoardMode::Running, {Named("Space"), Named("Space")}},
       {BoardAction::Next, BoardMode::Paused, {Named("Space")}},

@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cctype>
 
-namespace conv {
+namespace text {
 namespace {
 
 class Converter {
@@ -73,4 +73,4 @@ Recoded Recode(std::string_view input, const std::string& from, const std::strin
   return r;
 }
 
-}  // namespace conv
+}  // namespace text

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace conv {
+namespace text {
 
 // True when iconv can convert between the charset and UTF-8 both ways.
 bool CharsetKnown(const std::string& name);
@@ -24,4 +24,4 @@ struct Recoded {
 // stops the conversion; text then holds what was converted before it.
 Recoded Recode(std::string_view input, const std::string& from, const std::string& to);
 
-}  // namespace conv
+}  // namespace text

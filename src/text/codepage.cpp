@@ -6,7 +6,7 @@
 #include <array>
 #include <cstddef>
 
-namespace codepage {
+namespace text {
 namespace {
 
 // 0x80-0xFE in byte order. In each vowel the tones run acute, grave, hook, tilde, dot below;
@@ -187,4 +187,4 @@ int IllFormedLength(const char* s, std::size_t n) {
   return taken < len ? taken : 1;
 }
 
-}  // namespace codepage
+}  // namespace text

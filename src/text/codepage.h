@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-namespace codepage {
+namespace text {
 
 // The Unicode letter a code-page byte stands for: the Vietnamese letters (0x80-0xFE, the y
 // tones 0x60 and 0x7B-0x7E, the barred d 0x40 and D 0x5E) and plain ASCII for 0x20-0x7E.
@@ -43,4 +43,4 @@ int DecodeUtf8(const char* s, std::size_t n, char32_t* ch);
 // that `E1 BB` before a blank is one fault and the blank stays a blank.
 int IllFormedLength(const char* s, std::size_t n);
 
-}  // namespace codepage
+}  // namespace text

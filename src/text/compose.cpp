@@ -7,7 +7,7 @@
 
 #include "text/codepage.h"
 
-namespace conv {
+namespace text {
 namespace {
 
 constexpr char32_t kGrave = 0x0300, kAcute = 0x0301, kCircumflex = 0x0302, kTilde = 0x0303;
@@ -120,7 +120,7 @@ bool IsCombiningMark(char32_t ch) {
 }
 
 Composed Compose(char32_t base, const char32_t* marks, std::size_t mark_count) {
-  const int base_byte = base < 0x20 ? -1 : codepage::FromUnicode(base);
+  const int base_byte = base < 0x20 ? -1 : text::FromUnicode(base);
   if (base_byte < 0) return {-1, Composed::kBadBase};
   if (mark_count == 0) return {base_byte, 0};
 
@@ -146,4 +146,4 @@ Composed Compose(char32_t base, const char32_t* marks, std::size_t mark_count) {
   return {found->byte, 0};
 }
 
-}  // namespace conv
+}  // namespace text

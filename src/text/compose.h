@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace conv {
+namespace text {
 
 // True for a combining mark: a character that belongs to the letter before it rather than
 // standing on its own (the Combining Diacritical Marks blocks).
@@ -22,4 +22,4 @@ struct Composed {
 // Composes base followed by mark_count combining marks into one code-page letter.
 Composed Compose(char32_t base, const char32_t* marks, std::size_t mark_count);
 
-}  // namespace conv
+}  // namespace text

@@ -8,7 +8,7 @@
 #include "text/charset.h"
 #include "text/compose.h"
 
-namespace conv {
+namespace text {
 namespace {
 
 // The controls a news file carries: tab, line feed, form feed, carriage return, and 26, which
@@ -48,7 +48,7 @@ void PositionIn(std::string_view utf8, std::size_t offset, std::size_t& line, st
   column = 1;
   for (std::size_t i = 0; i < offset && i < utf8.size();) {
     char32_t ch = 0;
-    int len = codepage::DecodeUtf8(utf8.data() + i, utf8.size() - i, &ch);
+    int len = text::DecodeUtf8(utf8.data() + i, utf8.size() - i, &ch);
     if (len == 0) {
       len = 1;
       ch = 0xFFFD;
@@ -68,7 +68,7 @@ class Encoder {
       : in_(in),
         opt_(opt),
         r_(r),
-        replacement_(static_cast<char>(codepage::FromUnicode(opt.replacement))) {}
+        replacement_(static_cast<char>(text::FromUnicode(opt.replacement))) {}
 
   bool Run() {
     while (i_ < in_.size()) {
@@ -83,7 +83,7 @@ class Encoder {
       if (len == 0) {
         // Replacing: each maximal subpart is one character that cannot be written, taking the
         // combining marks after it along, as a letter would.
-        len = codepage::IllFormedLength(in_.data() + i_, in_.size() - i_);
+        len = text::IllFormedLength(in_.data() + i_, in_.size() - i_);
         base = 0xFFFD;
       }
       const bool first = i_ == 0;
@@ -99,7 +99,7 @@ class Encoder {
 
  private:
   int Decode(std::size_t at, char32_t& ch) const {
-    return codepage::DecodeUtf8(in_.data() + at, in_.size() - at, &ch);
+    return text::DecodeUtf8(in_.data() + at, in_.size() - at, &ch);
   }
 
   bool Control(char32_t ch) {
@@ -159,11 +159,11 @@ bool DecodeText(std::string_view in, const Options& opt, Outcome& r) {
   for (char c : in) {
     const auto b = static_cast<unsigned char>(c);
     ++column;
-    const char32_t ch = codepage::ToUnicode(b);
+    const char32_t ch = text::ToUnicode(b);
     if (ch != 0 || IsTextControl(b) || (b == 0 && opt.nul_page_end)) {
-      codepage::AppendUtf8(r.output, ch != 0 ? ch : b);
+      text::AppendUtf8(r.output, ch != 0 ? ch : b);
     } else if (opt.replace) {
-      codepage::AppendUtf8(r.output, opt.replacement);
+      text::AppendUtf8(r.output, opt.replacement);
       NoteReplaced(r, line, column);
     } else {
       r.error = At(line, column) + "byte " + Byte(b) + " is not a character of the code page";
@@ -211,7 +211,7 @@ Outcome EncodeFromCharset(std::string_view input, const Options& opt) {
 
 }  // namespace
 
-bool UsableReplacement(char32_t ch) { return ch >= 0x20 && codepage::FromUnicode(ch) >= 0x20; }
+bool UsableReplacement(char32_t ch) { return ch >= 0x20 && text::FromUnicode(ch) >= 0x20; }
 
 Outcome Convert(std::string_view input, const Options& opt) {
   Outcome r;
@@ -228,8 +228,7 @@ Outcome Convert(std::string_view input, const Options& opt) {
         std::size_t line, column;
         PositionIn(r.output, out.bad_offset, line, column);
         char32_t ch = 0;
-        codepage::DecodeUtf8(r.output.data() + out.bad_offset, r.output.size() - out.bad_offset,
-                             &ch);
+        text::DecodeUtf8(r.output.data() + out.bad_offset, r.output.size() - out.bad_offset, &ch);
         r.ok = false;
         r.error = At(line, column) + CodePoint(ch) + " cannot be written in " + opt.charset;
       } else {
@@ -241,4 +240,4 @@ Outcome Convert(std::string_view input, const Options& opt) {
   return r;
 }
 
-}  // namespace conv
+}  // namespace text

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace conv {
+namespace text {
 
 enum class Direction {
   Encode,  // UTF-8 (or the charset) to the code page
@@ -40,4 +40,4 @@ Outcome Convert(std::string_view input, const Options& options);
 // page, which every charset we convert to can also hold.
 bool UsableReplacement(char32_t ch);
 
-}  // namespace conv
+}  // namespace text

@@ -17,7 +17,7 @@ bool IsUtf8News(std::string_view bytes) {
   bool multi_byte = false;
   for (std::size_t i = 0; i < bytes.size();) {
     char32_t ch;
-    const int len = codepage::DecodeUtf8(bytes.data() + i, bytes.size() - i, &ch);
+    const int len = text::DecodeUtf8(bytes.data() + i, bytes.size() - i, &ch);
     if (len == 0) return false;
     multi_byte = multi_byte || len > 1;
     i += static_cast<std::size_t>(len);
@@ -34,13 +34,13 @@ CodePageNews NewsToCodePage(std::string_view bytes) {
 
 CodePageNews Utf8NewsToCodePage(std::string_view bytes) {
   CodePageNews news;
-  conv::Options options;
-  options.direction = conv::Direction::Encode;
+  text::Options options;
+  options.direction = text::Direction::Encode;
   options.replace = true;
   options.replacement = U'?';
   // A malformed sequence (only a file with the byte order mark can hold one here) is one '?'
   // for each maximal subpart, as the converter replaces it.
-  conv::Outcome r = conv::Convert(bytes, options);
+  text::Outcome r = text::Convert(bytes, options);
   if (!r.ok) {
     // Replacing, the converter has no failure left; should one appear, the bytes are shown as
     // they are rather than lost.

@@ -51,13 +51,18 @@ kv 10 line line.ct fast.dc; rc=$?
   ok "a looping one-line file still builds pages pass after pass (no return to the menu)" ||
   bad "one-line loop: exit $rc, shot height $(png_height line.png) $(head -c 200 line.err)"
 
+# Every run below that is stopped with a signal sent to timeout's PID uses timeout --foreground:
+# it hands the signal on once and sends no SIGCONT after it. A SIGCONT that lands while the
+# sanitizers' leak check stops the threads at exit cancels that stop, and the check then waits
+# until the 5 s stop deadline.
+
 # ---- long work that shows nothing: SIGTERM within a second
 # term_within NAME PROGRAMME: starts the run, SIGTERM once kovane is deep in the work (half a
 # second of processor time), status 0 within 1 s
 term_within() {
   { start_run; printf 'wait 1000\nkey N\nkey Enter\n'; } >"$1.s"
-  (exec timeout -s KILL 60 "$K" --headless --script "$1.s" "$2" fast.dc >"$1.out" 2>"$1.err") &
-  local pid=$!  # timeout's: it hands the SIGTERM on to kovane
+  (exec timeout --foreground -s KILL 60 "$K" --headless --script "$1.s" "$2" fast.dc >"$1.out" 2>"$1.err") &
+  local pid=$!  # timeout's: it hands the SIGTERM on to kovane (see above)
   wait_until 30 busy $pid $(($(getconf CLK_TCK) / 2)) || bad "$3: the work did not start within 30 s"
   kill -TERM $pid
   local start; start=$(date +%s%N)
@@ -110,9 +115,9 @@ printf 'wait 0.1\ntext %s/late-start.txt\nwait 4.9\ntext %s/late-menu.txt\nwait 
   "$T" "$T" "$T" >late.s
 printf 'wait 0.1\ntext %s/none-start.txt\nwait 4.9\nkey D\nkey Enter\nwait 1\ntext %s/none-menu.txt\nwait 12\nshot %s/none.png\n' \
   "$T" "$T" "$T" >none.s
-(cd late && exec timeout -s KILL 40 "$K" --headless --clock real --script ../late.s --autorun prog.ct ../fast.dc \
+(cd late && exec timeout --foreground -s KILL 40 "$K" --headless --clock real --script ../late.s --autorun prog.ct ../fast.dc \
   >../late.out 2>../late.err) & late_pid=$!
-(cd none && exec timeout -s KILL 40 "$K" --headless --clock real --script ../none.s --autorun prog.ct ../fast.dc \
+(cd none && exec timeout --foreground -s KILL 40 "$K" --headless --clock real --script ../none.s --autorun prog.ct ../fast.dc \
   >../none.out 2>../none.err) & none_pid=$!
 tried() { grep -q 'prog.ct' late-start.txt 2>/dev/null && [ -s none-start.txt ]; }
 wait_until 30 tried || bad "--autorun: no first screen within 30 s"
@@ -138,7 +143,7 @@ kv 10 ended ab.ct fast.dc; rc=$?
   ok "virtual clock: a looping run ends with status 3 when the script has ended" ||
   bad "looping run after the script: exit $rc $(head -c 200 ended.err)"
 { start_run; printf 'wait 0.5\n'; } >real.s
-timeout -s KILL 10 "$K" --headless --clock real --script real.s ab.ct fast.dc >/dev/null 2>real.err & pid=$!
+timeout --foreground -s KILL 10 "$K" --headless --clock real --script real.s ab.ct fast.dc >/dev/null 2>real.err & pid=$!
 gone() { ! kill -0 "$1" 2>/dev/null; }
 if ! wait_until 2.5 gone $pid; then  # still running 2 s past the script's end
   kill -TERM $pid; wait $pid; rc=$?

@@ -132,7 +132,10 @@ for sig in TERM INT; do
     rm -f at.txt
     if [ $at = menu ]; then printf 'key Space\nwait 0.2\ntext %s/at.txt\nwait 60\nkey N\nkey Enter\n' "$T" >sig.s
     else printf 'key Space\nkey C\nkey Enter\nwait 0.2\ntext %s/at.txt\nwait 60\nkey Esc\nkey N\nkey Enter\n' "$T" >sig.s; fi
-    timeout 30 "$K" --headless --clock real --script sig.s prog.ct fast.dc >/dev/null 2>sig.err &
+    # --foreground: timeout hands the signal on once and sends no SIGCONT after it. A SIGCONT
+    # that lands while the sanitizers' leak check stops the threads at exit cancels that stop,
+    # and the check then waits until the 5 s stop deadline.
+    timeout --foreground 30 "$K" --headless --clock real --script sig.s prog.ct fast.dc >/dev/null 2>sig.err &
     pid=$!
     wait_until 20 test -s at.txt || bad "SIG$sig at the $at: the program did not get there"
     kill -$sig $pid

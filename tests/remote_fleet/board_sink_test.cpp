@@ -17,8 +17,8 @@
 
 namespace {
 
-using fleet::Command;
-using fleet::CommandKind;
+using remote::fleet::Command;
+using remote::fleet::CommandKind;
 
 constexpr uint16_t kEsc = 0x011B, kSpace = 0x3920, kLetterC = 0x2E43, kEnter = 0x1C0D;
 
@@ -62,7 +62,7 @@ TEST(BoardSinkTest, RunCommandsPressTheKeysOfTheBoardsModeOrAreRefused) {
   for (const ActionCase& c : cases) {
     SCOPED_TRACE(std::string(c.mode) + " " + std::to_string(static_cast<int>(c.kind)));
     remote::BoardLink link;
-    fleet::BoardSink sink(link, "");
+    remote::fleet::BoardSink sink(link, "");
     SetMode(link, c.mode);
     std::string reason;
     const bool taken = sink.Execute(Command{c.kind, ""}, &reason);
@@ -98,7 +98,7 @@ class AlertTest : public ::testing::Test {
 };
 
 TEST_F(AlertTest, AlertIsWrittenInTheCodePageWithCrLfAndAlertOffRemovesIt) {
-  fleet::BoardSink sink(link, path);
+  remote::fleet::BoardSink sink(link, path);
   std::string reason;
   EXPECT_TRUE(sink.Execute(Command{CommandKind::Alert, "Họp lúc 9 giờ\nPhòng 2"}, &reason))
       << reason;
@@ -111,7 +111,7 @@ TEST_F(AlertTest, AlertIsWrittenInTheCodePageWithCrLfAndAlertOffRemovesIt) {
 }
 
 TEST_F(AlertTest, TextTheCodePageCannotHoldIsRefusedAndTheAlertStandsUnchanged) {
-  fleet::BoardSink sink(link, path);
+  remote::fleet::BoardSink sink(link, path);
   std::string reason;
   ASSERT_TRUE(sink.Execute(Command{CommandKind::Alert, "Bão"}, &reason)) << reason;
   const std::string before = Read();
@@ -125,7 +125,7 @@ TEST_F(AlertTest, TextTheCodePageCannotHoldIsRefusedAndTheAlertStandsUnchanged) 
 }
 
 TEST_F(AlertTest, WithoutAnAlertFileAlertsAreRefusedAndReloadReachesTheLink) {
-  fleet::BoardSink sink(link, "");
+  remote::fleet::BoardSink sink(link, "");
   for (const CommandKind kind : {CommandKind::Alert, CommandKind::AlertOff}) {
     std::string reason;
     EXPECT_FALSE(sink.Execute(Command{kind, "x"}, &reason));

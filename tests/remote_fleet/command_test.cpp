@@ -9,7 +9,7 @@
 
 namespace {
 
-using fleet::CommandKind;
+using remote::fleet::CommandKind;
 
 struct Case {
   const char* payload;
@@ -40,7 +40,7 @@ TEST(CommandTest, PayloadsTakenAndRefused) {
        "null"},
   };
   for (const Case& c : cases) {
-    auto m = fleet::ParseCommand(c.payload);
+    auto m = remote::fleet::ParseCommand(c.payload);
     EXPECT_EQ(m.error, c.error) << c.payload;
     EXPECT_EQ(m.id, c.id) << c.payload;
     EXPECT_EQ(m.command.has_value(), std::string(c.error).empty()) << c.payload;
@@ -52,16 +52,17 @@ TEST(CommandTest, PayloadsTakenAndRefused) {
 
 TEST(CommandTest, AnOversizedPayloadIsRefusedUnread) {
   std::string payload = R"({"cmd":"alert","id":1,"text":")" + std::string(20000, 'x') + "\"}";
-  auto m = fleet::ParseCommand(payload);
+  auto m = remote::fleet::ParseCommand(payload);
   EXPECT_FALSE(m.command);
   EXPECT_EQ(m.error, "command too large");
 }
 
 TEST(CommandTest, RepliesCarryTheIdAndTheReason) {
-  EXPECT_EQ(fleet::ReplyJson("\"t1\"", "b1", true, ""), R"({"board":"b1","id":"t1","ok":true})");
-  EXPECT_EQ(fleet::ReplyJson("42", "b1", false, "already running"),
+  EXPECT_EQ(remote::fleet::ReplyJson("\"t1\"", "b1", true, ""),
+            R"({"board":"b1","id":"t1","ok":true})");
+  EXPECT_EQ(remote::fleet::ReplyJson("42", "b1", false, "already running"),
             R"({"board":"b1","id":42,"ok":false,"reason":"already running"})");
-  EXPECT_EQ(fleet::ReplyJson("null", "b1", false, "unknown command"),
+  EXPECT_EQ(remote::fleet::ReplyJson("null", "b1", false, "unknown command"),
             R"({"board":"b1","id":null,"ok":false,"reason":"unknown command"})");
 }
 
@@ -73,16 +74,18 @@ TEST(StatusChangeTest, TheCountdownAloneIsNoChange) {
   auto with = [&](auto change) {
     remote::BoardStatus status = base;
     change(status);
-    return fleet::StatusChangeKey(status);
+    return remote::fleet::StatusChangeKey(status);
   };
-  EXPECT_EQ(fleet::StatusChangeKey(base), with([](auto& s) { s.countdown = 100; }));
-  EXPECT_NE(fleet::StatusChangeKey(base), with([](auto& s) { s.page = 4; }));
-  EXPECT_NE(fleet::StatusChangeKey(base), with([](auto& s) { s.mode = remote::BoardMode::Menu; }));
-  EXPECT_NE(fleet::StatusChangeKey(base), with([](auto& s) { s.problem = "TIN.TXT: gone"; }));
+  EXPECT_EQ(remote::fleet::StatusChangeKey(base), with([](auto& s) { s.countdown = 100; }));
+  EXPECT_NE(remote::fleet::StatusChangeKey(base), with([](auto& s) { s.page = 4; }));
+  EXPECT_NE(remote::fleet::StatusChangeKey(base),
+            with([](auto& s) { s.mode = remote::BoardMode::Menu; }));
+  EXPECT_NE(remote::fleet::StatusChangeKey(base),
+            with([](auto& s) { s.problem = "TIN.TXT: gone"; }));
 }
 
 TEST(BackoffTest, DoublesFromOneSecondToAMinuteAndStartsAgain) {
-  fleet::Backoff backoff;
+  remote::fleet::Backoff backoff;
   int expected[] = {1, 2, 4, 8, 16, 32, 60, 60};
   for (int seconds : expected) EXPECT_EQ(backoff.Next().count(), seconds);
   backoff.Reset();

@@ -10,7 +10,7 @@
 
 namespace {
 
-using fleet::BrokerUrl;
+using remote::fleet::BrokerUrl;
 
 struct UrlCase {
   const char* url;
@@ -39,7 +39,7 @@ TEST(BrokerUrlTest, SchemesPortsAndBadForms) {
   };
   for (const UrlCase& c : cases) {
     std::string error;
-    auto url = fleet::ParseBrokerUrl(c.url, &error);
+    auto url = remote::fleet::ParseBrokerUrl(c.url, &error);
     ASSERT_EQ(url.has_value(), c.ok) << c.url << ": " << error;
     if (!c.ok) {
       EXPECT_FALSE(error.empty()) << c.url;
@@ -55,12 +55,12 @@ TEST(BrokerUrlTest, SchemesPortsAndBadForms) {
 
 TEST(BoardIdTest, OneTopicLevelOfSafeCharacters) {
   for (const char* good : {"b1", "hall-2", "Ward_7", "x"})
-    EXPECT_TRUE(fleet::ValidBoardId(good, nullptr)) << good;
+    EXPECT_TRUE(remote::fleet::ValidBoardId(good, nullptr)) << good;
   // '/', '+' and '#' would reach other boards' topics or match as wildcards in the ACL.
   for (const char* bad : {"", "all", "a/b", "+", "#", "b 1", "b1/#", "ü",
                           "12345678901234567890123456789012345678901234567890123456789012345"}) {
     std::string error;
-    EXPECT_FALSE(fleet::ValidBoardId(bad, &error)) << bad;
+    EXPECT_FALSE(remote::fleet::ValidBoardId(bad, &error)) << bad;
     EXPECT_FALSE(error.empty());
   }
 }
@@ -85,7 +85,7 @@ TEST_F(CredentialsTest, UserAndPasswordWithCommentsAndBlanks) {
   auto path = Write(
       "auth", "# board 7\nusername b7\n\npassword  pa ss\t\ncafile /etc/kovane/ca.crt\n", 0600);
   std::string error;
-  auto c = fleet::LoadCredentials(path, &error);
+  auto c = remote::fleet::LoadCredentials(path, &error);
   ASSERT_TRUE(c) << error;
   EXPECT_EQ(c->username, "b7");
   EXPECT_EQ(c->password, "pa ss");
@@ -109,33 +109,33 @@ TEST_F(CredentialsTest, RefusedFilesNeverShowTheSecret) {
   for (const Case& c : cases) {
     auto path = Write("auth", c.text, c.mode);
     std::string error;
-    EXPECT_FALSE(fleet::LoadCredentials(path, &error)) << c.text;
+    EXPECT_FALSE(remote::fleet::LoadCredentials(path, &error)) << c.text;
     EXPECT_NE(error.find(c.says), std::string::npos) << error;
     EXPECT_EQ(error.find("hunter2"), std::string::npos) << error;
   }
   std::string error;
-  EXPECT_FALSE(fleet::LoadCredentials(dir_ + "/missing", &error));
+  EXPECT_FALSE(remote::fleet::LoadCredentials(dir_ + "/missing", &error));
 }
 
 TEST_F(CredentialsTest, AClientKeyMustBeTheOwnersOnly) {
   auto key = Write("b7.key", "KEY", 0644);
   auto path = Write("auth", "certfile " + dir_ + "/b7.crt\nkeyfile " + key + "\n", 0600);
   std::string error;
-  EXPECT_FALSE(fleet::LoadCredentials(path, &error));
+  EXPECT_FALSE(remote::fleet::LoadCredentials(path, &error));
   EXPECT_NE(error.find("the key file"), std::string::npos) << error;
   chmod(key.c_str(), 0600);
-  EXPECT_TRUE(fleet::LoadCredentials(path, &error)) << error;
+  EXPECT_TRUE(remote::fleet::LoadCredentials(path, &error)) << error;
 }
 
 TEST_F(CredentialsTest, CertificatesNeedTls) {
   auto path = Write("auth", "username b7\ncafile /etc/kovane/ca.crt\n", 0600);
   std::string error;
-  EXPECT_FALSE(fleet::MakeFleetConfig("mqtt://broker.lan", "b7", path, &error));
+  EXPECT_FALSE(remote::fleet::MakeFleetConfig("mqtt://broker.lan", "b7", path, &error));
   EXPECT_NE(error.find("mqtts://"), std::string::npos) << error;
-  auto config = fleet::MakeFleetConfig("mqtts://broker.lan", "b7", path, &error);
+  auto config = remote::fleet::MakeFleetConfig("mqtts://broker.lan", "b7", path, &error);
   ASSERT_TRUE(config) << error;
   EXPECT_EQ(config->board_id, "b7");
-  EXPECT_FALSE(fleet::MakeFleetConfig("mqtts://broker.lan", "b/7", path, &error));
+  EXPECT_FALSE(remote::fleet::MakeFleetConfig("mqtts://broker.lan", "b/7", path, &error));
 }
 
 }  // namespace

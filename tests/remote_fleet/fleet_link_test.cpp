@@ -14,8 +14,8 @@ namespace {
 
 using namespace std::chrono;
 
-struct NoSink : fleet::CommandSink {
-  bool Execute(const fleet::Command&, std::string* refusal) override {
+struct NoSink : remote::fleet::CommandSink {
+  bool Execute(const remote::fleet::Command&, std::string* refusal) override {
     *refusal = "unexpected";
     return false;
   }
@@ -24,7 +24,7 @@ struct NoSink : fleet::CommandSink {
 struct Log {
   std::mutex mutex;
   std::vector<std::string> lines;
-  fleet::FleetLink::Logger Logger() {
+  remote::fleet::FleetLink::Logger Logger() {
     return [this](const std::string& line) {
       std::lock_guard<std::mutex> lock(mutex);
       lines.push_back(line);
@@ -39,9 +39,10 @@ struct Log {
 };
 
 // Port 1 of the loopback: nobody listens, every attempt is refused at once.
-fleet::FleetConfig Unreachable(const char* scheme) {
+remote::fleet::FleetConfig Unreachable(const char* scheme) {
   std::string error;
-  auto config = fleet::MakeFleetConfig(std::string(scheme) + "://127.0.0.1:1", "b1", "", &error);
+  auto config =
+      remote::fleet::MakeFleetConfig(std::string(scheme) + "://127.0.0.1:1", "b1", "", &error);
   EXPECT_TRUE(config) << error;
   config->credentials.username = "b1";
   config->credentials.password = "s3cret-pw";
@@ -53,7 +54,7 @@ TEST(FleetLinkTest, WithoutABrokerTheBoardGoesOnAndTheLinkStopsPromptly) {
     remote::BoardLink board;
     NoSink sink;
     Log log;
-    fleet::FleetLink link(Unreachable(scheme), board, sink, log.Logger());
+    remote::fleet::FleetLink link(Unreachable(scheme), board, sink, log.Logger());
     std::string error;
     ASSERT_TRUE(link.Start(&error)) << error;
     for (int i = 1; i <= 30; ++i) {
@@ -80,7 +81,7 @@ TEST(FleetLinkTest, UnreadableTlsFilesStopStart) {
   Log log;
   auto config = Unreachable("mqtts");
   config.credentials.cafile = "/nonexistent/ca.crt";
-  fleet::FleetLink link(config, board, sink, log.Logger());
+  remote::fleet::FleetLink link(config, board, sink, log.Logger());
   std::string error;
   EXPECT_FALSE(link.Start(&error));
   EXPECT_NE(error.find("TLS"), std::string::npos) << error;

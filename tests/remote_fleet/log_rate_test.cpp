@@ -9,7 +9,7 @@
 
 namespace {
 
-using fleet::LogRate;
+using remote::fleet::LogRate;
 using namespace std::chrono_literals;
 
 const LogRate::Clock::time_point t0 = LogRate::Clock::time_point{} + 1000h;

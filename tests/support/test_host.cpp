@@ -12,20 +12,20 @@
 namespace kovane_test {
 namespace {
 
-bool CtrlHeld() { return (platform::machine.kbd.shift & platform::kShiftCtrl) != 0; }
-void LetCtrlGo() { platform::machine.kbd.shift &= static_cast<uint8_t>(~platform::kShiftCtrl); }
+bool CtrlHeld() { return (machine::machine.kbd.shift & machine::kShiftCtrl) != 0; }
+void LetCtrlGo() { machine::machine.kbd.shift &= static_cast<uint8_t>(~machine::kShiftCtrl); }
 
 }  // namespace
 
 void TestHost::DeliverKeysDue() {
   while (!keys_at.empty() && keys_at.front().first <= now_ms) {
-    platform::machine.kbd.queue.Offer(keys_at.front().second);
+    machine::machine.kbd.queue.Offer(keys_at.front().second);
     keys_at.erase(keys_at.begin());
   }
 }
 
 void TestHost::HandOverKey() {
-  platform::machine.kbd.queue.Offer(keys.front());
+  machine::machine.kbd.queue.Offer(keys.front());
   keys.pop_front();
 }
 

@@ -13,7 +13,7 @@
 
 namespace kovane_test {
 
-class TestHost : public platform::Host {
+class TestHost : public machine::Host {
  public:
   bool HasDisplay() override { return has_display; }
   int64_t NowMs() override { return now_ms; }

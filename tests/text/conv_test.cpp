@@ -12,22 +12,22 @@
 
 namespace {
 
-using conv::Direction;
+using text::Direction;
 
 std::string Utf8(char32_t ch) {
   char buf[4];
-  return std::string(buf, static_cast<std::size_t>(codepage::EncodeUtf8(ch, buf)));
+  return std::string(buf, static_cast<std::size_t>(text::EncodeUtf8(ch, buf)));
 }
 
-conv::Outcome ConvertAs(Direction d, const std::string& in, std::string charset = {}) {
-  conv::Options o;
+text::Outcome ConvertAs(Direction d, const std::string& in, std::string charset = {}) {
+  text::Options o;
   o.direction = d;
   o.charset = std::move(charset);
-  return conv::Convert(in, o);
+  return text::Convert(in, o);
 }
 
 std::string Encoded(const std::string& utf8) {
-  conv::Outcome r = ConvertAs(Direction::Encode, utf8);
+  text::Outcome r = ConvertAs(Direction::Encode, utf8);
   EXPECT_TRUE(r.ok) << r.error;
   return r.output;
 }
@@ -52,7 +52,7 @@ std::vector<Letter> LettersFromUnicodeDatabase() {
 std::string AllVietnameseBytes() {
   std::string s;
   for (int b = 0; b < 256; ++b) {
-    const char32_t u = codepage::ToUnicode(static_cast<uint8_t>(b));
+    const char32_t u = text::ToUnicode(static_cast<uint8_t>(b));
     if (u >= 0x80) s += static_cast<char>(b);
   }
   return s;
@@ -61,11 +61,11 @@ std::string AllVietnameseBytes() {
 TEST(Convert, EveryCharacterOfTheCodePageGoesBothWays) {
   int letters = 0;
   for (int b = 0; b < 256; ++b) {
-    const char32_t u = codepage::ToUnicode(static_cast<uint8_t>(b));
+    const char32_t u = text::ToUnicode(static_cast<uint8_t>(b));
     if (u == 0) continue;
     const std::string byte(1, static_cast<char>(b));
     EXPECT_EQ(Encoded(Utf8(u)), byte) << "byte " << b;
-    conv::Outcome back = ConvertAs(Direction::Decode, byte);
+    text::Outcome back = ConvertAs(Direction::Decode, byte);
     ASSERT_TRUE(back.ok) << back.error;
     EXPECT_EQ(back.output, Utf8(u)) << "byte " << b;
     letters += u >= 0x80;
@@ -75,8 +75,7 @@ TEST(Convert, EveryCharacterOfTheCodePageGoesBothWays) {
 
 TEST(Convert, CodePageHoldsExactlyTheLettersOfTheUnicodeDatabase) {
   std::set<std::string> ours, theirs;
-  for (char b : AllVietnameseBytes())
-    ours.insert(Utf8(codepage::ToUnicode(static_cast<uint8_t>(b))));
+  for (char b : AllVietnameseBytes()) ours.insert(Utf8(text::ToUnicode(static_cast<uint8_t>(b))));
   for (const Letter& l : LettersFromUnicodeDatabase()) theirs.insert(l.nfc);
   EXPECT_EQ(ours, theirs);
 }
@@ -145,7 +144,7 @@ TEST(Convert, StrictErrorsNameLineColumnAndCharacter) {
        "line 1, column 1: byte 0x1B is not a character of the code page"},
   };
   for (const auto& c : cases) {
-    conv::Outcome r = ConvertAs(c.d, c.in);
+    text::Outcome r = ConvertAs(c.d, c.in);
     EXPECT_FALSE(r.ok) << c.in;
     EXPECT_EQ(r.error, c.error) << c.in;
     EXPECT_EQ(r.output, "") << c.in;
@@ -154,7 +153,7 @@ TEST(Convert, StrictErrorsNameLineColumnAndCharacter) {
 
 TEST(Convert, AsciiSignsThatAreLettersInTheCodePageAreRefused) {
   for (char c : std::string("@^`{|}~")) {
-    conv::Outcome r = ConvertAs(Direction::Encode, std::string(1, c));
+    text::Outcome r = ConvertAs(Direction::Encode, std::string(1, c));
     EXPECT_FALSE(r.ok) << c;
   }
 }
@@ -168,27 +167,27 @@ TEST(Convert, TextControlsPassAndALeadingByteOrderMarkIsDropped) {
 }
 
 TEST(Convert, ReplaceWritesTheCharacterAndCountsEachLetterOnce) {
-  conv::Options o;
+  text::Options o;
   o.replace = true;
   o.replacement = U'?';
-  conv::Outcome r = conv::Convert("a@b€ b\u0301\u0302\x01", o);
+  text::Outcome r = text::Convert("a@b€ b\u0301\u0302\x01", o);
   ASSERT_TRUE(r.ok);
   EXPECT_EQ(r.output, "a?b? ??");
   EXPECT_EQ(r.replaced, 4u);
   EXPECT_EQ(r.first_replaced_line, 1u);
   EXPECT_EQ(r.first_replaced_column, 2u);
 
-  r = conv::Convert("\uFEFFxin\r\nch\u00E0o b\u0301\u0302 \u20AC", o);
+  r = text::Convert("\uFEFFxin\r\nch\u00E0o b\u0301\u0302 \u20AC", o);
   ASSERT_TRUE(r.ok);
   EXPECT_EQ(r.replaced, 2u);
   EXPECT_EQ(r.first_replaced_line, 2u);    // a byte order mark takes no column
   EXPECT_EQ(r.first_replaced_column, 6u);  // the marks count with their letter
-  r = conv::Convert("xin ch\u00E0o", o);
+  r = text::Convert("xin ch\u00E0o", o);
   EXPECT_EQ(r.first_replaced_line, 0u);
 
   o.direction = Direction::Decode;
   o.replacement = U'ạ';
-  r = conv::Convert("x\x7F\xFFy", o);
+  r = text::Convert("x\x7F\xFFy", o);
   ASSERT_TRUE(r.ok);
   EXPECT_EQ(r.output, "xạạy");
   EXPECT_EQ(r.replaced, 2u);
@@ -224,11 +223,11 @@ TEST(Convert, ReplaceTurnsEachMaximalSubpartOfMalformedUtf8IntoOneCharacter) {
       {"columns count a fault as one character", "xin\n\xE1\xBB\xE1\xBB ch\xC3\xA0o \xFF",
        "xin\n?? ch\x81o ?", 3, 2, 1},
   };
-  conv::Options o;
+  text::Options o;
   o.replace = true;
   o.replacement = U'?';
   for (const auto& c : cases) {
-    const conv::Outcome r = conv::Convert(c.in, o);
+    const text::Outcome r = text::Convert(c.in, o);
     ASSERT_TRUE(r.ok) << c.what << ": " << r.error;
     EXPECT_EQ(r.output, c.out) << c.what;
     EXPECT_EQ(r.replaced, c.replaced) << c.what;
@@ -238,50 +237,50 @@ TEST(Convert, ReplaceTurnsEachMaximalSubpartOfMalformedUtf8IntoOneCharacter) {
 }
 
 TEST(Convert, ReplacementMustBeAPrintableCharacterOfTheCodePage) {
-  EXPECT_TRUE(conv::UsableReplacement(U'?'));
-  EXPECT_TRUE(conv::UsableReplacement(U'đ'));
-  EXPECT_FALSE(conv::UsableReplacement(U'@'));
-  EXPECT_FALSE(conv::UsableReplacement(U'\n'));
-  EXPECT_FALSE(conv::UsableReplacement(U'€'));
+  EXPECT_TRUE(text::UsableReplacement(U'?'));
+  EXPECT_TRUE(text::UsableReplacement(U'đ'));
+  EXPECT_FALSE(text::UsableReplacement(U'@'));
+  EXPECT_FALSE(text::UsableReplacement(U'\n'));
+  EXPECT_FALSE(text::UsableReplacement(U'€'));
 }
 
 TEST(Convert, CrlfTurnsOnlyLoneLineFeedsIntoCrLf) {
   for (Direction d : {Direction::Encode, Direction::Decode}) {
-    conv::Options o;
+    text::Options o;
     o.direction = d;
-    EXPECT_EQ(conv::Convert("a\nb\r\nc\n", o).output, "a\nb\r\nc\n");
+    EXPECT_EQ(text::Convert("a\nb\r\nc\n", o).output, "a\nb\r\nc\n");
     o.crlf = true;
-    EXPECT_EQ(conv::Convert("\na\nb\r\nc\n", o).output, "\r\na\r\nb\r\nc\r\n");
+    EXPECT_EQ(text::Convert("\na\nb\r\nc\n", o).output, "\r\na\r\nb\r\nc\r\n");
   }
 }
 
 // The whole alphabet through each charset and back: the charset text comes from iconv itself.
 TEST(Convert, VietnameseCharsetsStandInForUtf8) {
   std::string utf8 = "Tiếng Việt, đọc báo.\r\n";
-  for (char b : AllVietnameseBytes()) utf8 += Utf8(codepage::ToUnicode(static_cast<uint8_t>(b)));
+  for (char b : AllVietnameseBytes()) utf8 += Utf8(text::ToUnicode(static_cast<uint8_t>(b)));
   const std::string bytes = Encoded(utf8);
   for (const char* cs : {"VISCII", "TCVN5712-1", "CP1258"}) {
-    ASSERT_TRUE(conv::CharsetKnown(cs)) << cs;
-    conv::Recoded in = conv::Recode(utf8, "UTF-8", cs);
+    ASSERT_TRUE(text::CharsetKnown(cs)) << cs;
+    text::Recoded in = text::Recode(utf8, "UTF-8", cs);
     ASSERT_TRUE(in.ok) << cs;
-    conv::Outcome enc = ConvertAs(Direction::Encode, in.text, cs);
+    text::Outcome enc = ConvertAs(Direction::Encode, in.text, cs);
     ASSERT_TRUE(enc.ok) << cs << ": " << enc.error;
     EXPECT_EQ(enc.output, bytes) << cs;
-    conv::Outcome dec = ConvertAs(Direction::Decode, bytes, cs);
+    text::Outcome dec = ConvertAs(Direction::Decode, bytes, cs);
     ASSERT_TRUE(dec.ok) << cs << ": " << dec.error;
-    EXPECT_EQ(conv::Recode(dec.output, cs, "UTF-8").text, utf8) << cs;
+    EXPECT_EQ(text::Recode(dec.output, cs, "UTF-8").text, utf8) << cs;
   }
 }
 
 TEST(Convert, Cp1258ToneMarksAreCombiningCharacters) {
   // "ế" in CP1258 is ê (0xEA) followed by the combining acute (0xEC).
-  conv::Outcome r = ConvertAs(Direction::Encode, "Ti\xEA\xECng", "CP1258");
+  text::Outcome r = ConvertAs(Direction::Encode, "Ti\xEA\xECng", "CP1258");
   ASSERT_TRUE(r.ok) << r.error;
   EXPECT_EQ(r.output, Encoded("Tiếng"));
 }
 
 TEST(Convert, InvalidCharsetInputIsReportedWithItsPosition) {
-  conv::Outcome r = ConvertAs(Direction::Encode, "ab\ncd\x81", "CP1258");
+  text::Outcome r = ConvertAs(Direction::Encode, "ab\ncd\x81", "CP1258");
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(r.error, "line 2, column 3: invalid CP1258 input (byte 0x81)");
   EXPECT_EQ(r.output, "");

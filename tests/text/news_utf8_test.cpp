@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 std::string CodePage(std::u32string_view text) {
   std::string out;
   for (char32_t ch : text) {
-    const int b = codepage::FromUnicode(ch);
+    const int b = text::FromUnicode(ch);
     out += b < 0 ? '?' : static_cast<char>(b);
   }
   return out;

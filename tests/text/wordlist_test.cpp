@@ -28,11 +28,11 @@ std::vector<std::string> Words() {
   return words;
 }
 
-conv::Outcome ConvertAs(conv::Direction d, const std::string& in, const std::string& charset = {}) {
-  conv::Options o;
+text::Outcome ConvertAs(text::Direction d, const std::string& in, const std::string& charset = {}) {
+  text::Options o;
   o.direction = d;
   o.charset = charset;
-  return conv::Convert(in, o);
+  return text::Convert(in, o);
 }
 
 TEST(WordList, EveryWordTheCodePageCanHoldRoundTripsThroughUtf8AndCp1258) {
@@ -41,7 +41,7 @@ TEST(WordList, EveryWordTheCodePageCanHoldRoundTripsThroughUtf8AndCp1258) {
   std::size_t converted = 0, skipped = 0;
   std::set<unsigned char> bytes_seen;
   for (const std::string& w : words) {
-    conv::Outcome enc = ConvertAs(conv::Direction::Encode, w);
+    text::Outcome enc = ConvertAs(text::Direction::Encode, w);
     if (!enc.ok) {
       // Only characters outside the code page may stop a word, never a fault of the reader.
       EXPECT_NE(enc.error.find("cannot be written in the code page"), std::string::npos) << w;
@@ -50,13 +50,13 @@ TEST(WordList, EveryWordTheCodePageCanHoldRoundTripsThroughUtf8AndCp1258) {
     }
     ++converted;
     for (char c : enc.output) bytes_seen.insert(static_cast<unsigned char>(c));
-    conv::Outcome dec = ConvertAs(conv::Direction::Decode, enc.output);
+    text::Outcome dec = ConvertAs(text::Direction::Decode, enc.output);
     ASSERT_TRUE(dec.ok) << w;
     EXPECT_EQ(dec.output, w);
     // CP1258 carries most tones as combining marks, so this goes through the composition.
-    conv::Recoded cp = conv::Recode(w, "UTF-8", "CP1258");
+    text::Recoded cp = text::Recode(w, "UTF-8", "CP1258");
     ASSERT_TRUE(cp.ok) << w;
-    conv::Outcome via = ConvertAs(conv::Direction::Encode, cp.text, "CP1258");
+    text::Outcome via = ConvertAs(text::Direction::Encode, cp.text, "CP1258");
     ASSERT_TRUE(via.ok) << w << ": " << via.error;
     EXPECT_EQ(via.output, enc.output) << w;
   }

@@ -38,9 +38,9 @@ bool ResultOf(const std::string& line, std::string* result) {
 
 bool OneCodePageCharacter(const std::string& utf8) {
   char32_t ch = 0;
-  const int used = codepage::DecodeUtf8(utf8.data(), utf8.size(), &ch);
+  const int used = text::DecodeUtf8(utf8.data(), utf8.size(), &ch);
   if (used <= 0 || static_cast<size_t>(used) != utf8.size()) return false;
-  const int byte = codepage::FromUnicode(ch);
+  const int byte = text::FromUnicode(ch);
   return byte >= 0x20 && byte != 0x7F;
 }
 

@@ -57,7 +57,7 @@ bool TakeValue(int argc, char** argv, int& i, const char* name, std::string& val
 // The single character of a --replace argument, or 0 when it is not exactly one.
 char32_t SingleCharacter(const std::string& text) {
   char32_t ch = 0;
-  const int len = codepage::DecodeUtf8(text.data(), text.size(), &ch);
+  const int len = text::DecodeUtf8(text.data(), text.size(), &ch);
   return len > 0 && static_cast<std::size_t>(len) == text.size() ? ch : 0;
 }
 
@@ -73,7 +73,7 @@ std::string ReadAll(std::FILE* f, bool& failed) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  conv::Options opt;
+  text::Options opt;
   bool encode = false, decode = false;
   std::string charset, replace;
   bool have_replace = false;
@@ -101,17 +101,17 @@ int main(int argc, char** argv) {
     }
   }
   if (encode == decode) return Usage("say either --encode or --decode");
-  opt.direction = encode ? conv::Direction::Encode : conv::Direction::Decode;
+  opt.direction = encode ? text::Direction::Encode : text::Direction::Decode;
   if (have_replace) {
     const char32_t ch = SingleCharacter(replace);
-    if (!conv::UsableReplacement(ch))
+    if (!text::UsableReplacement(ch))
       return Usage("--replace needs one printable character of the code page, not '" + replace +
                    "'");
     opt.replace = true;
     opt.replacement = ch;
   }
-  if (!charset.empty() && !conv::IsUtf8Name(charset)) {
-    if (!conv::CharsetKnown(charset)) return Usage("unknown charset '" + charset + "'");
+  if (!charset.empty() && !text::IsUtf8Name(charset)) {
+    if (!text::CharsetKnown(charset)) return Usage("unknown charset '" + charset + "'");
     opt.charset = charset;
   }
 
@@ -121,7 +121,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "kovane-conv: cannot read standard input\n");
     return kExitConversion;
   }
-  const conv::Outcome out = conv::Convert(input, opt);
+  const text::Outcome out = text::Convert(input, opt);
   if (!out.ok) {
     std::fprintf(stderr, "kovane-conv: %s\n", out.error.c_str());
     return kExitConversion;

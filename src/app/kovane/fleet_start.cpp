@@ -8,10 +8,10 @@
 #include "remote/board_link.h"
 #include "remote/module.h"
 
-namespace kovane {
+namespace app::kovane {
 namespace {
 
-// The link lives until the process ends (platform::Exit ends it from inside the system's
+// The link lives until the process ends (machine::Exit ends it from inside the system's
 // waits), so it is kept here rather than on main's stack.
 std::unique_ptr<remote::RunningFleet>& TheFleet() {
   static std::unique_ptr<remote::RunningFleet> fleet;
@@ -45,4 +45,4 @@ bool JoinFleet(const Options& options, std::string* error) {
   return true;
 }
 
-}  // namespace kovane
+}  // namespace app::kovane

@@ -6,11 +6,11 @@
 
 #include "app/kovane/options.h"
 
-namespace kovane {
+namespace app::kovane {
 
 // Without --mqtt: nothing, true. With it: the link started (it returns at once, before the
 // broker is reached); false with *error when the options cannot work. Call after
 // board::StartRemote. The link stops at the process's end, after the host's shutdown.
 bool JoinFleet(const Options& options, std::string* error);
 
-}  // namespace kovane
+}  // namespace app::kovane

@@ -3,7 +3,7 @@
 
 #include "app/kovane/options.h"
 
-namespace kovane {
+namespace app::kovane {
 namespace {
 
 bool Fail(std::string* error, const std::string& message) {
@@ -249,4 +249,4 @@ std::string UsageText() {
          "e.g. a programme line `tin.txt` naming a file saved as UTF-8 by any editor.\n";
 }
 
-}  // namespace kovane
+}  // namespace app::kovane

@@ -7,7 +7,7 @@
 #include <ctime>
 #include <string_view>
 
-namespace kovane {
+namespace app::kovane {
 
 bool CommandLine::Next(Word* word) {
   for (;;) {
@@ -200,4 +200,4 @@ bool ParseDuration(const std::string& text, int64_t* ms) {
 
 std::string VersionText() { return "kovane 0.1.0\n"; }
 
-}  // namespace kovane
+}  // namespace app::kovane

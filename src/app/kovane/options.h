@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-namespace kovane {
+namespace app::kovane {
 
 // The words of a command line, read the same way by every program: "--name=value" or
 // "--name value"; "--" ends the options; "-" and every word after "--" is a file name.
@@ -104,4 +104,4 @@ bool ParseDuration(const std::string& text, int64_t* ms);
 std::string UsageText();
 std::string VersionText();
 
-}  // namespace kovane
+}  // namespace app::kovane

@@ -2,14 +2,14 @@
 
 #include "hosts/module_loader.h"
 
-namespace kovane {
+namespace app::kovane {
 
 const remote::RemoteModule* RemoteModule(std::string* error) {
   static const remote::RemoteModule* table = nullptr;
   if (table) return table;
   std::string why;
   auto entry = reinterpret_cast<remote::RemoteModuleFn>(
-      platform::OpenModule(remote::kRemoteModuleFile, remote::kRemoteModuleEntry, &why));
+      hosts::OpenModule(remote::kRemoteModuleFile, remote::kRemoteModuleEntry, &why));
   if (!entry) {
     *error = std::string("cannot load ") + remote::kRemoteModuleFile + ": " + why;
     return nullptr;
@@ -25,4 +25,4 @@ const remote::RemoteModule* RemoteModule(std::string* error) {
   return table;
 }
 
-}  // namespace kovane
+}  // namespace app::kovane

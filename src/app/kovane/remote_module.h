@@ -5,10 +5,10 @@
 
 #include "remote/module.h"
 
-namespace kovane {
+namespace app::kovane {
 
 // The module's table, or nullptr with *error naming the module and why it could not be used
 // (the loader's messages for every place searched, or a table of another version).
 const remote::RemoteModule* RemoteModule(std::string* error);
 
-}  // namespace kovane
+}  // namespace app::kovane

@@ -5,9 +5,9 @@
 
 #include "text/codepage.h"
 
-namespace render {
+namespace app::render {
 
-std::string PageUtf8(const kovane::PageText& page, int lines) {
+std::string PageUtf8(const sys::PageText& page, int lines) {
   const std::string drawn = page.CodePage();
   std::string out;
   size_t at = 0;
@@ -17,7 +17,7 @@ std::string PageUtf8(const kovane::PageText& page, int lines) {
     if (end != std::string::npos) {
       // Controls drawn as glyphs (a tab, say) read as the shape the font shows for them.
       for (size_t k = at; k < end; ++k)
-        codepage::AppendUtf8(line, codepage::ShapeOf(static_cast<uint8_t>(drawn[k])));
+        text::AppendUtf8(line, text::ShapeOf(static_cast<uint8_t>(drawn[k])));
       at = end + 1;
     } else {
       at = drawn.size();
@@ -29,4 +29,4 @@ std::string PageUtf8(const kovane::PageText& page, int lines) {
   return out;
 }
 
-}  // namespace render
+}  // namespace app::render

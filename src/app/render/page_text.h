@@ -4,10 +4,10 @@
 
 #include "system/display/page_text.h"
 
-namespace render {
+namespace app::render {
 
 // The page's text lines 1..lines in UTF-8: empty cells before a drawn one as blanks, trailing
 // blanks dropped, each line ended by a line feed.
-std::string PageUtf8(const kovane::PageText& page, int lines);
+std::string PageUtf8(const sys::PageText& page, int lines);
 
-}  // namespace render
+}  // namespace app::render

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <fstream>
 
-#include "hosts/picture/png.h"
+#include "formats/png_file.h"
 
-namespace render {
+namespace app::render {
 
 PageWriter::PageWriter(int threads) {
   if (threads <= 0) {
@@ -83,8 +83,8 @@ void PageWriter::Work() {
 void PageWriter::Write(Page& page) {
   std::string why;
   std::string error;
-  if (!page.png.empty() && !platform::WriteIndexedPng(page.png, page.width, page.height,
-                                                      page.pixels.data(), page.rgb, &why)) {
+  if (!page.png.empty() && !formats::WriteIndexedPng(page.png, page.width, page.height,
+                                                     page.pixels.data(), page.rgb, &why)) {
     error = "cannot write " + page.png + ": " + why;
   } else {
     std::ofstream file(page.txt, std::ios::binary);
@@ -99,4 +99,4 @@ void PageWriter::Write(Page& page) {
   }
 }
 
-}  // namespace render
+}  // namespace app::render

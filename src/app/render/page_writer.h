@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-namespace render {
+namespace app::render {
 
 class PageWriter {
  public:
@@ -55,4 +55,4 @@ class PageWriter {
   std::vector<std::thread> threads_;
 };
 
-}  // namespace render
+}  // namespace app::render

@@ -18,7 +18,7 @@
 #include "system/schedule/board_schedule.h"
 #include "page_text.h"
 #include "page_writer.h"
-#include "machine/conio/key_names.h"
+#include "formats/key_names.h"
 #include "machine/dosfs/files.h"
 #include "hosts/headless/headless_host.h"
 #include "machine/host.h"
@@ -76,8 +76,8 @@ int Number(const char* option, const char* text, long low, long high) {
 // The words are read, and --start parsed, by the same code as kovane's.
 Options Parse(int argc, char** argv) {
   Options o;
-  kovane::CommandLine words(argc, argv);
-  kovane::CommandLine::Word word;
+  app::kovane::CommandLine words(argc, argv);
+  app::kovane::CommandLine::Word word;
   while (words.Next(&word)) {
     const std::string& arg = word.name;
     if (arg.empty()) {
@@ -107,13 +107,13 @@ Options Parse(int argc, char** argv) {
     } else if (arg == "--settings") {
       o.settings = text;
     } else if (arg == "--start") {
-      if (!kovane::ParseStartTime(text, &o.epoch_ms))
+      if (!app::kovane::ParseStartTime(text, &o.epoch_ms))
         Fail("--start takes a local time as \"YYYY-MM-DD HH:MM:SS\", not '" + text + "'");
     } else if (arg == "--schedule") {
       if (text.empty()) Fail("--schedule needs a file name");
       o.schedule = text;
     } else if (arg == "--for") {
-      if (!kovane::ParseDuration(text, &o.for_ms))
+      if (!app::kovane::ParseDuration(text, &o.for_ms))
         Fail("--for takes seconds, or a number followed by m, h or d, not '" + text + "'");
     } else {
       o.out = text;
@@ -127,18 +127,18 @@ Options Parse(int argc, char** argv) {
 
 // The shared state as start-up leaves it, then the settings file, then the options given.
 void ApplySettings(const Options& o) {
-  kovane::State& g = kovane::g;
-  g = kovane::StartUpState();
+  sys::State& g = sys::g;
+  g = sys::StartUpState();
   if (!o.settings.empty()) {
     // The program's own reader, so that a record the program would refuse is refused here too;
     // its console message cannot be seen here, so the reason is said on stderr.
-    if (FILE* file = platform::OpenFile(o.settings.c_str(), "rb", /*regular_only=*/true)) {
+    if (FILE* file = machine::OpenFile(o.settings.c_str(), "rb", /*regular_only=*/true)) {
       std::fclose(file);
     } else {
       Fail("cannot read the settings file " + o.settings, 1);
     }
     std::string name = o.settings;
-    if (kovane::GetDacTinh(name.data()) != 1)
+    if (sys::GetDacTinh(name.data()) != 1)
       Fail(o.settings +
                ": not a usable settings record (6 bytes: magnification 1-8, page time, "
                "colours 0-15)",
@@ -151,10 +151,10 @@ void ApplySettings(const Options& o) {
 }
 
 struct Renderer {
-  platform::headless::HeadlessHost* host = nullptr;
-  render::PageWriter* writer = nullptr;
+  hosts::headless::HeadlessHost* host = nullptr;
+  app::render::PageWriter* writer = nullptr;
   std::filesystem::path out;
-  kovane::PageText text;
+  sys::PageText text;
   int pages = 0;
   std::string error;
 
@@ -164,10 +164,10 @@ struct Renderer {
   // A line for each window of the schedule as the board reaches it: when, what, and the first
   // page it shows (a blank shows none).
   void Window() const {
-    const struct tm local = platform::LocalWallTime();
+    const struct tm local = machine::LocalWallTime();
     char when[32];
     std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S %a", &local);
-    std::printf("%s  %s  from page-%04d\n", when, kovane::ScheduleInForceText().c_str(), pages + 1);
+    std::printf("%s  %s  from page-%04d\n", when, sys::ScheduleInForceText().c_str(), pages + 1);
   }
 
   void Write() {
@@ -179,7 +179,7 @@ struct Renderer {
     std::snprintf(stem, sizeof stem, "page-%04d", pages + 1);
     const std::string png = (out / (std::string(stem) + ".png")).string();
     const std::string txt = (out / (std::string(stem) + ".txt")).string();
-    if (platform::machine.mode != platform::DisplayMode::Graphics) {
+    if (machine::machine.mode != machine::DisplayMode::Graphics) {
       // Not a page of the graphics screen: shot here, as the host sees it.
       std::string why;
       if (!host->Shot(png, &why)) {
@@ -188,18 +188,18 @@ struct Renderer {
       }
     }
     uint32_t rgb[16];
-    const auto& fb = platform::machine.fb;
-    for (int i = 0; i < 16; ++i) rgb[i] = platform::HardwareRgb(fb.palette.colors[i]);
-    writer->Submit(platform::machine.mode == platform::DisplayMode::Graphics ? png : std::string(),
-                   platform::kScreenWidth, platform::kScreenHeight, &fb.pixels[0][0], rgb, txt,
-                   render::PageUtf8(text, kovane::g.TextLen));
+    const auto& fb = machine::machine.fb;
+    for (int i = 0; i < 16; ++i) rgb[i] = machine::HardwareRgb(fb.palette.colors[i]);
+    writer->Submit(machine::machine.mode == machine::DisplayMode::Graphics ? png : std::string(),
+                   machine::kScreenWidth, machine::kScreenHeight, &fb.pixels[0][0], rgb, txt,
+                   app::render::PageUtf8(text, sys::g.TextLen));
     ++pages;
     text.Clear();  // the page wait clears the text area next
   }
   // Ends the run as the operator would, with Esc during the page wait.
   void Stop(const std::string& why) {
     if (error.empty()) error = why;
-    platform::machine.kbd.queue.Offer(static_cast<uint16_t>(platform::KeyCodeOfName("Esc")));
+    machine::machine.kbd.queue.Offer(static_cast<uint16_t>(formats::KeyCodeOfName("Esc")));
   }
 };
 
@@ -215,48 +215,48 @@ int main(int argc, char** argv) {
 
   if (!options.schedule.empty()) {
     std::string error;
-    if (!kovane::UseSchedule(options.schedule, options.programme, &error)) Fail(error);
+    if (!sys::UseSchedule(options.schedule, options.programme, &error)) Fail(error);
   }
   if (!options.programme.empty()) {
-    kovane::g.bsProg = platform::OpenText(options.programme.c_str());
-    if (!kovane::g.bsProg) Fail("cannot open the programme " + options.programme, 1);
+    sys::g.bsProg = machine::OpenText(options.programme.c_str());
+    if (!sys::g.bsProg) Fail("cannot open the programme " + options.programme, 1);
     // The control board shows it as the board does (room for 15 characters).
-    kovane::SetProgrammeName(options.programme.c_str());
+    sys::SetProgrammeName(options.programme.c_str());
   }
 
   // No script: nothing is ever typed, and the page waits pass on the virtual clock.
-  platform::headless::HeadlessOptions host_options;
+  hosts::headless::HeadlessOptions host_options;
   host_options.start_epoch_ms = options.epoch_ms;
   host_options.on_script_end = [] {
     std::fputs("kovane-render: the run waited for a key\n", stderr);
-    platform::Exit(1);
+    machine::Exit(1);
   };
-  platform::headless::HeadlessHost host(platform::headless::Script{}, host_options);
-  platform::SetHost(&host);
+  hosts::headless::HeadlessHost host(hosts::headless::Script{}, host_options);
+  machine::SetHost(&host);
 
-  render::PageWriter writer;
+  app::render::PageWriter writer;
   Renderer renderer;
   renderer.host = &host;
   renderer.writer = &writer;
   renderer.out = options.out;
   renderer.text.Attach();
-  kovane::RunObserver observer;
+  sys::RunObserver observer;
   observer.page_shown = &Renderer::OnPageShown;
   observer.context = &renderer;
   observer.stop_at_wrap = options.for_ms < 0;
   observer.show_changed = &Renderer::OnShowChanged;
   if (options.for_ms >= 0) {
     observer.until_wall_ms = options.epoch_ms + options.for_ms;
-    kovane::SetRunRepeats(true);
+    sys::SetRunRepeats(true);
   }
-  kovane::SetRunObserver(&observer);
+  sys::SetRunObserver(&observer);
 
-  kovane::StartRun();
+  sys::StartRun();
 
-  kovane::SetRunObserver(nullptr);
+  sys::SetRunObserver(nullptr);
   renderer.text.Detach();
-  kovane::CloseFiles();
-  platform::SetHost(nullptr);
+  sys::CloseFiles();
+  machine::SetHost(nullptr);
 
   // A page that failed to be written comes before any error seen since.
   if (std::string failed; !writer.Finish(&failed)) renderer.error = failed;

@@ -15,7 +15,7 @@
 #include "hosts/headless/snapshot.h"
 #include "machine/machine.h"
 
-namespace platform::headless {
+namespace hosts::headless {
 namespace {
 
 int64_t SteadyNs() {
@@ -32,7 +32,7 @@ constexpr int64_t kLongestSleepMs = 60000;
 
 HeadlessHost::HeadlessHost(Script script, HeadlessOptions options)
     : script_(std::move(script)), options_(std::move(options)), real_origin_ns_(SteadyNs()) {
-  epoch_ms_ = options_.start_epoch_ms >= 0 ? options_.start_epoch_ms : SystemWallMs();
+  epoch_ms_ = options_.start_epoch_ms >= 0 ? options_.start_epoch_ms : machine::SystemWallMs();
   if (options_.clock == ClockKind::Real) wake_fd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
 }
 
@@ -60,12 +60,13 @@ int64_t HeadlessHost::NowMs() {
 // A chosen start (--start) is a virtual wall time on either clock, so that a scripted run shows
 // the same date whatever the day; only the real clock without one follows the system's.
 int64_t HeadlessHost::WallMs() {
-  if (options_.clock == ClockKind::Real && options_.start_epoch_ms < 0) return SystemWallMs();
+  if (options_.clock == ClockKind::Real && options_.start_epoch_ms < 0)
+    return machine::SystemWallMs();
   return epoch_ms_ + NowMs();
 }
 
 void HeadlessHost::CheckStop() {
-  if (StopRequested()) Exit(0);
+  if (StopRequested()) machine::Exit(0);
 }
 
 void HeadlessHost::AdvanceTo(int64_t ms) {
@@ -73,13 +74,14 @@ void HeadlessHost::AdvanceTo(int64_t ms) {
     if (ms > virtual_ms_) virtual_ms_ = ms;
     return;
   }
-  // One sleep: the caller looks again when it ends early, for a signal (the stop request) or a
-  // wake from the remote services.
+  // One sleep: the caller looks again when it ends early, for the stop request or a wake from
+  // the remote services. The stop's descriptor also ends a sleep begun just after a signal
+  // came, or while another thread took it.
   const int64_t wait = std::min<int64_t>(ms - NowMs(), kLongestSleepMs);
   if (wait <= 0) return;
   const timespec span{static_cast<time_t>(wait / 1000), static_cast<long>(wait % 1000) * 1000000};
-  pollfd wake{wake_fd_, POLLIN, 0};
-  if (ppoll(&wake, wake_fd_ >= 0 ? 1 : 0, &span, nullptr) > 0) {
+  pollfd fds[2] = {{StopSignalFd(), POLLIN, 0}, {wake_fd_, POLLIN, 0}};
+  if (ppoll(fds, 2, &span, nullptr) > 0 && (fds[1].revents & POLLIN)) {
     uint64_t count = 0;
     (void)!read(wake_fd_, &count, sizeof count);
   }
@@ -87,7 +89,7 @@ void HeadlessHost::AdvanceTo(int64_t ms) {
 }
 
 void HeadlessHost::TakeRemote() {
-  if (RemoteTurn() > 0) delivered_input_ = true;
+  if (machine::RemoteTurn() > 0) delivered_input_ = true;
 }
 
 void HeadlessHost::TakePicture(const ScriptEvent& event) {
@@ -104,13 +106,15 @@ void HeadlessHost::TakePicture(const ScriptEvent& event) {
 
 void HeadlessHost::Deliver(bool with_pictures) {
   const int64_t now = NowMs();
-  auto& kbd = machine.kbd;
+  auto& kbd = machine::machine.kbd;
   while (!held_back_ && next_ < script_.events.size() && script_.events[next_].at_ms <= now) {
     const ScriptEvent& event = script_.events[next_];
     switch (event.kind) {
       case ScriptEvent::Kind::Key: kbd.queue.Offer(event.key); break;
-      case ScriptEvent::Kind::CtrlDown: kbd.shift |= kShiftCtrl; break;
-      case ScriptEvent::Kind::CtrlUp: kbd.shift &= static_cast<uint8_t>(~kShiftCtrl); break;
+      case ScriptEvent::Kind::CtrlDown: kbd.shift |= machine::kShiftCtrl; break;
+      case ScriptEvent::Kind::CtrlUp:
+        kbd.shift &= static_cast<uint8_t>(~machine::kShiftCtrl);
+        break;
       case ScriptEvent::Kind::Shot:
       case ScriptEvent::Kind::Text:
         if (!with_pictures || delivered_input_) {
@@ -143,7 +147,7 @@ void HeadlessHost::EndOfScript() {
   } else {
     std::fputs("kovane: script ended while waiting for a key\n", stderr);
   }
-  Exit(3);
+  machine::Exit(3);
 }
 
 bool HeadlessHost::RunsPastScript() const {
@@ -155,7 +159,7 @@ void HeadlessHost::WaitUntil(int64_t deadline_ms, bool wake_on_input) {
   CheckStop();
   if (RunsPastScript()) {
     std::fputs("kovane: script ended while the program runs\n", stderr);
-    Exit(3);
+    machine::Exit(3);
   }
   polls_without_wait_ = 0;
   delivered_input_ = held_back_ = false;
@@ -212,4 +216,4 @@ bool HeadlessHost::Shot(const std::string& path, std::string* error) {
   return WriteScreenPng(path, error);
 }
 
-}  // namespace platform::headless
+}  // namespace hosts::headless

@@ -11,7 +11,7 @@
 #include "hosts/headless/script.h"
 #include "machine/host.h"
 
-namespace platform::headless {
+namespace hosts::headless {
 
 enum class ClockKind : uint8_t {
   Virtual,  // the clock moves only when the program waits, and jumps to the wait's end
@@ -33,7 +33,7 @@ struct HeadlessOptions {
   bool end_after_script = false;
 };
 
-class HeadlessHost final : public Host {
+class HeadlessHost final : public machine::Host {
  public:
   explicit HeadlessHost(Script script, HeadlessOptions options = {});
   ~HeadlessHost() override;
@@ -73,7 +73,7 @@ class HeadlessHost final : public Host {
   void CheckStop();
   void TakeRemote();
   // The remote services can still send keys: the script's end does not end the program.
-  bool RemoteInput() const { return options_.clock == ClockKind::Real && RemoteTurnSet(); }
+  bool RemoteInput() const { return options_.clock == ClockKind::Real && machine::RemoteTurnSet(); }
 
   Script script_;
   HeadlessOptions options_;
@@ -90,4 +90,4 @@ class HeadlessHost final : public Host {
   int wake_fd_ = -1;  // an eventfd that Wake writes and the real clock's sleep watches
 };
 
-}  // namespace platform::headless
+}  // namespace hosts::headless

@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "machine/conio/key_names.h"
+#include "formats/key_names.h"
 #include "text/codepage.h"
 
-namespace platform::headless {
+namespace hosts::headless {
 namespace {
 
 constexpr int64_t kMaxWaitSeconds = 1000000000;     // about 31 years
@@ -112,22 +112,22 @@ class Parser {
     if (ch == '\t' || (ch >= 0x20 && ch < 0x7F)) {
       byte = static_cast<int>(ch);  // the keyboard's own characters, whatever the code page shows
     } else if (ch >= 0x80) {
-      byte = codepage::FromUnicode(ch);
+      byte = text::FromUnicode(ch);
     }
     if (byte < 0 || (byte < 0x20 && byte != '\t'))
       return Fail("character " + Hex(ch) + " cannot be typed: the code page has no such letter");
     // A Vietnamese letter has no key of its own on the US layout: scan code 0.
-    const uint16_t code =
-        ch < 0x80 ? KeyCodeOfByte(static_cast<uint8_t>(byte)) : static_cast<uint16_t>(byte);
+    const uint16_t code = ch < 0x80 ? formats::KeyCodeOfByte(static_cast<uint8_t>(byte))
+                                    : static_cast<uint16_t>(byte);
     Push(ScriptEvent::Kind::Key, WithCtrl(code, ctrl_));
     return true;
   }
 
   bool Key(std::string_view argument) {
     char32_t ch = 0;
-    const int used = codepage::DecodeUtf8(argument.data(), argument.size(), &ch);
+    const int used = text::DecodeUtf8(argument.data(), argument.size(), &ch);
     if (used > 0 && static_cast<size_t>(used) == argument.size()) return CharacterKey(ch);
-    const int code = KeyCodeOfName(argument);
+    const int code = formats::KeyCodeOfName(argument);
     if (code < 0) return Fail("unknown key name '" + std::string(argument) + "'");
     Push(ScriptEvent::Kind::Key, static_cast<uint16_t>(code));
     return true;
@@ -136,7 +136,7 @@ class Parser {
   bool Type(std::string_view text) {
     while (!text.empty()) {
       char32_t ch = 0;
-      const int used = codepage::DecodeUtf8(text.data(), text.size(), &ch);
+      const int used = text::DecodeUtf8(text.data(), text.size(), &ch);
       if (used <= 0) return Fail("the text is not UTF-8");
       if (!CharacterKey(ch)) return false;
       text.remove_prefix(static_cast<size_t>(used));
@@ -225,4 +225,4 @@ bool LoadScript(const std::string& path, Script* script, ScriptError* error) {
   return ParseScript(content, path, script, error);
 }
 
-}  // namespace platform::headless
+}  // namespace hosts::headless

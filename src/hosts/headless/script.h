@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace platform::headless {
+namespace hosts::headless {
 
 struct ScriptEvent {
   enum class Kind : uint8_t { Key, CtrlDown, CtrlUp, Shot, Text };
@@ -37,4 +37,4 @@ bool ParseScript(std::string_view text, const std::string& file_name, Script* sc
 constexpr size_t kMaxScriptBytes = 1 << 20;
 bool LoadScript(const std::string& path, Script* script, ScriptError* error);
 
-}  // namespace platform::headless
+}  // namespace hosts::headless

@@ -5,14 +5,14 @@
 
 #include "machine/conio/textscreen.h"
 
-namespace platform::headless {
+namespace hosts::headless {
 
 // Graphics mode: 640x480 through the live palette; text mode: 640x400 with the font in use.
 bool WriteScreenPng(const std::string& path, std::string* error);
 
 // The 80x25 cells as 25 lines of UTF-8, each ended by '\n', the shapes the console font shows
 // (byte 0 as a blank), trailing blanks kept.
-std::string TextScreenUtf8(const TextScreen& screen);
+std::string TextScreenUtf8(const machine::TextScreen& screen);
 bool WriteTextScreen(const std::string& path, std::string* error);
 
-}  // namespace platform::headless
+}  // namespace hosts::headless

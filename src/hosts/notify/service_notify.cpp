@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace platform::notify {
+namespace hosts::notify {
 namespace {
 
 void Send(const char* message) {
@@ -73,4 +73,4 @@ void ServiceNotifier::Alive(int64_t now_ms) {
   Send("WATCHDOG=1");
 }
 
-}  // namespace platform::notify
+}  // namespace hosts::notify

@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-namespace platform::notify {
+namespace hosts::notify {
 
 class ServiceNotifier {
  public:
@@ -25,4 +25,4 @@ class ServiceNotifier {
   int64_t last_ms_ = 0;
 };
 
-}  // namespace platform::notify
+}  // namespace hosts::notify

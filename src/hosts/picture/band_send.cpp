@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-namespace platform::view {
+namespace hosts::picture {
 namespace {
 
 // The band buffer's size in pixels (64 kB): a new page goes out as a few dozen requests, each
@@ -22,8 +22,8 @@ void BandSender::Place(const Placement& place, Size window) {
   if (band_.size() < need) band_.assign(need, 0);
 }
 
-bool BandSender::Send(const Machine& machine, const TextPicture& text, const PixelColours& colours,
-                      Rect picture_rect) {
+bool BandSender::Send(const machine::Machine& machine, const TextPicture& text,
+                      const PixelColours& colours, Rect picture_rect) {
   const Rect t = ClipToSurface(place_, TurnRect(place_.degrees, picture_rect), window_);
   if (t.Empty()) return false;
   const int s = place_.scale;
@@ -45,4 +45,4 @@ void BandSender::ClearMargins(uint32_t pixel) {
   sink_.Fill(margins, n, pixel);
 }
 
-}  // namespace platform::view
+}  // namespace hosts::picture

@@ -9,7 +9,7 @@
 #include "hosts/picture/blocks.h"
 #include "hosts/picture/view.h"
 
-namespace platform::view {
+namespace hosts::picture {
 
 // Where the bands go: queues pixels for the window without waiting for it.
 class PixelSink {
@@ -32,7 +32,7 @@ class BandSender {
   // Queues the picture rectangle (picture pixels, as the machine holds them) for the window,
   // drawn from the machine's pixels (text mode: from `text`). False when none of it lies in
   // the window.
-  bool Send(const Machine& machine, const TextPicture& text, const PixelColours& colours,
+  bool Send(const machine::Machine& machine, const TextPicture& text, const PixelColours& colours,
             Rect picture_rect);
 
   // Queues the window outside the picture filled with `pixel`.
@@ -45,4 +45,4 @@ class BandSender {
   std::vector<uint32_t> band_;
 };
 
-}  // namespace platform::view
+}  // namespace hosts::picture

@@ -5,16 +5,17 @@
 #include <cstddef>
 #include <cstring>
 
-namespace platform::view {
+namespace hosts::picture {
 namespace {
 
 // A new page is sent whole anyway: above this many pixels at scale 1 it is written without
 // comparing.
 constexpr int kLargestCompared = 16 * 1024;
 
-uint32_t ColourAt(const Machine& machine, const TextPicture& text, const PixelColours& colours,
-                  int x, int y) {
-  if (machine.mode == DisplayMode::Graphics) return colours.graphics[machine.fb.pixels[y][x] & 15];
+uint32_t ColourAt(const machine::Machine& machine, const TextPicture& text,
+                  const PixelColours& colours, int x, int y) {
+  if (machine.mode == machine::DisplayMode::Graphics)
+    return colours.graphics[machine.fb.pixels[y][x] & 15];
   const int ty = y - kTextTop;
   if (ty < 0 || ty >= kTextPixelHeight) return colours.black;
   return colours.text[text[ty][x] & 15];
@@ -24,8 +25,8 @@ uint32_t ColourAt(const Machine& machine, const TextPicture& text, const PixelCo
 
 // Walking a row of the turned picture moves through the picture by a constant step, whatever
 // the rotation.
-Rect DrawBlocks(const Machine& machine, const TextPicture& text, const PixelColours& colours,
-                const Placement& place, Rect t, PixelTarget target) {
+Rect DrawBlocks(const machine::Machine& machine, const TextPicture& text,
+                const PixelColours& colours, const Placement& place, Rect t, PixelTarget target) {
   if (t.Empty()) return {};
   const int s = place.scale;
   const int pitch = target.pitch;
@@ -51,11 +52,11 @@ Rect DrawBlocks(const Machine& machine, const TextPicture& text, const PixelColo
       for (int k = 0; k < s; ++k) *out++ = c;
     };
     const int n = t.x1 - t.x0 + 1;
-    if (machine.mode == DisplayMode::Graphics) {
+    if (machine.mode == machine::DisplayMode::Graphics) {
       // The held page's case, kept to one table look-up per pixel: a turned row is a straight
       // walk through the frame buffer's bytes.
       const uint8_t* from = &machine.fb.pixels[p.y][p.x];
-      const ptrdiff_t step = dy * kScreenWidth + dx;
+      const ptrdiff_t step = dy * machine::kScreenWidth + dx;
       if (straight && s == 1) {
         for (int i = 0; i < n; ++i) out[i] = colours.graphics[from[i * step] & 15];
         first = 0;
@@ -87,4 +88,4 @@ Rect DrawBlocks(const Machine& machine, const TextPicture& text, const PixelColo
   return changed;
 }
 
-}  // namespace platform::view
+}  // namespace hosts::picture

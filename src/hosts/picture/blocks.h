@@ -10,7 +10,7 @@
 #include "hosts/picture/textrender.h"
 #include "hosts/picture/view.h"
 
-namespace platform::view {
+namespace hosts::picture {
 
 // What a picture pixel looks like in the target: the 16 colour numbers through the live
 // palette (graphics mode) and the text colours, as the target's pixel values.
@@ -41,8 +41,8 @@ struct PixelTarget {
 // lying within the target) at the placement's origin, and returns the part whose blocks differ
 // from what the target held before (empty when nothing changed). A block is always written
 // whole, so its first pixel tells whether it differed.
-Rect DrawBlocks(const Machine& machine, const TextPicture& text, const PixelColours& colours,
-                const Placement& place, Rect t, PixelTarget target);
+Rect DrawBlocks(const machine::Machine& machine, const TextPicture& text,
+                const PixelColours& colours, const Placement& place, Rect t, PixelTarget target);
 
 // How many rows of the turned rectangle t, at `scale`, fit in a buffer of max_pixels pixels laid
 // out at the rectangle's own width: at least one, so a buffer must hold one row of blocks.
@@ -51,4 +51,4 @@ constexpr int BandRows(Rect t, int scale, int max_pixels) {
   return row_pixels > 0 ? std::max(1, max_pixels / row_pixels) : 1;
 }
 
-}  // namespace platform::view
+}  // namespace hosts::picture

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstring>
 
-namespace platform::view {
+namespace hosts::picture {
 namespace {
 
 Rect WholePicture() { return {0, 0, kPictureWidth - 1, kPictureHeight - 1}; }
@@ -73,15 +73,16 @@ void TakeRowChange(const uint8_t* next, uint8_t* shown, int y, int x0, int x1, R
 
 // When only the blink phase moved on, nothing but the cursor's cell and blinking cells can
 // look different, so only their rows need comparing; otherwise every row may.
-void RowsThatMayDiffer(const TextScreen& text, bool phase_only, bool rows[kTextRows]) {
-  for (int row = 0; row < kTextRows; ++row) {
+void RowsThatMayDiffer(const machine::TextScreen& text, bool phase_only,
+                       bool rows[machine::kTextRows]) {
+  for (int row = 0; row < machine::kTextRows; ++row) {
     bool blinks = !phase_only;
-    for (int col = 0; col < kTextColumns && !blinks; ++col)
+    for (int col = 0; col < machine::kTextColumns && !blinks; ++col)
       blinks = (text.cells[row][col].attr & 0x80) != 0;
     rows[row] = blinks;
   }
   const int cursor_row = text.win_top + text.cur_y - 2;
-  if (cursor_row >= 0 && cursor_row < kTextRows) rows[cursor_row] = true;
+  if (cursor_row >= 0 && cursor_row < machine::kTextRows) rows[cursor_row] = true;
 }
 
 }  // namespace
@@ -94,26 +95,27 @@ ShownPicture::ShownPicture()
       text_shown_(std::make_unique_for_overwrite<TextPixels>()),
       renders_(std::make_unique_for_overwrite<PhaseRender[]>(4)) {}
 
-bool ShownPicture::SamePalette(const Palette& a, const Palette& b) {
+bool ShownPicture::SamePalette(const machine::Palette& a, const machine::Palette& b) {
   return a.size == b.size && std::memcmp(a.colors, b.colors, sizeof a.colors) == 0;
 }
 
-ShownPicture::Change ShownPicture::Take(Machine& machine, TextRenderPhase phase, bool redraw) {
+ShownPicture::Change ShownPicture::Take(machine::Machine& machine, TextRenderPhase phase,
+                                        bool redraw) {
   const bool whole = redraw || !shown_any_ || machine.mode != mode_;
   mode_ = machine.mode;
   shown_any_ = true;
   Change c;
   c.whole = whole;
-  c.rect = machine.mode == DisplayMode::Graphics ? GraphicsChange(machine, whole)
-                                                 : TextChange(machine.text, phase, whole);
+  c.rect = machine.mode == machine::DisplayMode::Graphics ? GraphicsChange(machine, whole)
+                                                          : TextChange(machine.text, phase, whole);
   return c;
 }
 
 // A change without a recorded rectangle (someone cleared the screen) is looked for over the
 // whole picture; within the rectangle, only the part whose pixels differ from the record
 // counts (a redrawn countdown changes only its last digit on most ticks).
-Rect ShownPicture::GraphicsChange(Machine& machine, bool whole) {
-  Framebuffer& fb = machine.fb;
+Rect ShownPicture::GraphicsChange(machine::Machine& machine, bool whole) {
+  machine::Framebuffer& fb = machine.fb;
   Rect r;
   if (whole) {
     std::memcpy(graphics_shown_->px, fb.pixels, sizeof graphics_shown_->px);
@@ -126,12 +128,12 @@ Rect ShownPicture::GraphicsChange(Machine& machine, bool whole) {
     for (int y = dirty.y0; y <= dirty.y1 && !dirty.Empty(); ++y)
       TakeRowChange(fb.pixels[y], graphics_shown_->px[y], y, dirty.x0, dirty.x1, r);
   }
-  fb.dirty = DirtyRect{};
+  fb.dirty = machine::DirtyRect{};
   fb_serial_ = fb.serial;
   return r;
 }
 
-const ShownPicture::TextPixels& ShownPicture::RenderFor(const TextScreen& text,
+const ShownPicture::TextPixels& ShownPicture::RenderFor(const machine::TextScreen& text,
                                                         TextRenderPhase phase) {
   PhaseRender& r = renders_[(phase.blink_visible ? 2 : 0) + (phase.cursor_visible ? 1 : 0)];
   if (!r.valid || r.serial != text.serial) {
@@ -144,10 +146,10 @@ const ShownPicture::TextPixels& ShownPicture::RenderFor(const TextScreen& text,
 
 // Text mode is rendered whole (it is small) and compared with what the window shows, so that
 // a cursor blink or one changed cell sends only its own pixels.
-Rect ShownPicture::TextChange(const TextScreen& text, TextRenderPhase phase, bool whole) {
+Rect ShownPicture::TextChange(const machine::TextScreen& text, TextRenderPhase phase, bool whole) {
   if (!whole && text.serial == text_serial_ && SamePhase(phase, phase_)) return {};
   const TextPixels& next = RenderFor(text, phase);
-  bool rows[kTextRows];
+  bool rows[machine::kTextRows];
   RowsThatMayDiffer(text, text.serial == text_serial_ && !whole, rows);
   text_serial_ = text.serial;
   phase_ = phase;
@@ -157,7 +159,7 @@ Rect ShownPicture::TextChange(const TextScreen& text, TextRenderPhase phase, boo
   }
   Rect r;
   for (int y = 0; y < kTextPixelHeight; ++y) {
-    if (!rows[y / (kTextPixelHeight / kTextRows)]) continue;
+    if (!rows[y / (kTextPixelHeight / machine::kTextRows)]) continue;
     TakeRowChange(next.px[y], text_shown_->px[y], y, 0, kTextPixelWidth - 1, r);
   }
   if (!r.Empty()) {
@@ -167,4 +169,4 @@ Rect ShownPicture::TextChange(const TextScreen& text, TextRenderPhase phase, boo
   return r;
 }
 
-}  // namespace platform::view
+}  // namespace hosts::picture

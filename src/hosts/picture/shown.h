@@ -10,7 +10,7 @@
 #include "hosts/picture/textrender.h"
 #include "hosts/picture/view.h"
 
-namespace platform::view {
+namespace hosts::picture {
 
 class ShownPicture {
  public:
@@ -27,12 +27,12 @@ class ShownPicture {
   // picture (the window changed size or lost its pixels). `colours.graphics` follows the
   // palette, mapped through `map` (0xRRGGBB to the window's pixel) whenever it changes.
   template <typename Map>
-  Change Take(Machine& machine, TextRenderPhase phase, bool redraw, PixelColours& colours,
+  Change Take(machine::Machine& machine, TextRenderPhase phase, bool redraw, PixelColours& colours,
               Map map) {
     const bool palette = !SamePalette(machine.fb.palette, palette_);
     if (palette) {
       for (int i = 0; i < 16; ++i)
-        colours.graphics[i] = map(HardwareRgb(machine.fb.palette.colors[i]));
+        colours.graphics[i] = map(machine::HardwareRgb(machine.fb.palette.colors[i]));
       palette_ = machine.fb.palette;
     }
     return Take(machine, phase, redraw || palette);
@@ -46,7 +46,7 @@ class ShownPicture {
     TextPicture px;
   };
   struct GraphicsPixels {
-    uint8_t px[kScreenHeight][kScreenWidth];
+    uint8_t px[machine::kScreenHeight][machine::kScreenWidth];
   };
   struct PhaseRender {
     bool valid = false;
@@ -54,16 +54,16 @@ class ShownPicture {
     TextPixels pixels;
   };
 
-  static bool SamePalette(const Palette& a, const Palette& b);
-  Change Take(Machine& machine, TextRenderPhase phase, bool redraw);
-  Rect GraphicsChange(Machine& machine, bool whole);
-  Rect TextChange(const TextScreen& text, TextRenderPhase phase, bool whole);
-  const TextPixels& RenderFor(const TextScreen& text, TextRenderPhase phase);
+  static bool SamePalette(const machine::Palette& a, const machine::Palette& b);
+  Change Take(machine::Machine& machine, TextRenderPhase phase, bool redraw);
+  Rect GraphicsChange(machine::Machine& machine, bool whole);
+  Rect TextChange(const machine::TextScreen& text, TextRenderPhase phase, bool whole);
+  const TextPixels& RenderFor(const machine::TextScreen& text, TextRenderPhase phase);
 
   bool shown_any_ = false;
-  DisplayMode mode_ = DisplayMode::Text;
+  machine::DisplayMode mode_ = machine::DisplayMode::Text;
   uint32_t fb_serial_ = 0;
-  Palette palette_{};
+  machine::Palette palette_{};
   uint32_t text_serial_ = 0;
   TextRenderPhase phase_;
   std::unique_ptr<GraphicsPixels> graphics_shown_;
@@ -73,4 +73,4 @@ class ShownPicture {
   std::unique_ptr<PhaseRender[]> renders_;
 };
 
-}  // namespace platform::view
+}  // namespace hosts::picture

@@ -3,7 +3,7 @@
 
 #include "machine/fonts.h"
 
-namespace platform {
+namespace hosts::picture {
 
 const uint32_t kTextColours[16] = {
     0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
@@ -18,13 +18,13 @@ constexpr int kCursorFirstLine = 13;  // the VGA's default underline cursor: sca
 constexpr int kCursorLastLine = 14;
 
 // A screen whose font was never filled shows the built-in one, as a fresh adapter does.
-const uint8_t* GlyphRows(const TextScreen& screen, uint8_t ch) {
-  return screen.font_ready ? &screen.font[ch * kCellHeight] : fonts::kFont8x16[ch];
+const uint8_t* GlyphRows(const machine::TextScreen& screen, uint8_t ch) {
+  return screen.font_ready ? &screen.font[ch * kCellHeight] : machine::kFont8x16[ch];
 }
 
-void DrawCell(const TextScreen& screen, int row, int column, TextRenderPhase phase,
+void DrawCell(const machine::TextScreen& screen, int row, int column, TextRenderPhase phase,
               uint8_t out[kTextPixelHeight][kTextPixelWidth]) {
-  const Cell& cell = screen.cells[row][column];
+  const machine::Cell& cell = screen.cells[row][column];
   const uint8_t fg = cell.attr & 0x0F;
   const uint8_t bg = (cell.attr >> 4) & 0x07;
   const bool hidden = (cell.attr & 0x80) && !phase.blink_visible;
@@ -36,10 +36,10 @@ void DrawCell(const TextScreen& screen, int row, int column, TextRenderPhase pha
   }
 }
 
-void DrawCursor(const TextScreen& screen, uint8_t out[kTextPixelHeight][kTextPixelWidth]) {
+void DrawCursor(const machine::TextScreen& screen, uint8_t out[kTextPixelHeight][kTextPixelWidth]) {
   const int column = screen.win_left + screen.cur_x - 2;
   const int row = screen.win_top + screen.cur_y - 2;
-  if (column < 0 || column >= kTextColumns || row < 0 || row >= kTextRows) return;
+  if (column < 0 || column >= machine::kTextColumns || row < 0 || row >= machine::kTextRows) return;
   const uint8_t fg = screen.cells[row][column].attr & 0x0F;
   for (int y = kCursorFirstLine; y <= kCursorLastLine; ++y)
     for (int x = 0; x < kCellWidth; ++x) out[row * kCellHeight + y][column * kCellWidth + x] = fg;
@@ -47,11 +47,12 @@ void DrawCursor(const TextScreen& screen, uint8_t out[kTextPixelHeight][kTextPix
 
 }  // namespace
 
-void RenderTextScreen(const TextScreen& screen, TextRenderPhase phase,
+void RenderTextScreen(const machine::TextScreen& screen, TextRenderPhase phase,
                       uint8_t out[kTextPixelHeight][kTextPixelWidth]) {
-  for (int row = 0; row < kTextRows; ++row)
-    for (int column = 0; column < kTextColumns; ++column) DrawCell(screen, row, column, phase, out);
+  for (int row = 0; row < machine::kTextRows; ++row)
+    for (int column = 0; column < machine::kTextColumns; ++column)
+      DrawCell(screen, row, column, phase, out);
   if (phase.cursor_visible) DrawCursor(screen, out);
 }
 
-}  // namespace platform
+}  // namespace hosts::picture

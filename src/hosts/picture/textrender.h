@@ -6,7 +6,7 @@
 
 #include "machine/conio/textscreen.h"
 
-namespace platform {
+namespace hosts::picture {
 
 constexpr int kTextPixelWidth = 640;
 constexpr int kTextPixelHeight = 400;
@@ -34,7 +34,7 @@ constexpr TextRenderPhase WindowPhaseAt(int64_t now_ms) {
 }
 
 // out: 400 rows of 640 colour indices into kTextColours.
-void RenderTextScreen(const TextScreen& screen, TextRenderPhase phase,
+void RenderTextScreen(const machine::TextScreen& screen, TextRenderPhase phase,
                       uint8_t out[kTextPixelHeight][kTextPixelWidth]);
 
-}  // namespace platform
+}  // namespace hosts::picture

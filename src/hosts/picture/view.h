@@ -5,13 +5,13 @@
 
 #include "machine/graphics/framebuffer.h"
 
-namespace platform::view {
+namespace hosts::picture {
 
 // Both display modes are presented on one 640x480 picture: graphics fills it, and text mode's
 // 640x400 sits centred in it between black bars of 40 rows, so the window never changes size
 // and every picture pixel stays one square block of scale x scale window pixels.
-constexpr int kPictureWidth = kScreenWidth;
-constexpr int kPictureHeight = kScreenHeight;
+constexpr int kPictureWidth = machine::kScreenWidth;
+constexpr int kPictureHeight = machine::kScreenHeight;
 constexpr int kTextTop = (kPictureHeight - 400) / 2;
 
 struct Size {
@@ -127,4 +127,4 @@ constexpr int Margins(const Placement& pl, Size window, Rect out[4]) {
   return n;
 }
 
-}  // namespace platform::view
+}  // namespace hosts::picture

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-namespace platform::sdlbell {
+namespace hosts::sdl {
 namespace {
 
 constexpr int kBeepMs = 100;
@@ -68,4 +68,4 @@ void Bell::Close() {
   close_due_ms_ = -1;
 }
 
-}  // namespace platform::sdlbell
+}  // namespace hosts::sdl

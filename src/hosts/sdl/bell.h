@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace platform::sdlbell {
+namespace hosts::sdl {
 
 class Bell {
  public:
@@ -27,4 +27,4 @@ class Bell {
   int64_t close_due_ms_ = -1;
 };
 
-}  // namespace platform::sdlbell
+}  // namespace hosts::sdl

@@ -6,7 +6,7 @@
 #include <dlfcn.h>
 #include <poll.h>
 
-namespace sdllink {
+namespace hosts::sdl {
 namespace {
 
 // SDL loads the Wayland client library itself and privately; its function that names the
@@ -51,4 +51,4 @@ DisplayLink::State DisplayLink::Look() const {
   return state;
 }
 
-}  // namespace sdllink
+}  // namespace hosts::sdl

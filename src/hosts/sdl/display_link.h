@@ -6,7 +6,7 @@
 
 struct _XDisplay;
 
-namespace sdllink {
+namespace hosts::sdl {
 
 class DisplayLink {
  public:
@@ -28,4 +28,4 @@ class DisplayLink {
   _XDisplay* x11_ = nullptr;  // Xlib's connection, whose queue may hold events already read
 };
 
-}  // namespace sdllink
+}  // namespace hosts::sdl

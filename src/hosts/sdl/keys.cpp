@@ -3,7 +3,7 @@
 
 #include "machine/machine.h"
 
-namespace platform::sdlkeys {
+namespace hosts::sdl {
 namespace {
 
 struct ScanEntry {
@@ -116,11 +116,11 @@ uint8_t ShiftByteOf(Uint16 mod) {
   uint8_t b = 0;
   if (mod & KMOD_RSHIFT) b |= 0x01;
   if (mod & KMOD_LSHIFT) b |= 0x02;
-  if (mod & KMOD_CTRL) b |= kShiftCtrl;
+  if (mod & KMOD_CTRL) b |= machine::kShiftCtrl;
   if (mod & KMOD_ALT) b |= 0x08;
   if (mod & KMOD_NUM) b |= 0x20;
   if (mod & KMOD_CAPS) b |= 0x40;
   return b;
 }
 
-}  // namespace platform::sdlkeys
+}  // namespace hosts::sdl

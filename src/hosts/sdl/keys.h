@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace platform::sdlkeys {
+namespace hosts::sdl {
 
 // The code of a key that gives no typed character (Enter, Esc, the function and cursor keys,
 // Ctrl+letter), or 0 when the key is left to the text input that follows it, or has no code.
@@ -18,4 +18,4 @@ uint8_t ScanOf(SDL_Scancode scancode);
 // 3 Alt, 5 Num Lock, 6 Caps Lock.
 uint8_t ShiftByteOf(Uint16 mod);
 
-}  // namespace platform::sdlkeys
+}  // namespace hosts::sdl

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstring>
 
-namespace platform::sdlview {
+namespace hosts::sdl {
 namespace {
 
 // A change larger than this (pixels; a new page) goes through SDL's update, which hands the
@@ -18,19 +18,21 @@ uint32_t Map(const SDL_PixelFormat* format, uint32_t rgb) {
   return SDL_MapRGB(format, (rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
 }
 
-view::Rect WholePicture() { return {0, 0, view::kPictureWidth - 1, view::kPictureHeight - 1}; }
+picture::Rect WholePicture() {
+  return {0, 0, picture::kPictureWidth - 1, picture::kPictureHeight - 1};
+}
 
-bool SamePalette(const Palette& a, const Palette& b) {
+bool SamePalette(const machine::Palette& a, const machine::Palette& b) {
   return a.size == b.size && std::memcmp(a.colors, b.colors, sizeof a.colors) == 0;
 }
 
-bool SamePhase(TextRenderPhase a, TextRenderPhase b) {
+bool SamePhase(picture::TextRenderPhase a, picture::TextRenderPhase b) {
   return a.blink_visible == b.blink_visible && a.cursor_visible == b.cursor_visible;
 }
 
 // Compares columns x0..x1 of row y of a picture with what the window shows, takes the new
 // pixels into the record, and grows r (rows are visited top down) by the span that differed.
-void TakeRowChange(const uint8_t* next, uint8_t* shown, int y, int x0, int x1, view::Rect& r) {
+void TakeRowChange(const uint8_t* next, uint8_t* shown, int y, int x0, int x1, picture::Rect& r) {
   if (std::memcmp(next + x0, shown + x0, static_cast<size_t>(x1 - x0 + 1)) == 0) return;
   while (next[x0] == shown[x0]) ++x0;
   while (next[x1] == shown[x1]) --x1;
@@ -77,18 +79,18 @@ const SDL_PixelFormat* Presenter::Format() const {
 }
 
 void Presenter::MapTextColours() {
-  for (int i = 0; i < 16; ++i) colours_.text[i] = Map(Format(), kTextColours[i]);
+  for (int i = 0; i < 16; ++i) colours_.text[i] = Map(Format(), picture::kTextColours[i]);
   colours_.black = Map(Format(), 0);
 }
 
 // The X11 path's window size is SDL's record of it, kept from the server's configure events.
 bool Presenter::TakeWindowSize() {
-  view::Size size;
+  picture::Size size;
   SDL_GetWindowSize(window_, &size.w, &size.h);
   if (size.w <= 0 || size.h <= 0) return false;
   if (size.w == surface_size_.w && size.h == surface_size_.h) return true;
   surface_size_ = size;
-  place_ = view::Place(requested_scale_, surface_size_, degrees_);
+  place_ = picture::Place(requested_scale_, surface_size_, degrees_);
   bands_.Place(place_, surface_size_);
   full_ = true;
   return true;
@@ -102,7 +104,7 @@ bool Presenter::TakeSurface() {
   if (s == surface_ && s->w == surface_size_.w && s->h == surface_size_.h) return true;
   surface_ = s;
   surface_size_ = {s->w, s->h};
-  place_ = view::Place(requested_scale_, surface_size_, degrees_);
+  place_ = picture::Place(requested_scale_, surface_size_, degrees_);
   if (staging_) SDL_FreeSurface(staging_);
   staging_ = nullptr;
   if (s->format->BytesPerPixel != 4) {
@@ -114,46 +116,48 @@ bool Presenter::TakeSurface() {
   return true;
 }
 
-void Presenter::MapColours(const Palette& palette) {
-  for (int i = 0; i < 16; ++i) colours_.graphics[i] = Map(Format(), HardwareRgb(palette.colors[i]));
+void Presenter::MapColours(const machine::Palette& palette) {
+  for (int i = 0; i < 16; ++i)
+    colours_.graphics[i] = Map(Format(), machine::HardwareRgb(palette.colors[i]));
   palette_ = palette;
 }
 
 // A palette change shows at once on every pixel of that colour, so it redraws the whole
 // picture; a pixel change without a recorded rectangle (someone cleared it) does the same.
-view::Rect Presenter::GraphicsChange(Machine& machine) {
-  Framebuffer& fb = machine.fb;
-  view::Rect r;
+picture::Rect Presenter::GraphicsChange(machine::Machine& machine) {
+  machine::Framebuffer& fb = machine.fb;
+  picture::Rect r;
   if (full_ || !SamePalette(fb.palette, palette_)) {
     MapColours(fb.palette);
     r = WholePicture();
   } else if (fb.serial != fb_serial_) {
     r = fb.dirty.Empty() ? WholePicture()
-                         : view::Rect{fb.dirty.x0, fb.dirty.y0, fb.dirty.x1, fb.dirty.y1};
+                         : picture::Rect{fb.dirty.x0, fb.dirty.y0, fb.dirty.x1, fb.dirty.y1};
   }
-  fb.dirty = DirtyRect{};
+  fb.dirty = machine::DirtyRect{};
   fb_serial_ = fb.serial;
   return r;
 }
 
 // The part of picture rectangle r whose pixels differ from what the window shows (a redrawn
 // countdown changes only its last digit on most ticks), taken into the record.
-view::Rect Presenter::ShownGraphicsChange(const Framebuffer& fb, view::Rect r) {
+picture::Rect Presenter::ShownGraphicsChange(const machine::Framebuffer& fb, picture::Rect r) {
   r.x0 = std::max(r.x0, 0);
   r.y0 = std::max(r.y0, 0);
-  r.x1 = std::min(r.x1, view::kPictureWidth - 1);
-  r.y1 = std::min(r.y1, view::kPictureHeight - 1);
-  view::Rect changed;
+  r.x1 = std::min(r.x1, picture::kPictureWidth - 1);
+  r.y1 = std::min(r.y1, picture::kPictureHeight - 1);
+  picture::Rect changed;
   if (r.Empty()) return changed;
   for (int y = r.y0; y <= r.y1; ++y)
     TakeRowChange(fb.pixels[y], graphics_shown_->px[y], y, r.x0, r.x1, changed);
   return changed;
 }
 
-const Presenter::TextPixels& Presenter::RenderFor(const TextScreen& text, TextRenderPhase phase) {
+const Presenter::TextPixels& Presenter::RenderFor(const machine::TextScreen& text,
+                                                  picture::TextRenderPhase phase) {
   PhaseRender& r = renders_[(phase.blink_visible ? 2 : 0) + (phase.cursor_visible ? 1 : 0)];
   if (!r.valid || r.serial != text.serial) {
-    RenderTextScreen(text, phase, r.pixels.px);
+    picture::RenderTextScreen(text, phase, r.pixels.px);
     r.valid = true;
     r.serial = text.serial;
   }
@@ -162,52 +166,55 @@ const Presenter::TextPixels& Presenter::RenderFor(const TextScreen& text, TextRe
 
 // When only the blink phase moved on, nothing but the cursor's cell and blinking cells can
 // look different, so only their rows need comparing; otherwise every row may.
-void Presenter::RowsThatMayDiffer(const TextScreen& text, bool phase_only, bool rows[kTextRows]) {
-  for (int row = 0; row < kTextRows; ++row) {
+void Presenter::RowsThatMayDiffer(const machine::TextScreen& text, bool phase_only,
+                                  bool rows[machine::kTextRows]) {
+  for (int row = 0; row < machine::kTextRows; ++row) {
     bool blinks = !phase_only;
-    for (int col = 0; col < kTextColumns && !blinks; ++col)
+    for (int col = 0; col < machine::kTextColumns && !blinks; ++col)
       blinks = (text.cells[row][col].attr & 0x80) != 0;
     rows[row] = blinks;
   }
   const int cursor_row = text.win_top + text.cur_y - 2;
-  if (cursor_row >= 0 && cursor_row < kTextRows) rows[cursor_row] = true;
+  if (cursor_row >= 0 && cursor_row < machine::kTextRows) rows[cursor_row] = true;
 }
 
 // Text mode is rendered whole (it is small) and compared with what the window shows, so that
 // a cursor blink or one changed cell sends only its own pixels.
-view::Rect Presenter::TextChange(const TextScreen& text, TextRenderPhase phase) {
+picture::Rect Presenter::TextChange(const machine::TextScreen& text,
+                                    picture::TextRenderPhase phase) {
   if (!full_ && text.serial == text_serial_ && SamePhase(phase, phase_)) return {};
   const TextPixels& next = RenderFor(text, phase);
-  bool rows[kTextRows];
+  bool rows[machine::kTextRows];
   RowsThatMayDiffer(text, text.serial == text_serial_ && !full_, rows);
   text_serial_ = text.serial;
   phase_ = phase;
-  view::Rect r;
-  for (int y = 0; y < kTextPixelHeight; ++y) {
-    if (!rows[y / (kTextPixelHeight / kTextRows)]) continue;
-    TakeRowChange(next.px[y], text_shown_->px[y], y, 0, kTextPixelWidth - 1, r);
+  picture::Rect r;
+  for (int y = 0; y < picture::kTextPixelHeight; ++y) {
+    if (!rows[y / (picture::kTextPixelHeight / machine::kTextRows)]) continue;
+    TakeRowChange(next.px[y], text_shown_->px[y], y, 0, picture::kTextPixelWidth - 1, r);
   }
   if (full_) return WholePicture();
   if (!r.Empty()) {
-    r.y0 += view::kTextTop;
-    r.y1 += view::kTextTop;
+    r.y0 += picture::kTextTop;
+    r.y1 += picture::kTextTop;
   }
   return r;
 }
 
-// Copies one picture rectangle (view::DrawBlocks). `sent` is the part that really changed: a
+// Copies one picture rectangle (picture::DrawBlocks). `sent` is the part that really changed: a
 // redrawn countdown changes only its last digit on most ticks, and sends only that.
-void Presenter::Draw(const Machine& machine, view::Rect picture_rect, SDL_Rect* sent) {
-  view::Rect t = view::ClipToSurface(place_, view::TurnRect(degrees_, picture_rect), surface_size_);
+void Presenter::Draw(const machine::Machine& machine, picture::Rect picture_rect, SDL_Rect* sent) {
+  picture::Rect t =
+      picture::ClipToSurface(place_, picture::TurnRect(degrees_, picture_rect), surface_size_);
   *sent = SDL_Rect{0, 0, 0, 0};
   if (t.Empty()) return;
   SDL_Surface* target = staging_ ? staging_ : surface_;
   if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return;
-  const view::Rect changed = view::DrawBlocks(machine, text_shown_->px, colours_, place_, t,
-                                              {static_cast<uint32_t*>(target->pixels),
-                                               target->pitch / 4,
-                                               {0, 0},
-                                               view::TargetHolds::Shown});
+  const picture::Rect changed = picture::DrawBlocks(machine, text_shown_->px, colours_, place_, t,
+                                                    {static_cast<uint32_t*>(target->pixels),
+                                                     target->pitch / 4,
+                                                     {0, 0},
+                                                     picture::TargetHolds::Shown});
   if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
   if (changed.Empty()) return;
   const int s = place_.scale;
@@ -219,20 +226,21 @@ void Presenter::Draw(const Machine& machine, view::Rect picture_rect, SDL_Rect* 
   }
 }
 
-bool Presenter::Present(Machine& machine, TextRenderPhase phase) {
+bool Presenter::Present(machine::Machine& machine, picture::TextRenderPhase phase) {
   if (!(Direct() ? TakeWindowSize() : TakeSurface())) return false;
   if (!shown_any_ || machine.mode != mode_) full_ = true;
   // Without a surface to send again, lost pixels are redrawn from the picture and the records.
   if (Direct() && resend_) full_ = true;
   mode_ = machine.mode;
-  view::Rect change = machine.mode == DisplayMode::Graphics ? GraphicsChange(machine)
-                                                            : TextChange(machine.text, phase);
+  picture::Rect change = machine.mode == machine::DisplayMode::Graphics
+                             ? GraphicsChange(machine)
+                             : TextChange(machine.text, phase);
   return Direct() ? PresentDirect(machine, change) : PresentSurface(machine, change);
 }
 
 // Everything put is queued, never waited for: the caller flushes (see Flush).
-bool Presenter::PresentDirect(const Machine& machine, view::Rect change) {
-  const bool graphics = machine.mode == DisplayMode::Graphics;
+bool Presenter::PresentDirect(const machine::Machine& machine, picture::Rect change) {
+  const bool graphics = machine.mode == machine::DisplayMode::Graphics;
   if (full_) {
     if (graphics) std::memcpy(graphics_shown_->px, machine.fb.pixels, sizeof graphics_shown_->px);
     bands_.ClearMargins(colours_.black);
@@ -245,7 +253,7 @@ bool Presenter::PresentDirect(const Machine& machine, view::Rect change) {
   return !change.Empty() && bands_.Send(machine, text_shown_->px, colours_, change);
 }
 
-bool Presenter::PresentSurface(const Machine& machine, view::Rect change) {
+bool Presenter::PresentSurface(const machine::Machine& machine, picture::Rect change) {
   if (full_) {
     SDL_Surface* target = staging_ ? staging_ : surface_;
     SDL_FillRect(target, nullptr, colours_.black);  // the margins around the picture
@@ -275,4 +283,4 @@ bool Presenter::PresentSurface(const Machine& machine, view::Rect change) {
   return false;
 }
 
-}  // namespace platform::sdlview
+}  // namespace hosts::sdl

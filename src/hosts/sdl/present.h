@@ -16,7 +16,7 @@
 #include "hosts/sdl/x11_blit.h"
 #include "hosts/picture/textrender.h"
 
-namespace platform::sdlview {
+namespace hosts::sdl {
 
 class Presenter {
  public:
@@ -29,7 +29,7 @@ class Presenter {
   // window to the screen; does nothing when nothing changed. Consumes machine.fb.dirty.
   // `phase` is the blink phase of text mode (ignored in graphics mode). True when the pixels
   // are queued for the window system but not yet sent (see Flush).
-  bool Present(Machine& machine, TextRenderPhase phase);
+  bool Present(machine::Machine& machine, picture::TextRenderPhase phase);
   // False when nothing can be drawn into the window: no way to the X server's window and no
   // window surface from SDL. Call once before the first Present.
   bool CanDraw();
@@ -46,10 +46,10 @@ class Presenter {
 
  private:
   struct TextPixels {
-    uint8_t px[kTextPixelHeight][kTextPixelWidth];
+    uint8_t px[picture::kTextPixelHeight][picture::kTextPixelWidth];
   };
   struct GraphicsPixels {
-    uint8_t px[kScreenHeight][kScreenWidth];
+    uint8_t px[machine::kScreenHeight][machine::kScreenWidth];
   };
 
   bool Direct() const { return direct_format_ != nullptr; }
@@ -57,18 +57,19 @@ class Presenter {
   bool TakeWindowSize();
   const SDL_PixelFormat* Format() const;  // the pixels' format on either path
   void MapTextColours();
-  void MapColours(const Palette& palette);
-  view::Rect GraphicsChange(Machine& machine);
-  view::Rect ShownGraphicsChange(const Framebuffer& fb, view::Rect r);
-  view::Rect TextChange(const TextScreen& text, TextRenderPhase phase);
-  static void RowsThatMayDiffer(const TextScreen& text, bool phase_only, bool rows[kTextRows]);
-  bool PresentDirect(const Machine& machine, view::Rect change);
-  bool PresentSurface(const Machine& machine, view::Rect change);
-  void Draw(const Machine& machine, view::Rect picture_rect, SDL_Rect* sent);
+  void MapColours(const machine::Palette& palette);
+  picture::Rect GraphicsChange(machine::Machine& machine);
+  picture::Rect ShownGraphicsChange(const machine::Framebuffer& fb, picture::Rect r);
+  picture::Rect TextChange(const machine::TextScreen& text, picture::TextRenderPhase phase);
+  static void RowsThatMayDiffer(const machine::TextScreen& text, bool phase_only,
+                                bool rows[machine::kTextRows]);
+  bool PresentDirect(const machine::Machine& machine, picture::Rect change);
+  bool PresentSurface(const machine::Machine& machine, picture::Rect change);
+  void Draw(const machine::Machine& machine, picture::Rect picture_rect, SDL_Rect* sent);
 
   SDL_Window* window_;
   X11Blit blit_;
-  view::BandSender bands_;
+  picture::BandSender bands_;
   int requested_scale_;
   int degrees_;
 
@@ -78,20 +79,20 @@ class Presenter {
   std::unique_ptr<GraphicsPixels> graphics_shown_;
 
   SDL_Surface* surface_ = nullptr;  // the window's, as last seen (surface path)
-  view::Size surface_size_;         // the window's size, as last seen
+  picture::Size surface_size_;      // the window's size, as last seen
   SDL_Surface* staging_ = nullptr;  // a 32-bit copy when the window's surface is not 32-bit
-  view::Placement place_;
+  picture::Placement place_;
 
   bool full_ = true;
   bool resend_ = false;
   bool shown_any_ = false;
-  DisplayMode mode_ = DisplayMode::Text;
+  machine::DisplayMode mode_ = machine::DisplayMode::Text;
   uint32_t fb_serial_ = 0;
-  Palette palette_{};
+  machine::Palette palette_{};
   uint32_t text_serial_ = 0;
-  TextRenderPhase phase_;
+  picture::TextRenderPhase phase_;
 
-  view::PixelColours colours_;  // colour numbers through the palette, in surface form
+  picture::PixelColours colours_;  // colour numbers through the palette, in surface form
   // The text picture now in the window, and the text screen rendered in each of the four
   // blink phases: while the screen stands still, blinking only swaps between cached renders.
   struct PhaseRender {
@@ -99,9 +100,9 @@ class Presenter {
     uint32_t serial = 0;
     TextPixels pixels;
   };
-  const TextPixels& RenderFor(const TextScreen& text, TextRenderPhase phase);
+  const TextPixels& RenderFor(const machine::TextScreen& text, picture::TextRenderPhase phase);
   std::unique_ptr<TextPixels> text_shown_;
   std::unique_ptr<PhaseRender[]> renders_;
 };
 
-}  // namespace platform::sdlview
+}  // namespace hosts::sdl

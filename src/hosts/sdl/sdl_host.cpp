@@ -1,36 +1,20 @@
-// The SDL2 window host: presents the machine in one window and turns SDL's events into BIOS
-// keys and the shift byte. Everything waits in SDL's event wait; nothing polls in a loop.
+// The SDL2 window host's waits, events, keys and fullscreen toggle.
 #include "hosts/sdl/sdl_host.h"
 
-#include <SDL.h>
-
 #include <algorithm>
-#include <chrono>
 #include <climits>
-#include <cstdint>
-#include <cstdlib>
 
-#include "text/codepage.h"
-#include "machine/machine.h"
-#include "hosts/sdl/bell.h"
-#include "hosts/xlib/compose_table.h"
-#include "hosts/sdl/display_link.h"
-#include "hosts/sdl/keys.h"
-#include "hosts/sdl/present.h"
-#include "hosts/notify/service_notify.h"
 #include "hosts/picture/view.h"
-#include "hosts/sdl/x11_sleep.h"
-#include "hosts/xlib/io_errors.h"
+#include "hosts/sdl/keys.h"
+#include "text/codepage.h"
 
-namespace platform {
+namespace hosts::sdl {
 namespace {
 
 // A stop signal only sets a flag, and SDL's event wait goes back to sleep when a signal cuts
 // it short; so no sleep lasts longer than this, and a SIGTERM is obeyed within half a second.
 // (Text mode wakes more often anyway, for its blink.)
 constexpr int64_t kStopCheckMs = 500;
-
-constexpr int64_t kNever = INT64_MAX;
 
 // SDL does deferred work of its own in its event pump (a focus change settles 200 ms after
 // its event; the screen saver is put off again every 30 s), so the pump, skipped on wakes
@@ -42,85 +26,7 @@ constexpr int64_t kPumpAtLeastMs = 1000;
 // otherwise be a system call. Input is at most this much later for it.
 constexpr int64_t kQuietForUs = 1000;
 
-class SdlHost final : public Host {
- public:
-  SdlHost(SDL_Window* window, const WindowOptions& options, const HostServices& services,
-          SDL_Rect windowed, std::chrono::steady_clock::time_point start)
-      : services_(services),
-        machine_(*services.machine),
-        window_(window),
-        presenter_(window, options.scale, options.rotate),
-        sleep_(window),
-        fullscreen_(options.fullscreen),
-        windowed_(windowed),
-        start_(start) {
-    link_.Watch(window);
-  }
-  ~SdlHost() override { Shutdown(); }
-
-  bool CanDraw() { return presenter_.CanDraw(); }
-  bool HasDisplay() override { return true; }
-  int64_t NowMs() override { return NowUs() / 1000; }
-  int64_t WallMs() override { return SystemWallMs(); }
-  void WaitUntil(int64_t deadline_ms, bool wake_on_input) override {
-    Wait(deadline_ms, wake_on_input);
-  }
-  void WaitForInput() override { Wait(kNever, true); }
-  void Poll() override {
-    if (services_.stop_requested()) Leave(0);
-    LookAtDisplay();
-    const int64_t now = NowMs();
-    bell_.Tick(now);
-    notifier_.Alive(now);
-  }
-  void Bell() override { bell_.Ring(NowMs()); }
-  void Shutdown() override;
-  void Wake() override {
-    SDL_Event wake{};
-    wake.type = SDL_USEREVENT;  // SDL_PushEvent is safe from any thread; Handle ignores it
-    SDL_PushEvent(&wake);
-  }
-
- private:
-  int64_t NowUs() const {
-    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
-                                                                 start_)
-        .count();
-  }
-  void Wait(int64_t deadline_ms, bool wake_on_input);
-  [[noreturn]] void Leave(int status) {
-    services_.exit(status);
-    std::abort();  // exit does not return
-  }
-  void SleepUntil(int64_t until_ms);
-  int64_t NextWakeMs(int64_t now_ms) const;
-  void LookAtDisplay();
-  void TakeEvents();
-  void Handle(const SDL_Event& event);
-  void KeyDown(const SDL_KeyboardEvent& key);
-  void TextInput(const char* utf8);
-  void PushKey(uint16_t code);
-  void UpdateShift();
-  void ToggleFullscreen();
-
-  const HostServices services_;
-  Machine& machine_;
-  SDL_Window* window_;
-  sdlview::Presenter presenter_;
-  sdlbell::Bell bell_;
-  sdllink::DisplayLink link_;
-  sdlwait::X11Sleep sleep_;
-  notify::ServiceNotifier notifier_;
-  bool fullscreen_;
-  SDL_Rect windowed_;  // the window's place to go back to when fullscreen ends
-  std::chrono::steady_clock::time_point start_;
-  int64_t pumped_ms_ = 0;             // when SDL last pumped the window system's events
-  int64_t quiet_us_ = INT64_MIN / 2;  // when the connection was last seen with nothing unread
-  uint64_t inputs_ = 0;       // keys pushed and shift changes so far: a wait for input watches it
-  uint8_t text_scan_ = 0;     // scan code of the key whose typed text is expected next
-  bool close_asked_ = false;  // the window's close button was pressed
-  bool shut_down_ = false;
-};
+}  // namespace
 
 // The one loop every wait runs: take events, present what changed, and sleep until the
 // deadline, the next blink phase or the bell's end, whichever comes first.
@@ -133,8 +39,9 @@ void SdlHost::Wait(int64_t deadline_ms, bool wake_on_input) {
     LookAtDisplay();
     const int64_t now = NowMs();
     bell_.Tick(now);
-    const bool text = machine_.mode == DisplayMode::Text;
-    const bool queued = presenter_.Present(machine_, text ? WindowPhaseAt(now) : TextRenderPhase{});
+    const bool text = machine_.mode == machine::DisplayMode::Text;
+    const bool queued = presenter_.Present(
+        machine_, text ? picture::WindowPhaseAt(now) : picture::TextRenderPhase{});
     notifier_.Presented(now);
     inputs_ += static_cast<uint64_t>(services_.remote_turn());
     if ((wake_on_input && inputs_ != inputs_at_start) || now >= deadline_ms) {
@@ -155,7 +62,7 @@ void SdlHost::LookAtDisplay() {
     TakeEvents();
     return;
   }
-  const sdllink::DisplayLink::State display = link_.Look();
+  const sdl::DisplayLink::State display = link_.Look();
   if (display.hung_up) services_.display_lost();
   if (display.input || pump_due) {
     SDL_PumpEvents();
@@ -167,8 +74,8 @@ void SdlHost::LookAtDisplay() {
 
 int64_t SdlHost::NextWakeMs(int64_t now_ms) const {
   int64_t next = now_ms + kStopCheckMs;
-  if (machine_.mode == DisplayMode::Text)
-    next = std::min(next, (now_ms / kCursorPhaseMs + 1) * kCursorPhaseMs);
+  if (machine_.mode == machine::DisplayMode::Text)
+    next = std::min(next, (now_ms / picture::kCursorPhaseMs + 1) * picture::kCursorPhaseMs);
   int64_t bell = bell_.CloseDueMs();
   if (bell >= 0) next = std::min(next, std::max(bell, now_ms + 1));
   return next;
@@ -186,9 +93,9 @@ void SdlHost::SleepUntil(int64_t until_ms) {
   if (timeout() == 0) return;
   quiet_us_ = INT64_MIN / 2;  // whatever ends the sleep, the next look is a real one
   if (sleep_.Usable()) {
-    const sdlwait::X11Sleep::Woke woke = sleep_.Sleep(timeout());
-    if (woke == sdlwait::X11Sleep::Woke::Time) quiet_us_ = NowUs();
-    if (woke != sdlwait::X11Sleep::Woke::Pushed) return;
+    const sdl::X11Sleep::Woke woke = sleep_.Sleep(timeout());
+    if (woke == sdl::X11Sleep::Woke::Time) quiet_us_ = NowUs();
+    if (woke != sdl::X11Sleep::Woke::Pushed) return;
   }
   SDL_Event event;
   if (const int left = timeout(); left > 0 && SDL_WaitEventTimeout(&event, left)) Handle(event);
@@ -232,14 +139,14 @@ void SdlHost::KeyDown(const SDL_KeyboardEvent& key) {
     text_scan_ = 0;
     return;
   }
-  if (uint16_t code = sdlkeys::CodeOfKeyDown(key.keysym)) {
+  if (uint16_t code = sdl::CodeOfKeyDown(key.keysym)) {
     PushKey(code);
     text_scan_ = 0;
     return;
   }
   // A typing key: its character comes with the SDL_TEXTINPUT that follows (as the layout and
   // any input method make it), so the key itself delivers nothing and is never seen twice.
-  text_scan_ = sdlkeys::ScanOf(key.keysym.scancode);
+  text_scan_ = sdl::ScanOf(key.keysym.scancode);
 }
 
 // Typed text, layout- and input-method-aware. Each character becomes its code-page byte;
@@ -250,10 +157,10 @@ void SdlHost::TextInput(const char* utf8) {
   size_t at = 0;
   while (at < n) {
     char32_t ch = 0;
-    int used = codepage::DecodeUtf8(utf8 + at, n - at, &ch);
+    int used = text::DecodeUtf8(utf8 + at, n - at, &ch);
     if (used <= 0) break;  // SDL hands over well-formed UTF-8; stop at anything else
     at += static_cast<size_t>(used);
-    int byte = codepage::FromUnicode(ch);
+    int byte = text::FromUnicode(ch);
     if (byte < 0x20 || byte == 0x7F) continue;
     PushKey(static_cast<uint16_t>((text_scan_ << 8) | byte));
     text_scan_ = 0;
@@ -268,7 +175,7 @@ void SdlHost::PushKey(uint16_t code) {
 // kept as they stand: SDL does not report them.
 void SdlHost::UpdateShift() {
   uint8_t shift =
-      static_cast<uint8_t>((machine_.kbd.shift & 0x90) | sdlkeys::ShiftByteOf(SDL_GetModState()));
+      static_cast<uint8_t>((machine_.kbd.shift & 0x90) | sdl::ShiftByteOf(SDL_GetModState()));
   if (shift == machine_.kbd.shift) return;
   machine_.kbd.shift = shift;
   ++inputs_;
@@ -312,87 +219,4 @@ void SdlHost::Shutdown() {
   SDL_Quit();
 }
 
-// The drivers that show a picture on a screen someone looks at. Left to itself SDL 2.26 falls
-// back to its invisible "offscreen" driver where there is no display, and the program would
-// then run unseen, deaf to keys, instead of saying that it has no graphics. Wayland is only
-// tried where a Wayland session can be (its library prints an error otherwise). A driver the
-// user names in SDL_VIDEODRIVER still wins: the environment outranks this hint.
-void ChooseVideoDriver() {
-  const bool wayland = SDL_getenv("WAYLAND_DISPLAY") || SDL_getenv("XDG_RUNTIME_DIR");
-  SDL_SetHint(SDL_HINT_VIDEODRIVER, wayland ? "x11,wayland,KMSDRM" : "x11,KMSDRM");
-}
-
-// What both ways to a window share: SDL's video started with our hints.
-bool StartVideo(const HostServices& services) {
-  // SIGINT and SIGTERM are the machine's (InstallStopSignals); SDL's own would turn them into
-  // a quit event that could not be told apart from a lost display.
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  xlib::TakeOverIoErrors(services.display_lost);
-  xlib::PreferOwnComposeTable();
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-  // Under X11 the window's framebuffer must be SDL's software one: with acceleration allowed,
-  // SDL 2.26 puts it through OpenGL, which without a GPU is a CPU rasteriser costing far more
-  // while the screen stands still. The other drivers have no software framebuffer and keep
-  // SDL's default. Read when the window's surface is first made.
-  if (SDL_strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0)
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  return true;
-}
-
-std::unique_ptr<Host> FinishHost(SDL_Window* window, const WindowOptions& o,
-                                 const HostServices& services, SDL_Rect windowed,
-                                 std::chrono::steady_clock::time_point start) {
-  SDL_DisableScreenSaver();
-  if (o.fullscreen) SDL_ShowCursor(SDL_DISABLE);
-  SDL_StartTextInput();
-  auto host = std::make_unique<SdlHost>(window, o, services, windowed, start);
-  // A window nothing can be drawn into is no display; the host's end closes it and SDL.
-  if (!host->CanDraw()) return nullptr;
-  return host;
-}
-
-WindowOptions Checked(const WindowOptions& options) {
-  WindowOptions o = options;
-  if (!view::ValidRotation(o.rotate)) o.rotate = 0;
-  if (o.scale < 0) o.scale = 0;
-  return o;
-}
-
-// The window's size at the requested scale, centred, for windowed mode.
-SDL_Rect WindowedPlace(const WindowOptions& o, int scale) {
-  const view::Size size = view::TurnedSize(o.rotate);
-  return {SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w * scale, size.h * scale};
-}
-
-}  // namespace
-
-std::unique_ptr<Host> MakeSdlHost(const WindowOptions& options, const HostServices& services) {
-  const auto start = std::chrono::steady_clock::now();
-  const WindowOptions o = Checked(options);
-  ChooseVideoDriver();
-  if (!StartVideo(services)) return nullptr;
-  SDL_Rect usable{0, 0, view::kPictureWidth, view::kPictureHeight};
-  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, 0, 0};
-  const SDL_Rect windowed =
-      WindowedPlace(o, view::FitScale(o.scale, {usable.w, usable.h}, o.rotate));
-  SDL_Rect place = windowed;
-  SDL_Rect display;
-  if (o.fullscreen && SDL_GetDisplayBounds(0, &display) == 0)
-    place = display;  // see ToggleFullscreen
-  Uint32 flags = SDL_WINDOW_SHOWN | (o.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-  SDL_Window* window = SDL_CreateWindow("KOVANE", place.x, place.y, place.w, place.h, flags);
-  if (!window) {
-    SDL_Quit();
-    return nullptr;
-  }
-  return FinishHost(window, o, services, windowed, start);
-}
-
-}  // namespace platform
-
-// The module's one entry point (platform::MakeWindowHostFn), looked up by name when kovane opens
-// a window.
-extern "C" __attribute__((visibility("default"))) platform::Host* kovane_make_window_host(
-    const platform::WindowOptions* options, const platform::HostServices* services) {
-  return platform::MakeSdlHost(*options, *services).release();
-}
+}  // namespace hosts::sdl

@@ -5,7 +5,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-namespace platform::sdlview {
+namespace hosts::sdl {
 
 X11Blit::X11Blit(SDL_Window* window) {
   SDL_SysWMinfo info;
@@ -99,7 +99,7 @@ uint32_t X11Blit::PixelsFormat() {
 }
 
 // The image is made on the stack from the one looked up: nothing is allocated per put.
-void X11Blit::PutPixels(const uint32_t* pixels, int width, int height, view::Point at) {
+void X11Blit::PutPixels(const uint32_t* pixels, int width, int height, picture::Point at) {
   if (!display_ || !pixels_format_ || width <= 0 || height <= 0) return;
   XImage image = *pixels_format_;
   image.width = width;
@@ -111,7 +111,7 @@ void X11Blit::PutPixels(const uint32_t* pixels, int width, int height, view::Poi
             static_cast<unsigned>(height));
 }
 
-void X11Blit::Fill(const view::Rect* rects, int count, uint32_t pixel) {
+void X11Blit::Fill(const picture::Rect* rects, int count, uint32_t pixel) {
   if (!display_ || !TakeGc()) return;
   XSetForeground(display_, gc_, pixel);
   for (int i = 0; i < count; ++i)
@@ -125,4 +125,4 @@ void X11Blit::Flush() {
   if (display_) XFlush(display_);
 }
 
-}  // namespace platform::sdlview
+}  // namespace hosts::sdl

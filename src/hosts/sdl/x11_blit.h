@@ -17,9 +17,9 @@ struct _XDisplay;
 struct _XGC;
 struct _XImage;
 
-namespace platform::sdlview {
+namespace hosts::sdl {
 
-class X11Blit final : public view::PixelSink {
+class X11Blit final : public picture::PixelSink {
  public:
   // Works only for a window of SDL's X11 driver; elsewhere Put always declines.
   explicit X11Blit(SDL_Window* window);
@@ -39,10 +39,10 @@ class X11Blit final : public view::PixelSink {
 
   // Queues a width x height block of pixels (in PixelsFormat, rows packed) for the window at
   // `at`. Only after PixelsFormat gave a known format.
-  void PutPixels(const uint32_t* pixels, int width, int height, view::Point at) override;
+  void PutPixels(const uint32_t* pixels, int width, int height, picture::Point at) override;
 
   // Queues the window's rectangles filled with one pixel value (in PixelsFormat).
-  void Fill(const view::Rect* rects, int count, uint32_t pixel) override;
+  void Fill(const picture::Rect* rects, int count, uint32_t pixel) override;
 
   // Sends what Put, PutPixels and Fill queued.
   void Flush();
@@ -67,4 +67,4 @@ class X11Blit final : public view::PixelSink {
   bool format_asked_ = false;
 };
 
-}  // namespace platform::sdlview
+}  // namespace hosts::sdl

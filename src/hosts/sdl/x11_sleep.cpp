@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-namespace platform::sdlwait {
+namespace hosts::sdl {
 
 X11Sleep::X11Sleep(SDL_Window* window) {
   SDL_SysWMinfo info;
@@ -61,4 +61,4 @@ X11Sleep::Woke X11Sleep::Sleep(int timeout_ms) {
   return Woke::Display;
 }
 
-}  // namespace platform::sdlwait
+}  // namespace hosts::sdl

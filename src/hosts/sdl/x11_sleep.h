@@ -8,7 +8,7 @@
 
 struct _XDisplay;
 
-namespace platform::sdlwait {
+namespace hosts::sdl {
 
 class X11Sleep {
  public:
@@ -43,4 +43,4 @@ class X11Sleep {
   bool watching_ = false;
 };
 
-}  // namespace platform::sdlwait
+}  // namespace hosts::sdl

@@ -8,7 +8,7 @@
 #include <clocale>
 #include <string>
 
-namespace platform::x11 {
+namespace hosts::x11 {
 
 Keyboard::~Keyboard() {
   if (ic_) XDestroyIC(ic_);
@@ -31,14 +31,14 @@ long Keyboard::Open(Display* display, ::Window window) {
 // The physical keys by their XKB names; without the extension no key has a role, and the
 // keys still work by their keysyms (the keypad then only as Num Lock gives it).
 void Keyboard::ReadKeyNames() {
-  for (x11keys::KeyRole& r : roles_) r = {};
+  for (x11::KeyRole& r : roles_) r = {};
   num_lock_mask_ = XkbKeysymToModifiers(display_, XK_Num_Lock);
   XkbDescPtr keyboard = XkbGetMap(display_, 0, XkbUseCoreKbd);
   if (!keyboard) return;
   if (XkbGetNames(display_, XkbKeyNamesMask, keyboard) == Success && keyboard->names &&
       keyboard->names->keys) {
     for (int code = keyboard->min_key_code; code <= keyboard->max_key_code && code < 256; ++code)
-      roles_[code] = x11keys::RoleOfKeyName(keyboard->names->keys[code].name);
+      roles_[code] = x11::RoleOfKeyName(keyboard->names->keys[code].name);
   }
   XkbFreeKeyboard(keyboard, 0, True);
 }
@@ -81,16 +81,16 @@ void Keyboard::ReadLocks() {
 
 void Keyboard::Hold(KeyCode key, bool down) {
   held_[key] = down;
-  x11keys::Mods m = mods_;
+  x11::Mods m = mods_;
   m.left_shift = m.right_shift = m.ctrl = m.alt = false;
   for (int code = 0; code < 256; ++code) {
     if (!held_[code]) continue;
     switch (roles_[code].modifier) {
-      case x11keys::KeyRole::Modifier::kLeftShift: m.left_shift = true; break;
-      case x11keys::KeyRole::Modifier::kRightShift: m.right_shift = true; break;
-      case x11keys::KeyRole::Modifier::kCtrl: m.ctrl = true; break;
-      case x11keys::KeyRole::Modifier::kAlt: m.alt = true; break;
-      case x11keys::KeyRole::Modifier::kNone: break;
+      case x11::KeyRole::Modifier::kLeftShift: m.left_shift = true; break;
+      case x11::KeyRole::Modifier::kRightShift: m.right_shift = true; break;
+      case x11::KeyRole::Modifier::kCtrl: m.ctrl = true; break;
+      case x11::KeyRole::Modifier::kAlt: m.alt = true; break;
+      case x11::KeyRole::Modifier::kNone: break;
     }
   }
   mods_ = m;
@@ -110,7 +110,7 @@ Keyboard::Typed Keyboard::Press(XKeyEvent& event) {
       last_scan_ = 0;
       return typed;
     }
-    typed.code = x11keys::CodeOfKeyDown(level0, roles_[key], mods_);
+    typed.code = x11::CodeOfKeyDown(level0, roles_[key], mods_);
     if (typed.code) {
       last_scan_ = 0;
       return typed;
@@ -166,4 +166,4 @@ void Keyboard::MappingChanged(XMappingEvent& event) {
   if (event.request == MappingKeyboard || event.request == MappingModifier) ReadKeyNames();
 }
 
-}  // namespace platform::x11
+}  // namespace hosts::x11

@@ -8,7 +8,7 @@
 
 #include "hosts/x11/keys.h"
 
-namespace platform::x11 {
+namespace hosts::x11 {
 
 class Keyboard {
  public:
@@ -27,7 +27,7 @@ class Keyboard {
 
   struct Typed {
     bool fullscreen = false;  // Alt+Enter: the window goes into or out of fullscreen
-    uint16_t code = 0;        // a key that types no character (x11keys::CodeOfKeyDown)
+    uint16_t code = 0;        // a key that types no character (x11::CodeOfKeyDown)
     uint8_t scan = 0;         // the scan code of the key the text was typed on
     int length = 0;           // UTF-8 text typed, in text
     char text[64] = {};
@@ -42,7 +42,7 @@ class Keyboard {
   void MappingChanged(XMappingEvent& event);
 
   // The shift byte as it stands.
-  uint8_t ShiftByte() const { return x11keys::ShiftByteOf(mods_); }
+  uint8_t ShiftByte() const { return x11::ShiftByteOf(mods_); }
 
  private:
   void ReadKeyNames();
@@ -52,8 +52,8 @@ class Keyboard {
 
   Display* display_ = nullptr;
   ::Window window_ = 0;
-  x11keys::KeyRole roles_[256];
-  x11keys::Mods mods_;
+  x11::KeyRole roles_[256];
+  x11::Mods mods_;
   bool held_[256] = {};
   unsigned num_lock_mask_ = 0;
   uint8_t last_scan_ = 0;  // of the key pressed last: the scan of a character composed on it
@@ -61,4 +61,4 @@ class Keyboard {
   XIC ic_ = nullptr;
 };
 
-}  // namespace platform::x11
+}  // namespace hosts::x11

@@ -7,7 +7,7 @@
 
 #include "machine/machine.h"
 
-namespace platform::x11keys {
+namespace hosts::x11 {
 namespace {
 
 struct NamedKey {
@@ -143,11 +143,11 @@ uint8_t ShiftByteOf(const Mods& mods) {
   uint8_t b = 0;
   if (mods.right_shift) b |= 0x01;
   if (mods.left_shift) b |= 0x02;
-  if (mods.ctrl) b |= kShiftCtrl;
+  if (mods.ctrl) b |= machine::kShiftCtrl;
   if (mods.alt) b |= 0x08;
   if (mods.num_lock) b |= 0x20;
   if (mods.caps_lock) b |= 0x40;
   return b;
 }
 
-}  // namespace platform::x11keys
+}  // namespace hosts::x11

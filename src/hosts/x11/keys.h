@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-namespace platform::x11keys {
+namespace hosts::x11 {
 
 // What a physical key is to the board, from its XKB name (four characters, not necessarily
 // terminated, as XkbKeyNameRec holds them).
@@ -35,4 +35,4 @@ uint16_t CodeOfKeyDown(KeySym level0, const KeyRole& key, const Mods& mods);
 // 6 Caps Lock.
 uint8_t ShiftByteOf(const Mods& mods);
 
-}  // namespace platform::x11keys
+}  // namespace hosts::x11

@@ -5,7 +5,7 @@
 
 #include <bit>
 
-namespace platform::x11 {
+namespace hosts::x11 {
 namespace {
 
 // 0xRRGGBB as a pixel of a TrueColor visual.
@@ -60,7 +60,7 @@ WindowSink::~WindowSink() {
 }
 
 // The image is made on the stack: nothing is allocated per put.
-void WindowSink::PutPixels(const uint32_t* pixels, int width, int height, view::Point at) {
+void WindowSink::PutPixels(const uint32_t* pixels, int width, int height, picture::Point at) {
   if (!ready_ || width <= 0 || height <= 0) return;
   const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
   if (shared_ && bytes >= kSharedFromBytes &&
@@ -75,7 +75,7 @@ void WindowSink::PutPixels(const uint32_t* pixels, int width, int height, view::
             static_cast<unsigned>(width), static_cast<unsigned>(height));
 }
 
-void WindowSink::Fill(const view::Rect* rects, int count, uint32_t pixel) {
+void WindowSink::Fill(const picture::Rect* rects, int count, uint32_t pixel) {
   XSetForeground(window_.display(), gc_, pixel);
   for (int i = 0; i < count; ++i)
     if (!rects[i].Empty())
@@ -90,24 +90,25 @@ Presenter::Presenter(const BoardWindow& window, int requested_scale, int degrees
       bands_(sink_),
       requested_scale_(requested_scale),
       degrees_(degrees) {
-  for (int i = 0; i < 16; ++i) colours_.text[i] = PixelOf(window.visual(), kTextColours[i]);
+  for (int i = 0; i < 16; ++i)
+    colours_.text[i] = PixelOf(window.visual(), picture::kTextColours[i]);
   colours_.black = PixelOf(window.visual(), 0);
 }
 
-bool Presenter::Present(Machine& machine, TextRenderPhase phase) {
-  const view::Size size = window_.size();
+bool Presenter::Present(machine::Machine& machine, picture::TextRenderPhase phase) {
+  const picture::Size size = window_.size();
   if (size.w <= 0 || size.h <= 0) return false;
   if (size.w != placed_for_.w || size.h != placed_for_.h) {
-    bands_.Place(view::Place(requested_scale_, size, degrees_), size);
+    bands_.Place(picture::Place(requested_scale_, size, degrees_), size);
     placed_for_ = size;
     redraw_ = true;
   }
   const Visual* visual = window_.visual();
-  const view::ShownPicture::Change change = shown_.Take(
+  const picture::ShownPicture::Change change = shown_.Take(
       machine, phase, redraw_, colours_, [visual](uint32_t rgb) { return PixelOf(visual, rgb); });
   redraw_ = false;
   if (change.whole) bands_.ClearMargins(colours_.black);
   return !change.rect.Empty() && bands_.Send(machine, shown_.Text(), colours_, change.rect);
 }
 
-}  // namespace platform::x11
+}  // namespace hosts::x11

@@ -1,8 +1,9 @@
 // Puts the machine's picture into the board's X11 window: only what changed since the last
 // time, through the live palette, scaled, turned and centred, sent from a small band buffer
 // and never waited for (the host's sleep flushes); a new page's big bands go through shared
-// memory when the server offers it (SharedPuts), small changes through the socket. The window has no pixel
-// copy of its own: what it shows is kept as the picture's colour numbers (view::ShownPicture),
+// memory when the server offers it (SharedPuts), small changes through the socket. The window
+// has no pixel copy of its own: what it shows is kept as the picture's colour numbers
+// (hosts::picture::ShownPicture),
 // and an Expose sends everything again from the machine's pixels.
 #pragma once
 #include <X11/Xlib.h>
@@ -17,19 +18,19 @@
 #include "hosts/x11/shared_puts.h"
 #include "hosts/x11/window.h"
 
-namespace platform::x11 {
+namespace hosts::x11 {
 
 // XPutImage (or XShmPutImage) and XFillRectangle on the window, one GC, the image format
 // looked up once.
-class WindowSink final : public view::PixelSink {
+class WindowSink final : public picture::PixelSink {
  public:
   explicit WindowSink(const BoardWindow& window);
   ~WindowSink() override;
   WindowSink(const WindowSink&) = delete;
   WindowSink& operator=(const WindowSink&) = delete;
 
-  void PutPixels(const uint32_t* pixels, int width, int height, view::Point at) override;
-  void Fill(const view::Rect* rects, int count, uint32_t pixel) override;
+  void PutPixels(const uint32_t* pixels, int width, int height, picture::Point at) override;
+  void Fill(const picture::Rect* rects, int count, uint32_t pixel) override;
   // The server's completion event of a shared put: true when `event` was one.
   bool Completed(const XEvent& event) { return shared_ && shared_->Completed(event); }
 
@@ -48,7 +49,7 @@ class Presenter {
   // Queues what changed in the machine since the last call for the window; nothing when
   // nothing changed. Consumes machine.fb.dirty. `phase` is text mode's blink phase. True when
   // something was queued (the caller flushes, or its sleep does).
-  bool Present(Machine& machine, TextRenderPhase phase);
+  bool Present(machine::Machine& machine, picture::TextRenderPhase phase);
   // The window changed size, or lost its pixels: everything again at the next Present.
   void Redraw() { redraw_ = true; }
   // An event for the presenter itself (the server done with a shared put): true when taken.
@@ -57,13 +58,13 @@ class Presenter {
  private:
   const BoardWindow& window_;
   WindowSink sink_;
-  view::BandSender bands_;
-  view::ShownPicture shown_;
-  view::PixelColours colours_;
+  picture::BandSender bands_;
+  picture::ShownPicture shown_;
+  picture::PixelColours colours_;
   int requested_scale_;
   int degrees_;
-  view::Size placed_for_;
+  picture::Size placed_for_;
   bool redraw_ = true;
 };
 
-}  // namespace platform::x11
+}  // namespace hosts::x11

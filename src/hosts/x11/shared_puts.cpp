@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace platform::x11 {
+namespace hosts::x11 {
 namespace {
 
 // Errors the server sent while the segment was being attached (the one thread that talks to
@@ -84,7 +84,7 @@ SharedPuts::~SharedPuts() {
 }
 
 bool SharedPuts::Put(Drawable drawable, GC gc, const uint32_t* pixels, int width, int height,
-                     view::Point at) {
+                     picture::Point at) {
   const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
   if (bytes > size_) return false;
   const size_t offset = Reserve(bytes);
@@ -143,4 +143,4 @@ void SharedPuts::WaitForOldest() {
   Completed(event);
 }
 
-}  // namespace platform::x11
+}  // namespace hosts::x11

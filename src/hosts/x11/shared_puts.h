@@ -11,7 +11,7 @@
 
 #include "hosts/picture/view.h"
 
-namespace platform::x11 {
+namespace hosts::x11 {
 
 class SharedPuts {
  public:
@@ -27,7 +27,8 @@ class SharedPuts {
 
   // Queues the pixels (rows packed) for `drawable` at `at`; false, with nothing queued, when
   // they are bigger than the segment. May wait for the server to finish with earlier puts.
-  bool Put(Drawable drawable, GC gc, const uint32_t* pixels, int width, int height, view::Point at);
+  bool Put(Drawable drawable, GC gc, const uint32_t* pixels, int width, int height,
+           picture::Point at);
   // Takes the server's word that it is done with a put: true when `event` was that.
   bool Completed(const XEvent& event);
 
@@ -54,4 +55,4 @@ class SharedPuts {
   int oldest_ = 0, count_ = 0;  // a ring of the puts the server may still be reading
 };
 
-}  // namespace platform::x11
+}  // namespace hosts::x11

@@ -13,7 +13,7 @@
 #include "machine/program_path.h"
 #include "hosts/picture/view.h"
 
-namespace platform::x11 {
+namespace hosts::x11 {
 namespace {
 
 struct Bounds {
@@ -68,7 +68,7 @@ bool DrawableVisual(Display* d, Visual* visual, int depth) {
 // The class SDL 2.26 gives its windows: SDL_VIDEO_X11_WMCLASS, else the executable's name.
 std::string ClassName() {
   if (const char* named = std::getenv("SDL_VIDEO_X11_WMCLASS"); named && *named) return named;
-  const std::string path = platform::ProgramPath();
+  const std::string path = machine::ProgramPath();
   if (path.empty()) return "SDL_App";
   return path.substr(path.rfind('/') + 1);  // npos + 1: the whole path
 }
@@ -96,7 +96,7 @@ void SetSizeHints(Display* d, Window w, int x, int y, int width, int height) {
 }
 
 // What SDL's X11_CreateWindow sets that a window manager or a test looks at.
-void SetProperties(Display* d, Window w, const WindowOptions& o, int x, int y, int width,
+void SetProperties(Display* d, Window w, const machine::WindowOptions& o, int x, int y, int width,
                    int height) {
   static const char kTitle[] = "KOVANE";
   XStoreName(d, w, kTitle);
@@ -133,15 +133,15 @@ BoardWindow::~BoardWindow() {
   if (blank_) XFreeCursor(display_, blank_);
 }
 
-bool BoardWindow::Open(Display* d, const WindowOptions& o, long events) {
+bool BoardWindow::Open(Display* d, const machine::WindowOptions& o, long events) {
   const int screen = DefaultScreen(d);
   Visual* visual = DefaultVisual(d, screen);
   const int depth = DefaultDepth(d, screen);
   if (!DrawableVisual(d, visual, depth)) return false;
   const Bounds usable = UsableBounds(d);
   const Bounds display = DisplayBounds(d);
-  const int scale = view::FitScale(o.scale, {usable.w, usable.h}, o.rotate);
-  const view::Size turned = view::TurnedSize(o.rotate);
+  const int scale = picture::FitScale(o.scale, {usable.w, usable.h}, o.rotate);
+  const picture::Size turned = picture::TurnedSize(o.rotate);
   const int ww = turned.w * scale, wh = turned.h * scale;
   Bounds place{display.x + (display.w - ww) / 2, display.y + (display.h - wh) / 2, ww, wh};
   if (o.fullscreen) place = display;
@@ -239,4 +239,4 @@ void BoardWindow::SetCursorHidden(bool hidden) {
   XDefineCursor(display_, window_, blank_);
 }
 
-}  // namespace platform::x11
+}  // namespace hosts::x11

@@ -7,7 +7,7 @@
 #include "machine/host.h"
 #include "hosts/picture/view.h"
 
-namespace platform::x11 {
+namespace hosts::x11 {
 
 class BoardWindow {
  public:
@@ -20,14 +20,14 @@ class BoardWindow {
   // itself needs), and flushes; does not wait for the server. False, with nothing created,
   // when the display's default visual is not one the picture can be drawn in (32-bit
   // TrueColor pixels in this machine's byte order).
-  bool Open(Display* display, const WindowOptions& options, long events);
+  bool Open(Display* display, const machine::WindowOptions& options, long events);
 
   Display* display() const { return display_; }
   ::Window id() const { return window_; }
   Visual* visual() const { return visual_; }
   int depth() const { return depth_; }
   // The window's size as the server last reported it (ConfigureNotify, see Configured).
-  view::Size size() const { return size_; }
+  picture::Size size() const { return size_; }
   bool fullscreen() const { return fullscreen_; }
 
   // A ConfigureNotify of this window: true when its size changed.
@@ -47,11 +47,11 @@ class BoardWindow {
   ::Window window_ = 0;
   Visual* visual_ = nullptr;
   int depth_ = 0;
-  view::Size size_;
-  view::Size windowed_;  // out of fullscreen
+  picture::Size size_;
+  picture::Size windowed_;  // out of fullscreen
   bool fullscreen_ = false;
   Cursor blank_ = 0;
   Atom protocols_ = 0, delete_ = 0, ping_ = 0, state_ = 0, state_fullscreen_ = 0;
 };
 
-}  // namespace platform::x11
+}  // namespace hosts::x11

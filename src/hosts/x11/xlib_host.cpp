@@ -27,7 +27,7 @@
 #include "hosts/xlib/compose_table.h"
 #include "hosts/xlib/io_errors.h"
 
-namespace platform::x11 {
+namespace hosts::x11 {
 namespace {
 
 // A stop signal only sets a flag and cuts the sleep short; a signal that comes just before the
@@ -46,9 +46,10 @@ constexpr int64_t kScreenSaverResetMs = 30000;
 
 constexpr long kWindowEvents = KeyPressMask | KeyReleaseMask | FocusChangeMask;
 
-class XlibHost final : public Host {
+class XlibHost final : public machine::Host {
  public:
-  XlibHost(Display* display, const WindowOptions& options, const HostServices& services)
+  XlibHost(Display* display, const machine::WindowOptions& options,
+           const machine::HostServices& services)
       : services_(services),
         machine_(*services.machine),
         display_(display),
@@ -59,7 +60,7 @@ class XlibHost final : public Host {
   bool Open();
   bool HasDisplay() override { return true; }
   int64_t NowMs() override { return NowUs() / 1000; }
-  int64_t WallMs() override { return SystemWallMs(); }
+  int64_t WallMs() override { return machine::SystemWallMs(); }
   void WaitUntil(int64_t deadline_ms, bool wake_on_input) override {
     Wait(deadline_ms, wake_on_input);
   }
@@ -98,10 +99,10 @@ class XlibHost final : public Host {
   void PushKey(uint16_t code);
   void UpdateShift();
 
-  const HostServices services_;
-  Machine& machine_;
+  const machine::HostServices services_;
+  machine::Machine& machine_;
   Display* display_;
-  const WindowOptions options_;
+  const machine::WindowOptions options_;
   const std::chrono::steady_clock::time_point start_;
   std::unique_ptr<BoardWindow> window_;
   std::unique_ptr<Keyboard> keyboard_;
@@ -142,9 +143,10 @@ void XlibHost::Wait(int64_t deadline_ms, bool wake_on_input) {
       saver_reset_ms_ = now;
     }
     // Until the server shows the window, pixels put into it are lost; its first Expose draws.
-    const bool text = machine_.mode == DisplayMode::Text;
+    const bool text = machine_.mode == machine::DisplayMode::Text;
     const bool queued =
-        exposed_ && presenter_->Present(machine_, text ? WindowPhaseAt(now) : TextRenderPhase{});
+        exposed_ && presenter_->Present(
+                        machine_, text ? picture::WindowPhaseAt(now) : picture::TextRenderPhase{});
     notifier_.Presented(now);
     inputs_ += static_cast<uint64_t>(services_.remote_turn());
     if ((wake_on_input && inputs_ != inputs_at_start) || now >= deadline_ms) {
@@ -157,8 +159,8 @@ void XlibHost::Wait(int64_t deadline_ms, bool wake_on_input) {
 
 int64_t XlibHost::NextWakeMs(int64_t now_ms) const {
   int64_t next = now_ms + kStopCheckMs;
-  if (machine_.mode == DisplayMode::Text)
-    next = std::min(next, (now_ms / kCursorPhaseMs + 1) * kCursorPhaseMs);
+  if (machine_.mode == machine::DisplayMode::Text)
+    next = std::min(next, (now_ms / picture::kCursorPhaseMs + 1) * picture::kCursorPhaseMs);
   return next;
 }
 
@@ -259,10 +261,10 @@ void XlibHost::TextInput(const char* utf8, int length, uint8_t scan) {
   const auto n = static_cast<size_t>(length);
   while (at < n) {
     char32_t ch = 0;
-    const int used = codepage::DecodeUtf8(utf8 + at, n - at, &ch);
+    const int used = text::DecodeUtf8(utf8 + at, n - at, &ch);
     if (used <= 0) break;
     at += static_cast<size_t>(used);
-    const int byte = codepage::FromUnicode(ch);
+    const int byte = text::FromUnicode(ch);
     if (byte < 0x20 || byte == 0x7F) continue;
     PushKey(static_cast<uint16_t>((scan << 8) | byte));
     scan = 0;
@@ -294,22 +296,21 @@ void XlibHost::Shutdown() {
 }
 
 }  // namespace
-}  // namespace platform::x11
+}  // namespace hosts::x11
 
-// The module's entry point (platform::MakeWindowHostFn): nullptr when there is no X display
+// The module's entry point (machine::MakeWindowHostFn): nullptr when there is no X display
 // or its visual does not suit the picture; the loader then tries kovane-sdl.so, which may
 // still find another way to a screen.
-extern "C" __attribute__((visibility("default"))) platform::Host* kovane_make_window_host(
-    const platform::WindowOptions* options, const platform::HostServices* services) {
-  using namespace platform;
-  WindowOptions o = *options;
-  if (!view::ValidRotation(o.rotate)) o.rotate = 0;
+extern "C" __attribute__((visibility("default"))) machine::Host* kovane_make_window_host(
+    const machine::WindowOptions* options, const machine::HostServices* services) {
+  machine::WindowOptions o = *options;
+  if (!hosts::picture::ValidRotation(o.rotate)) o.rotate = 0;
   if (o.scale < 0) o.scale = 0;
-  xlib::TakeOverIoErrors(services->display_lost);
-  xlib::PreferOwnComposeTable();
+  hosts::xlib::TakeOverIoErrors(services->display_lost);
+  hosts::xlib::PreferOwnComposeTable();
   Display* display = XOpenDisplay(nullptr);
   if (!display) return nullptr;
-  auto host = std::make_unique<x11::XlibHost>(display, o, *services);
+  auto host = std::make_unique<hosts::x11::XlibHost>(display, o, *services);
   if (!host->Open()) return nullptr;  // the host's end closes the connection
   return host.release();
 }

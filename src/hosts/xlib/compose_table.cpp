@@ -7,7 +7,7 @@
 
 #include "hosts/module_loader.h"
 
-namespace platform::xlib {
+namespace hosts::xlib {
 namespace {
 
 constexpr const char kTableName[] = "kovane-compose";
@@ -42,4 +42,4 @@ void PreferOwnComposeTable() {
   if (::access(path.c_str(), R_OK) == 0) ::setenv("XCOMPOSEFILE", path.c_str(), 1);
 }
 
-}  // namespace platform::xlib
+}  // namespace hosts::xlib

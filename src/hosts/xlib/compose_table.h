@@ -6,11 +6,11 @@
 // can show still works.
 #pragma once
 
-namespace platform::xlib {
+namespace hosts::xlib {
 
 // Hands Xlib the module's table through XCOMPOSEFILE, before the input method is opened. Leaves alone a
 // table the user chose (XCOMPOSEFILE already set, or a ~/.XCompose), a locale that is not UTF-8
 // (the table is in UTF-8), and an installation without the table.
 void PreferOwnComposeTable();
 
-}  // namespace platform::xlib
+}  // namespace hosts::xlib

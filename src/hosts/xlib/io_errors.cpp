@@ -4,7 +4,7 @@
 
 #include <csignal>
 
-namespace platform::xlib {
+namespace hosts::xlib {
 namespace {
 
 // If the handler returned, Xlib would exit() the process; we end at once instead, without
@@ -27,4 +27,4 @@ void TakeOverIoErrors(void (*lost)()) {
   std::signal(SIGPIPE, SIG_IGN);
 }
 
-}  // namespace platform::xlib
+}  // namespace hosts::xlib

@@ -2,7 +2,7 @@
 // display loss, for both window modules.
 #pragma once
 
-namespace platform::xlib {
+namespace hosts::xlib {
 
 // Takes over Xlib's fatal I/O error handler (its default calls exit(), whose exit handlers
 // then talk to the dead server). Process-wide, for every connection of the process; call
@@ -10,4 +10,4 @@ namespace platform::xlib {
 // and never returns. Also ignores SIGPIPE, so that writing to a dead connection is an I/O error.
 void TakeOverIoErrors(void (*lost)());
 
-}  // namespace platform::xlib
+}  // namespace hosts::xlib

@@ -1,5 +1,5 @@
 // The text console, keyboard, clock and directory search the system uses: the conio/BIOS/DOS
-// operations it calls, over platform::machine.text and .kbd and the current host. In a
+// operations it calls, over machine::machine.text and .kbd and the current host. In a
 // namespace of its own: several names (gets, sleep, delay, window) clash with the C library.
 #pragma once
 #include <cstddef>

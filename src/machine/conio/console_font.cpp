@@ -8,15 +8,15 @@
 namespace dos {
 
 void loaduserfont(const uint8_t table[4096]) {
-  auto& text = platform::machine.text;
+  auto& text = machine::machine.text;
   std::memcpy(text.font, table, sizeof text.font);
   text.font_ready = true;
   ++text.serial;
 }
 
 void loadbuiltinfont() {
-  auto& text = platform::machine.text;
-  std::memcpy(text.font, fonts::kFont8x16, sizeof text.font);
+  auto& text = machine::machine.text;
+  std::memcpy(text.font, machine::kFont8x16, sizeof text.font);
   text.font_ready = true;
   ++text.serial;
 }

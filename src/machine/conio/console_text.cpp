@@ -1,4 +1,4 @@
-// The conio text console over platform::machine.text: window, cursor, output, clearing.
+// The conio text console over machine::machine.text: window, cursor, output, clearing.
 #include <cstdarg>
 #include <cstdio>
 
@@ -9,15 +9,15 @@
 namespace dos {
 namespace {
 
-platform::TextScreen& T() { return platform::machine.text; }
+machine::TextScreen& T() { return machine::machine.text; }
 int Width() { return T().win_right - T().win_left + 1; }
 int Height() { return T().win_bottom - T().win_top + 1; }
 
 // The cell under window position (x, y), both 1-based inside the window.
-platform::Cell& At(int x, int y) { return T().cells[T().win_top + y - 2][T().win_left + x - 2]; }
+machine::Cell& At(int x, int y) { return T().cells[T().win_top + y - 2][T().win_left + x - 2]; }
 
 void BlankRow(int y) {
-  for (int x = 1; x <= Width(); ++x) At(x, y) = platform::Cell{' ', T().attr};
+  for (int x = 1; x <= Width(); ++x) At(x, y) = machine::Cell{' ', T().attr};
 }
 
 void ScrollUp() {
@@ -37,7 +37,7 @@ void LineFeed() {
 }
 
 void PutCell(uint8_t byte) {
-  At(T().cur_x, T().cur_y) = platform::Cell{byte, T().attr};
+  At(T().cur_x, T().cur_y) = machine::Cell{byte, T().attr};
   if (T().cur_x < Width()) {
     ++T().cur_x;
   } else {
@@ -49,7 +49,7 @@ void PutCell(uint8_t byte) {
 }  // namespace
 
 void window(int left, int top, int right, int bottom) {
-  if (left < 1 || top < 1 || right > platform::kTextColumns || bottom > platform::kTextRows ||
+  if (left < 1 || top < 1 || right > machine::kTextColumns || bottom > machine::kTextRows ||
       left > right || top > bottom)
     return;
   T().win_left = left;
@@ -80,7 +80,7 @@ int cputs(const char* text) {
     const auto byte = static_cast<uint8_t>(*p);
     last = byte;
     switch (byte) {
-      case 7: platform::CurrentHost().Bell(); break;
+      case 7: machine::CurrentHost().Bell(); break;
       case 8:
         if (T().cur_x > 1) --T().cur_x;
         break;
@@ -107,7 +107,7 @@ int cprintf(const char* format, ...) {
 }
 
 void clreol() {
-  for (int x = T().cur_x; x <= Width(); ++x) At(x, T().cur_y) = platform::Cell{' ', T().attr};
+  for (int x = T().cur_x; x <= Width(); ++x) At(x, T().cur_y) = machine::Cell{' ', T().attr};
   ++T().serial;
 }
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <deque>
 
-namespace platform {
+namespace machine {
 
 // At most this many keys wait; a key offered while the port is full is refused (lost) and the
 // keys already waiting are kept. The bound is wide enough for the largest text a service or a
@@ -44,4 +44,4 @@ class KeyPort {
   std::deque<uint16_t> keys_;
 };
 
-}  // namespace platform
+}  // namespace machine

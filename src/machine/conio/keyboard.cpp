@@ -1,4 +1,4 @@
-// The BIOS keyboard and the DOS key reads over platform::machine.kbd and the current host.
+// The BIOS keyboard and the DOS key reads over machine::machine.kbd and the current host.
 #include "machine/conio/console.h"
 #include "machine/host.h"
 #include "machine/machine.h"
@@ -6,18 +6,18 @@
 namespace dos {
 namespace {
 
-platform::Keyboard& K() { return platform::machine.kbd; }
+machine::Keyboard& K() { return machine::machine.kbd; }
 
 // WaitForInput may also return for a change of the shift state, so callers loop.
 uint16_t TakeKey() {
-  while (K().queue.Empty()) platform::CurrentHost().WaitForInput();
+  while (K().queue.Empty()) machine::CurrentHost().WaitForInput();
   return K().queue.Take();
 }
 
 // Erases the last echoed byte: the cell before the cursor, on the row above when the echo
 // had wrapped there.
 void EraseEcho() {
-  auto& text = platform::machine.text;
+  auto& text = machine::machine.text;
   const int width = text.win_right - text.win_left + 1;
   if (text.cur_x > 1) {
     --text.cur_x;
@@ -28,7 +28,7 @@ void EraseEcho() {
     return;
   }
   text.cells[text.win_top + text.cur_y - 2][text.win_left + text.cur_x - 2] =
-      platform::Cell{' ', text.attr};
+      machine::Cell{' ', text.attr};
   ++text.serial;
 }
 
@@ -71,7 +71,7 @@ char* gets(char* buffer, size_t size) {
       continue;
     }
     if (length + 1 >= size) {
-      platform::CurrentHost().Bell();
+      machine::CurrentHost().Bell();
       continue;
     }
     buffer[length++] = static_cast<char>(c);
@@ -84,14 +84,14 @@ char* gets(char* buffer, size_t size) {
 int bioskey(int cmd) {
   switch (cmd) {
     case 0: return TakeKey();
-    case 1: platform::CurrentHost().Poll(); return K().queue.Empty() ? 0 : K().queue.Front();
-    case 2: platform::CurrentHost().Poll(); return K().shift;
+    case 1: machine::CurrentHost().Poll(); return K().queue.Empty() ? 0 : K().queue.Front();
+    case 2: machine::CurrentHost().Poll(); return K().shift;
     default: return 0;
   }
 }
 
 bool keyready_by(int64_t deadline_ms) {
-  auto& host = platform::CurrentHost();
+  auto& host = machine::CurrentHost();
   for (;;) {
     if (K().pending_scan >= 0 || !K().queue.Empty()) return true;
     if (host.NowMs() >= deadline_ms) return false;
@@ -100,7 +100,7 @@ bool keyready_by(int64_t deadline_ms) {
 }
 
 void idle() {
-  auto& host = platform::CurrentHost();
+  auto& host = machine::CurrentHost();
   host.WaitUntil(host.NowMs() + 50, true);
 }
 

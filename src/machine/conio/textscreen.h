@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-namespace platform {
+namespace machine {
 
 constexpr int kTextColumns = 80;
 constexpr int kTextRows = 25;
@@ -24,4 +24,4 @@ struct TextScreen {
   uint32_t serial = 0;      // bumped on every change of cells, cursor or font
 };
 
-}  // namespace platform
+}  // namespace machine

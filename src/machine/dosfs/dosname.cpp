@@ -9,7 +9,7 @@
 
 #include "machine/dosfs/files.h"
 
-namespace platform {
+namespace machine {
 namespace {
 
 // Drive letters by their upper-case form.
@@ -113,4 +113,4 @@ std::vector<std::string> MappedFolders() {
   return folders;
 }
 
-}  // namespace platform
+}  // namespace machine

@@ -1,7 +1,7 @@
 // File identity through stat.
 #include "machine/dosfs/file_identity.h"
 
-namespace platform {
+namespace machine {
 
 FileIdentity IdentityOf(const std::string& path) {
   struct stat st;
@@ -20,4 +20,4 @@ FileIdentity IdentityOf(const struct stat& st) {
   return id;
 }
 
-}  // namespace platform
+}  // namespace machine

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-namespace platform {
+namespace machine {
 
 struct FileIdentity {
   bool exists = false;  // a regular file (after symbolic links) stands at the path
@@ -21,4 +21,4 @@ FileIdentity IdentityOf(const std::string& path);
 // The identity of a file already looked at.
 FileIdentity IdentityOf(const struct stat& st);
 
-}  // namespace platform
+}  // namespace machine

@@ -6,7 +6,7 @@
 
 #include <cstdlib>
 
-namespace platform {
+namespace machine {
 
 std::string ReadingPath(const char* name) {
   struct stat st;
@@ -24,12 +24,6 @@ bool LiesWithin(const std::string& path, const std::string& folder) {
   return file == root || (file.starts_with(root) && file[root.size()] == '/');
 }
 
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 FILE* OpenFile(const char* name, const char* mode, bool regular_only) {
   if (!name) return nullptr;
   std::string path = name;
@@ -41,4 +35,4 @@ FILE* OpenFile(const char* name, const char* mode, bool regular_only) {
   return std::fopen(path.c_str(), mode);
 }
 
-}  // namespace platform
+}  // namespace machine

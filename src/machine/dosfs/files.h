@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace platform {
+namespace machine {
 
 // fopen with the DOS-name fallback. Reading modes only fall back; a name that resolves to
 // something other than a regular file is refused when regular_only is set.
@@ -26,13 +26,10 @@ std::string ReadingPath(const char* name);
 // rule that keeps what the board opens or writes inside the folder it was given.
 bool LiesWithin(const std::string& path, const std::string& folder);
 
-// The folder a path names a file in: "." for a bare name, "/" for a file at the root.
-std::string FolderOf(const std::string& path);
-
 // Maps a drive letter to a directory (--drive C=DIR). Later mappings of a letter win.
 void MapDrive(char letter, const std::string& directory);
 void ClearDriveMap();
 // The folders mapped to drive letters, in the order of their letters.
 std::vector<std::string> MappedFolders();
 
-}  // namespace platform
+}  // namespace machine

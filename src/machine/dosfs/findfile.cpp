@@ -78,7 +78,7 @@ DIR* OpenDirectory(const std::string& given, std::string* opened) {
     if (opened->back() != '/') opened->push_back('/');
     return dir;
   }
-  std::string resolved = platform::ResolveDosName(given.c_str());
+  std::string resolved = machine::ResolveDosName(given.c_str());
   if (resolved.empty()) return nullptr;
   DIR* dir = opendir(resolved.c_str());
   if (dir && resolved.back() != '/') resolved.push_back('/');

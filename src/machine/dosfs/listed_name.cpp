@@ -9,10 +9,11 @@
 #include <cstring>
 #include <vector>
 
+#include "formats/replace_file.h"
 #include "machine/dosfs/files.h"
 #include "machine/dosfs/news_file.h"
 
-namespace platform {
+namespace machine {
 namespace {
 
 // A name that says where it lies (a path from the root, a drive letter) is not looked for
@@ -23,7 +24,7 @@ bool IsRelative(const std::string& name) {
 }
 
 bool InsideContent(const std::string& path, const std::string& list_file) {
-  if (LiesWithin(path, ".") || LiesWithin(path, FolderOf(list_file))) return true;
+  if (LiesWithin(path, ".") || LiesWithin(path, formats::FolderOf(list_file))) return true;
   for (const std::string& folder : MappedFolders())
     if (LiesWithin(path, folder)) return true;
   return false;
@@ -44,9 +45,9 @@ ListedName FindListedName(const char* name, const std::string& list_file) {
   std::vector<std::string> spellings = {name};
   if (const std::string utf8 = Utf8Spelling(name); utf8 != name) spellings.push_back(utf8);
   std::vector<std::string> candidates = spellings;
-  if (IsRelative(name) && FolderOf(list_file) != ".")
+  if (IsRelative(name) && formats::FolderOf(list_file) != ".")
     for (const std::string& spelling : spellings)
-      candidates.push_back(FolderOf(list_file) + "/" + spelling);
+      candidates.push_back(formats::FolderOf(list_file) + "/" + spelling);
 
   int first_error = 0;
   for (const std::string& candidate : candidates) {
@@ -80,4 +81,4 @@ std::string WhyCannotRead(const char* name) {
   return why.empty() ? "cannot be read" : why;
 }
 
-}  // namespace platform
+}  // namespace machine

@@ -8,7 +8,7 @@
 #pragma once
 #include <string>
 
-namespace platform {
+namespace machine {
 
 enum class ListedNameResult : unsigned char {
   Found,     // path is where to open it
@@ -29,4 +29,4 @@ ListedName FindListedName(const char* name, const std::string& list_file);
 // that can be read now gives "cannot be read" (it failed a moment ago).
 std::string WhyCannotRead(const char* name);
 
-}  // namespace platform
+}  // namespace machine

@@ -12,7 +12,7 @@
 #include "text/codepage.h"
 #include "text/news_utf8.h"
 
-namespace platform {
+namespace machine {
 namespace {
 
 // A file larger than this is taken as it stands, without the look for UTF-8 (which must read
@@ -67,12 +67,12 @@ FILE* MemoryStream(const std::string& bytes) {
 std::string Utf8Spelling(const char* name) {
   std::string out;
   for (const char* p = name; *p; ++p) {
-    const char32_t ch = codepage::ToUnicode(static_cast<uint8_t>(*p));
+    const char32_t ch = text::ToUnicode(static_cast<uint8_t>(*p));
     if (ch == 0 || ch < 0x80) {
       out += *p;
       continue;
     }
-    codepage::AppendUtf8(out, ch);
+    text::AppendUtf8(out, ch);
   }
   return out;
 }
@@ -96,4 +96,4 @@ FILE* OpenNewsFile(const char* name, FileOrigin* origin) {
   return MemoryStream(news.bytes);
 }
 
-}  // namespace platform
+}  // namespace machine

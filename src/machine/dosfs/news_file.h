@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string>
 
-namespace platform {
+namespace machine {
 
 // Which file on disk an opened stream came from (a converted stream has no descriptor of its
 // own to ask).
@@ -29,4 +29,4 @@ FILE* OpenNewsFile(const char* name, FileOrigin* origin = nullptr);
 // that are no character of the code page stay as they are.
 std::string Utf8Spelling(const char* name);
 
-}  // namespace platform
+}  // namespace machine

@@ -9,7 +9,7 @@
 #include "machine/dosfs/files.h"
 #include "machine/dosfs/news_file.h"
 
-namespace platform {
+namespace machine {
 
 struct TextStream {
   FILE* file = nullptr;
@@ -104,4 +104,4 @@ void CloseText(TextStream* stream) {
   delete stream;
 }
 
-}  // namespace platform
+}  // namespace machine

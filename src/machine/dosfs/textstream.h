@@ -4,7 +4,7 @@
 #pragma once
 #include <cstddef>
 
-namespace platform {
+namespace machine {
 
 struct TextStream;
 
@@ -25,4 +25,4 @@ bool TextAtStart(const TextStream* stream);
 void TextRewind(TextStream* stream);
 void CloseText(TextStream* stream);
 
-}  // namespace platform
+}  // namespace machine

@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-namespace platform {
+namespace machine {
 
 constexpr int kScreenWidth = 640;
 constexpr int kScreenHeight = 480;
@@ -92,4 +92,4 @@ struct Framebuffer {
   uint32_t Rgb(int x, int y) const { return HardwareRgb(palette.colors[Get(x, y)]); }
 };
 
-}  // namespace platform
+}  // namespace machine

@@ -1,5 +1,5 @@
 // The graphics surface: modes, result codes, viewport, colours and palette, styles and bars,
-// over platform::machine.fb and .gfx. Lines and arcs live in graphics_lines.cpp, text in
+// over machine::machine.fb and .gfx. Lines and arcs live in graphics_lines.cpp, text in
 // graphics_text.cpp.
 #include "machine/graphics/graphics.h"
 
@@ -15,8 +15,8 @@ namespace bgi {
 
 namespace {
 
-platform::Machine& M() { return platform::machine; }
-platform::GraphicsState& G() { return platform::machine.gfx; }
+machine::Machine& M() { return machine::machine; }
+machine::GraphicsState& G() { return machine::machine.gfx; }
 
 void Fail(int code) { G().result = code; }
 
@@ -49,7 +49,7 @@ void FillRect(int64_t l, int64_t t, int64_t r, int64_t b, uint8_t colour, const 
 }  // namespace raster
 
 void detectgraph(int* driver, int* mode) {
-  if (platform::CurrentHost().HasDisplay()) {
+  if (machine::CurrentHost().HasDisplay()) {
     if (driver) *driver = VGA;
     if (mode) *mode = VGAHI;
     return;
@@ -73,7 +73,7 @@ void initgraph(int* driver, int* mode, const char* /*path: the driver is built i
   }
   int code = grOk;
   if (d != VGA) code = grInvalidDriver;
-  else if (!platform::CurrentHost().HasDisplay()) code = grNotDetected;
+  else if (!machine::CurrentHost().HasDisplay()) code = grNotDetected;
   else if (m != VGAHI) code = grInvalidMode;  // only the 640x480 mode is served
   if (code != grOk) {
     if (driver) *driver = code;
@@ -82,15 +82,15 @@ void initgraph(int* driver, int* mode, const char* /*path: the driver is built i
   }
   auto& fb = M().fb;
   std::memset(fb.pixels, 0, sizeof fb.pixels);
-  fb.palette = platform::kDefaultPalette;
+  fb.palette = machine::kDefaultPalette;
   PaletteChanged();
-  G() = platform::GraphicsState{};
+  G() = machine::GraphicsState{};
   G().initialised = true;
   G().mode = VGAHI;
-  M().mode = platform::DisplayMode::Graphics;
+  M().mode = machine::DisplayMode::Graphics;
 }
 
-int getgraphmode() { return M().mode == platform::DisplayMode::Graphics ? G().mode : -1; }
+int getgraphmode() { return M().mode == machine::DisplayMode::Graphics ? G().mode : -1; }
 
 int graphresult() {
   int code = G().result;
@@ -99,19 +99,19 @@ int graphresult() {
 }
 
 void restorecrtmode() {
-  if (M().mode != platform::DisplayMode::Graphics) return;
-  M().mode = platform::DisplayMode::Text;
+  if (M().mode != machine::DisplayMode::Graphics) return;
+  M().mode = machine::DisplayMode::Text;
   auto& text = M().text;
   for (auto& row : text.cells)
-    for (auto& cell : row) cell = platform::Cell{' ', 7};
+    for (auto& cell : row) cell = machine::Cell{' ', 7};
   // A mode set reloads the adapter's own character generator.
-  std::memcpy(text.font, fonts::kFont8x16, sizeof text.font);
+  std::memcpy(text.font, machine::kFont8x16, sizeof text.font);
   text.font_ready = true;
   ++text.serial;
 }
 
 void setviewport(int left, int top, int right, int bottom, int clip) {
-  if (left < 0 || top < 0 || right >= platform::kScreenWidth || bottom >= platform::kScreenHeight ||
+  if (left < 0 || top < 0 || right >= machine::kScreenWidth || bottom >= machine::kScreenHeight ||
       left > right || top > bottom) {
     Fail(grError);
     return;

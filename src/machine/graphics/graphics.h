@@ -1,5 +1,5 @@
 // The graphics surface the system draws through: the BGI operations it calls, with the
-// semantics it relies on, over platform::machine.fb and .gfx. In a namespace of its own
+// semantics it relies on, over machine::machine.fb and .gfx. In a namespace of its own
 // because the BGI names clash with POSIX and curses.
 #pragma once
 #include <cstdint>
@@ -42,7 +42,7 @@ constexpr int RIGHT_TEXT = 2;
 constexpr int BOTTOM_TEXT = 0;
 constexpr int TOP_TEXT = 2;
 
-using palettetype = platform::Palette;
+using palettetype = machine::Palette;
 
 struct viewporttype {
   int left, top, right, bottom;

@@ -82,7 +82,7 @@ void Walk(int64_t major0, int64_t minor0, int minor_step, int64_t dmajor, int64_
 // every step blank.
 bool LineInside(int x1, int y1, int x2, int y2, bool along_x, uint8_t colour, bool thick,
                 unsigned pattern) {
-  constexpr int kRow = platform::kScreenWidth;
+  constexpr int kRow = machine::kScreenWidth;
   const int dx = x2 - x1, dy = y2 - y1;
   const int dmajor = along_x ? dx : dy;
   const int dminor = std::abs(along_x ? dy : dx);
@@ -90,7 +90,7 @@ bool LineInside(int x1, int y1, int x2, int y2, bool along_x, uint8_t colour, bo
   const int major_step = along_x ? 1 : kRow;
   const int minor_step = along_x ? kRow * minor_sign : minor_sign;
   const int across = along_x ? kRow : 1;
-  uint8_t* const pixels = &platform::machine.fb.pixels[0][0];
+  uint8_t* const pixels = &machine::machine.fb.pixels[0][0];
   int at = y1 * kRow + x1;
   const int two_major = 2 * dmajor, two_minor = 2 * dminor;
   int rem = dmajor;
@@ -153,8 +153,8 @@ void Line(int64_t x1, int64_t y1, int64_t x2, int64_t y2, uint8_t colour, int th
       }
       if (LineInside(static_cast<int>(x1), static_cast<int>(y1), static_cast<int>(x2),
                      static_cast<int>(y2), along_x, colour, thick, pattern)) {
-        platform::machine.fb.Changed(static_cast<int>(bx0), static_cast<int>(by0),
-                                     static_cast<int>(bx1), static_cast<int>(by1));
+        machine::machine.fb.Changed(static_cast<int>(bx0), static_cast<int>(by0),
+                                    static_cast<int>(bx1), static_cast<int>(by1));
       }
       return;
     }
@@ -211,7 +211,7 @@ namespace {
 }  // namespace
 
 void line(int x1, int y1, int x2, int y2) {
-  const auto& s = platform::machine.gfx;
+  const auto& s = machine::machine.gfx;
   unsigned pattern = s.line_style == USERBIT_LINE              ? s.line_pattern
                      : (s.line_style >= 0 && s.line_style < 4) ? kStylePatterns[s.line_style]
                                                                : 0xFFFF;
@@ -364,7 +364,7 @@ ArcShape MakeArcShape(uint64_t key, int64_t r, const Sector& sector, bool thick)
     shape.x1 = std::max<int>(shape.x1, p.dx);
     shape.y0 = std::min<int>(shape.y0, p.dy);
     shape.y1 = std::max<int>(shape.y1, p.dy);
-    shape.flat.push_back(p.dy * platform::kScreenWidth + p.dx);
+    shape.flat.push_back(p.dy * machine::kScreenWidth + p.dx);
   }
   return shape;
 }
@@ -416,18 +416,18 @@ void DrawArcShape(const ArcShape& shape, int64_t cx, int64_t cy, uint8_t colour,
   }
   // The centre itself may lie off the buffer (a short arc of a circle centred off screen), so
   // the offsets are added to its index before any pointer is formed.
-  uint8_t* const pixels = &platform::machine.fb.pixels[0][0];
-  const int64_t centre = cy * platform::kScreenWidth + cx;
+  uint8_t* const pixels = &machine::machine.fb.pixels[0][0];
+  const int64_t centre = cy * machine::kScreenWidth + cx;
   colour &= 15;
   for (const int32_t at : shape.flat) pixels[centre + at] = colour;
-  platform::machine.fb.Changed(static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1),
-                               static_cast<int>(y1));
+  machine::machine.fb.Changed(static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1),
+                              static_cast<int>(y1));
 }
 
 }  // namespace
 
 void arc(int x, int y, int stangle, int endangle, int radius) {
-  const auto& s = platform::machine.gfx;
+  const auto& s = machine::machine.gfx;
   const int64_t cx = int64_t{x} + s.vp_left, cy = int64_t{y} + s.vp_top;
   const uint8_t colour = static_cast<uint8_t>(s.color);
   const bool thick = s.thickness == THICK_WIDTH;

@@ -1,6 +1,6 @@
 // Raster helpers shared by the graphics surface's files: the clip rectangle, the pen for
 // pixel-by-pixel drawing, bulk fills and lines, all in absolute screen coordinates. Internal to
-// src/machine/graphics/graphics*. Fast paths write platform::machine.fb.pixels directly, but only
+// src/machine/graphics/graphics*. Fast paths write machine::machine.fb.pixels directly, but only
 // inside a clip rectangle, which always lies inside the buffer.
 #pragma once
 #include <algorithm>
@@ -17,17 +17,17 @@ struct ClipRect {
   bool Contains(int64_t x, int64_t y) const { return x >= x0 && x <= x1 && y >= y0 && y <= y1; }
 };
 inline ClipRect ScreenClip() {
-  return {0, 0, platform::kScreenWidth - 1, platform::kScreenHeight - 1};
+  return {0, 0, machine::kScreenWidth - 1, machine::kScreenHeight - 1};
 }
 
 inline ClipRect CurrentClip() {
-  const auto& s = platform::machine.gfx;
+  const auto& s = machine::machine.gfx;
   if (!s.vp_clip) return ScreenClip();
   // setviewport only accepts rectangles inside the screen, but the state is a plain record
   // that anyone may assign: cut it to the buffer all the same.
   return {std::max(s.vp_left, 0), std::max(s.vp_top, 0),
-          std::min(s.vp_right, platform::kScreenWidth - 1),
-          std::min(s.vp_bottom, platform::kScreenHeight - 1)};
+          std::min(s.vp_right, machine::kScreenWidth - 1),
+          std::min(s.vp_bottom, machine::kScreenHeight - 1)};
 }
 
 // The pixels of one drawing call, in one colour: each is kept only inside the clip (which lies
@@ -39,13 +39,13 @@ class Pen {
   Pen(const Pen&) = delete;
   Pen& operator=(const Pen&) = delete;
   ~Pen() {
-    if (x1_ >= x0_) platform::machine.fb.Changed(x0_, y0_, x1_, y1_);
+    if (x1_ >= x0_) machine::machine.fb.Changed(x0_, y0_, x1_, y1_);
   }
 
   void Plot(int64_t x, int64_t y) {
     if (!clip_.Contains(x, y)) return;
     const int ix = static_cast<int>(x), iy = static_cast<int>(y);
-    platform::machine.fb.pixels[iy][ix] = colour_;
+    machine::machine.fb.pixels[iy][ix] = colour_;
     if (ix < x0_) x0_ = ix;
     if (iy < y0_) y0_ = iy;
     if (ix > x1_) x1_ = ix;

@@ -15,11 +15,11 @@ namespace bgi {
 namespace {
 
 constexpr uint8_t kUnpainted = 0x10;  // every writer masks colours to 0-15
-constexpr int kRow = platform::kScreenWidth;
+constexpr int kRow = machine::kScreenWidth;
 
 using stamp_detail::StyleBlock;
 
-StampStyle StyleOf(const platform::GraphicsState& s) {
+StampStyle StyleOf(const machine::GraphicsState& s) {
   StampStyle v;
   std::memcpy(v.words, reinterpret_cast<const unsigned char*>(&s) + StyleBlock::kOffset,
               sizeof v.words);
@@ -28,7 +28,7 @@ StampStyle StyleOf(const platform::GraphicsState& s) {
 }
 
 // Sets the style's fields of s to v, leaving the others.
-void SetStyle(platform::GraphicsState& s, const StampStyle& v) {
+void SetStyle(machine::GraphicsState& s, const StampStyle& v) {
   unsigned char* at = reinterpret_cast<unsigned char*>(&s) + StyleBlock::kOffset;
   uint64_t now[StampStyle::kWords];
   std::memcpy(now, at, sizeof now);
@@ -42,7 +42,7 @@ bool SameStyle(const StampStyle& a, const StampStyle& b) {
 }
 
 StampStyle MakeMask() {
-  platform::GraphicsState ones;
+  machine::GraphicsState ones;
   ones.bkcolor = ones.fill_pattern = ones.fill_color = 0;
   ones.color = ones.line_style = ones.thickness = ones.font = ones.direction = -1;
   ones.char_size = ones.mult_x = ones.div_x = ones.mult_y = ones.div_y = ones.horiz = ones.vert =
@@ -58,14 +58,14 @@ StampStyle MakeMask() {
 
 const StampStyle StyleBlock::kMask = MakeMask();
 
-StampStyle CurrentStampStyle() { return StyleOf(platform::machine.gfx); }
+StampStyle CurrentStampStyle() { return StyleOf(machine::machine.gfx); }
 
 // The reach at the screen's top left corner, saved and filled with kUnpainted, and made the
 // viewport: nothing the drawing does can reach beyond it. Everything is put back as it was.
 class Scratch {
  public:
   Scratch(int w, int h) : w_(w), h_(h), saved_(static_cast<size_t>(w) * h) {
-    auto& m = platform::machine;
+    auto& m = machine::machine;
     for (int y = 0; y < h; ++y) {
       std::memcpy(&saved_[static_cast<size_t>(y) * w], m.fb.pixels[y], static_cast<size_t>(w));
       std::memset(m.fb.pixels[y], kUnpainted, static_cast<size_t>(w));
@@ -74,10 +74,10 @@ class Scratch {
     m.gfx.vp_right = w - 1;
     m.gfx.vp_bottom = h - 1;
     m.gfx.vp_clip = 1;
-    m.fb.dirty = platform::DirtyRect{};
+    m.fb.dirty = machine::DirtyRect{};
   }
   ~Scratch() {
-    auto& m = platform::machine;
+    auto& m = machine::machine;
     for (int y = 0; y < h_; ++y)
       std::memcpy(m.fb.pixels[y], &saved_[static_cast<size_t>(y) * w_], static_cast<size_t>(w_));
     m.gfx = state_;
@@ -87,12 +87,12 @@ class Scratch {
   Scratch(const Scratch&) = delete;
   Scratch& operator=(const Scratch&) = delete;
 
-  const platform::GraphicsState& State() const { return state_; }
+  const machine::GraphicsState& State() const { return state_; }
   // Whether the drawing left the viewport, the position and the palette alone and painted
   // nothing on the reach's edge, where it may have been cut.
   bool Clean() const {
-    const auto& m = platform::machine;
-    const platform::DirtyRect& d = m.fb.dirty;
+    const auto& m = machine::machine;
+    const machine::DirtyRect& d = m.fb.dirty;
     return m.gfx.cp_x == state_.cp_x && m.gfx.cp_y == state_.cp_y && m.gfx.vp_left == 0 &&
            m.gfx.vp_top == 0 && m.gfx.vp_right == w_ - 1 && m.gfx.vp_bottom == h_ - 1 &&
            m.gfx.vp_clip == 1 && std::memcmp(&palette_, &m.fb.palette, sizeof palette_) == 0 &&
@@ -102,24 +102,24 @@ class Scratch {
  private:
   int w_, h_;
   std::vector<uint8_t> saved_;
-  const platform::GraphicsState state_ = platform::machine.gfx;
-  const platform::DirtyRect dirty_ = platform::machine.fb.dirty;
-  const uint32_t serial_ = platform::machine.fb.serial;
-  const platform::Palette palette_ = platform::machine.fb.palette;
+  const machine::GraphicsState state_ = machine::machine.gfx;
+  const machine::DirtyRect dirty_ = machine::machine.fb.dirty;
+  const uint32_t serial_ = machine::machine.fb.serial;
+  const machine::Palette palette_ = machine::machine.fb.palette;
 };
 
 void Stamp::Record(Draw draw, void* context, const StampReach& reach) {
   *this = Stamp{};
   const int w = reach.right - reach.left + 1, h = reach.bottom - reach.top + 1;
-  if (w <= 2 || h <= 2 || w > kRow || h > platform::kScreenHeight) return;
+  if (w <= 2 || h <= 2 || w > kRow || h > machine::kScreenHeight) return;
   const int ox = -reach.left, oy = -reach.top;  // the origin, with the reach at (0, 0)
   Scratch scratch(w, h);
   draw(context, ox, oy);
-  const auto& m = platform::machine;
-  const platform::DirtyRect d = m.fb.dirty;
+  const auto& m = machine::machine;
+  const machine::DirtyRect d = m.fb.dirty;
   after_ = StyleOf(m.gfx);
   // Only the style is replayed: a drawing that changed anything else cannot be stamped.
-  platform::GraphicsState rest = m.gfx;
+  machine::GraphicsState rest = m.gfx;
   SetStyle(rest, StyleOf(scratch.State()));
   rest.vp_left = scratch.State().vp_left;
   rest.vp_top = scratch.State().vp_top;
@@ -143,7 +143,7 @@ void Stamp::Record(Draw draw, void* context, const StampReach& reach) {
 // The painted pixels of buffer row y between x0 and x1 as words, each starting at the first
 // painted pixel it covers: the fewest words a row can take. False when a second colour shows.
 bool Stamp::CollectRow(int y, int x0, int x1, int ox, int oy, int* colour) {
-  const auto& row = platform::machine.fb.pixels[y];
+  const auto& row = machine::machine.fb.pixels[y];
   for (int x = x0; x <= x1; ++x) {
     if (row[x] == kUnpainted) continue;
     uint8_t bytes[8] = {};
@@ -164,13 +164,13 @@ bool Stamp::CollectRow(int y, int x0, int x1, int ox, int oy, int* colour) {
   return true;
 }
 
-void Stamp::ApplyStyle() const { SetStyle(platform::machine.gfx, after_); }
+void Stamp::ApplyStyle() const { SetStyle(machine::machine.gfx, after_); }
 
 // Partly outside the clip: the words wholly inside it are blended, the others' pixels are cut
 // one by one, as the drawing's own clipped paths do.
 void Stamp::PutClipped(int64_t ax, int64_t ay) const {
   const raster::ClipRect clip = raster::CurrentClip();
-  auto& fb = platform::machine.fb;
+  auto& fb = machine::machine.fb;
   const uint64_t fill = stamp_detail::kEveryByte * colour_;
   raster::Pen pen(clip, colour_);
   for (const Word& w : words_) {

@@ -27,13 +27,13 @@ StampStyle CurrentStampStyle();
 namespace stamp_detail {
 inline constexpr uint64_t kEveryByte = 0x0101010101010101ull;
 struct StyleBlock {
-  static constexpr size_t kOffset = offsetof(platform::GraphicsState, color);
-  static constexpr size_t kSize = offsetof(platform::GraphicsState, vert) + sizeof(int) - kOffset;
+  static constexpr size_t kOffset = offsetof(machine::GraphicsState, color);
+  static constexpr size_t kSize = offsetof(machine::GraphicsState, vert) + sizeof(int) - kOffset;
   static_assert(kSize == sizeof(StampStyle));
   static const StampStyle kMask;  // 0xFF over the bytes of the fields drawing reads
 };
 inline const unsigned char* StateBytes() {
-  return reinterpret_cast<const unsigned char*>(&platform::machine.gfx);
+  return reinterpret_cast<const unsigned char*>(&machine::machine.gfx);
 }
 }  // namespace stamp_detail
 
@@ -71,21 +71,21 @@ class Stamp {
   void Put(int x, int y) const {
     if (changes_state_) ApplyStyle();
     if (x1_ < x0_) return;
-    auto& m = platform::machine;
+    auto& m = machine::machine;
     const int64_t ax = int64_t{x} + m.gfx.vp_left, ay = int64_t{y} + m.gfx.vp_top;
     // Inside the clip (every letter of a page) the words are blended without further tests;
     // the clip is the viewport, which setviewport keeps on the screen.
     const bool inside = m.gfx.vp_clip
                             ? ax + x0_ >= m.gfx.vp_left && ax + word_x1_ <= m.gfx.vp_right &&
                                   ay + y0_ >= m.gfx.vp_top && ay + y1_ <= m.gfx.vp_bottom
-                            : ax + x0_ >= 0 && ax + word_x1_ < platform::kScreenWidth &&
-                                  ay + y0_ >= 0 && ay + y1_ < platform::kScreenHeight;
+                            : ax + x0_ >= 0 && ax + word_x1_ < machine::kScreenWidth &&
+                                  ay + y0_ >= 0 && ay + y1_ < machine::kScreenHeight;
     if (!inside || m.gfx.vp_left < 0 || m.gfx.vp_top < 0 ||
-        m.gfx.vp_right >= platform::kScreenWidth || m.gfx.vp_bottom >= platform::kScreenHeight) {
+        m.gfx.vp_right >= machine::kScreenWidth || m.gfx.vp_bottom >= machine::kScreenHeight) {
       PutClipped(ax, ay);
       return;
     }
-    uint8_t* const base = &m.fb.pixels[0][0] + (ay * platform::kScreenWidth + ax);
+    uint8_t* const base = &m.fb.pixels[0][0] + (ay * machine::kScreenWidth + ax);
     const uint64_t fill = stamp_detail::kEveryByte * colour_;
     for (const Word& w : words_) {
       uint8_t* p = base + w.offset;

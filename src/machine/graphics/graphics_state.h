@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-namespace platform {
+namespace machine {
 
 struct GraphicsState {
   bool initialised = false;
@@ -29,4 +29,4 @@ struct GraphicsState {
   bool operator==(const GraphicsState&) const = default;
 };
 
-}  // namespace platform
+}  // namespace machine

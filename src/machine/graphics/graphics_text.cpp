@@ -27,7 +27,7 @@ namespace bgi {
 namespace {
 
 struct StrokedFace {
-  const fonts::StrokedFont* font;
+  const machine::StrokedFont* font;
   double unit;  // pixels per font unit at the native size
 };
 constexpr double kTriplexUnit = 1.2;
@@ -38,15 +38,15 @@ constexpr int kMaxCharSize = 10;
 // Far beyond any screen; keeps double-to-integer conversions defined for absurd scales.
 constexpr double kCoordLimit = 1e12;
 
-platform::GraphicsState& G() { return platform::machine.gfx; }
+machine::GraphicsState& G() { return machine::machine.gfx; }
 
 StrokedFace FaceOf(int font) {
-  if (font == TRIPLEX_FONT) return {&fonts::kTriplexFont, kTriplexUnit};
-  if (font == SANS_SERIF_FONT) return {&fonts::kSansSerifFont, kSansSerifUnit};
+  if (font == TRIPLEX_FONT) return {&machine::kTriplexFont, kTriplexUnit};
+  if (font == SANS_SERIF_FONT) return {&machine::kSansSerifFont, kSansSerifUnit};
   return {nullptr, 0};
 }
 
-const fonts::StrokedFont* StrokedFontOf(int font) { return FaceOf(font).font; }
+const machine::StrokedFont* StrokedFontOf(int font) { return FaceOf(font).font; }
 
 struct Scale {
   double x, y;
@@ -63,9 +63,10 @@ Scale StrokedScale() {
   return {m, m};
 }
 
-const fonts::StrokedGlyph* GlyphOf(const fonts::StrokedFont& f, unsigned char c) {
-  if (c < fonts::kStrokedFirst || c >= fonts::kStrokedFirst + fonts::kStrokedCount) return nullptr;
-  return &f.glyphs[c - fonts::kStrokedFirst];
+const machine::StrokedGlyph* GlyphOf(const machine::StrokedFont& f, unsigned char c) {
+  if (c < machine::kStrokedFirst || c >= machine::kStrokedFirst + machine::kStrokedCount)
+    return nullptr;
+  return &f.glyphs[c - machine::kStrokedFirst];
 }
 
 int64_t ToPixel(double v) {
@@ -78,7 +79,7 @@ int BitmapSize() { return std::clamp(G().char_size, 1, kMaxCharSize); }
 
 int64_t TextWidth64(const char* text) {
   if (!text) return 0;
-  const fonts::StrokedFont* f = StrokedFontOf(G().font);
+  const machine::StrokedFont* f = StrokedFontOf(G().font);
   if (!f) return int64_t{8} * BitmapSize() * static_cast<int64_t>(std::strlen(text));
   int64_t units = 0;
   for (const char* p = text; *p; ++p)
@@ -97,7 +98,7 @@ std::array<GlyphBox, 256> MakeGlyphBoxes() {
   for (int c = 0; c < 256; ++c) {
     GlyphBox b{8, -1, 8, -1};
     for (int row = 0; row < 8; ++row) {
-      const unsigned bits = fonts::kFont8x8[c][row];
+      const unsigned bits = machine::kFont8x8[c][row];
       if (!bits) continue;
       b.row0 = static_cast<int8_t>(std::min<int>(b.row0, row));
       b.row1 = static_cast<int8_t>(row);
@@ -172,7 +173,7 @@ void BlendSpan(uint8_t* p, const uint8_t* mask, int64_t len, uint64_t fill) {
 // One glyph at size 1 whose eight columns all lie inside the clip: each row is one 8-byte
 // blend of the colour into the row's set bits. Rows [r0, r1] are the visible ones.
 void BlendGlyph1(const uint8_t* rows, int x, int y, int r0, int r1, uint8_t colour) {
-  auto& pixels = platform::machine.fb.pixels;
+  auto& pixels = machine::machine.fb.pixels;
   const uint64_t fill = kEveryByte * colour;
   // No test for empty rows: their blend rewrites the same bytes, which costs less than a
   // branch that the mix of letters keeps mispredicting.
@@ -191,7 +192,7 @@ void BlendGlyph1(const uint8_t* rows, int x, int y, int r0, int r1, uint8_t colo
 // into its n screen rows.
 void BlendGlyph(const uint8_t* rows, int64_t x, int64_t y, int n, int64_t vx0, int64_t vx1,
                 int64_t vy0, int64_t vy1, uint8_t colour) {
-  auto& pixels = platform::machine.fb.pixels;
+  auto& pixels = machine::machine.fb.pixels;
   const uint64_t fill = kEveryByte * colour;
   uint8_t spread[8 * kMaxCharSize + 8];
   const int64_t c0 = vx0 - x, c1 = vx1 - x;  // visible columns of the cell
@@ -236,7 +237,7 @@ void OutBitmap(int64_t x, int64_t y, const char* text, uint8_t colour,
     if (box.col1 < box.col0) continue;
     if (rows_inside && x >= clip.x0 && x + 7 <= clip.x1) {
       const int ix = static_cast<int>(x), iy = static_cast<int>(y);
-      BlendGlyph1(fonts::kFont8x8[c], ix, iy, box.row0, box.row1, colour);
+      BlendGlyph1(machine::kFont8x8[c], ix, iy, box.row0, box.row1, colour);
       painted.Add(ix + box.col0, iy + box.row0, ix + box.col1, iy + box.row1);
       continue;
     }
@@ -246,7 +247,7 @@ void OutBitmap(int64_t x, int64_t y, const char* text, uint8_t colour,
     const int64_t by0 = std::max<int64_t>(y + int64_t{box.row0} * n, vy0);
     const int64_t by1 = std::min<int64_t>(y + int64_t{box.row1 + 1} * n - 1, vy1);
     if (bx0 > bx1 || by0 > by1) continue;
-    const uint8_t* rows = fonts::kFont8x8[c];
+    const uint8_t* rows = machine::kFont8x8[c];
     if (n == 1 && x >= clip.x0 && x + 7 <= clip.x1) {
       BlendGlyph1(rows, static_cast<int>(x), static_cast<int>(y), static_cast<int>(by0 - y),
                   static_cast<int>(by1 - y), colour);
@@ -257,10 +258,10 @@ void OutBitmap(int64_t x, int64_t y, const char* text, uint8_t colour,
                 static_cast<int>(by1));
   }
   if (painted.Empty()) return;
-  platform::machine.fb.Changed(painted.x0, painted.y0, painted.x1, painted.y1);
+  machine::machine.fb.Changed(painted.x0, painted.y0, painted.x1, painted.y1);
 }
 
-void OutStroked(const fonts::StrokedFont& f, int64_t x, int64_t baseline, const char* text,
+void OutStroked(const machine::StrokedFont& f, int64_t x, int64_t baseline, const char* text,
                 uint8_t colour, const raster::ClipRect& clip) {
   const Scale sc = StrokedScale();
   int64_t pen_units = 0;  // advance so far, in font units: no rounding drift along a line
@@ -269,7 +270,7 @@ void OutStroked(const fonts::StrokedFont& f, int64_t x, int64_t baseline, const 
     if (!g) continue;
     int64_t last_x = 0, last_y = 0;
     for (int i = 0; i < g->count; ++i) {
-      const fonts::StrokeOp& op = f.ops[g->first + i];
+      const machine::StrokeOp& op = f.ops[g->first + i];
       const int64_t px = x + ToPixel(static_cast<double>(pen_units + op.x) * sc.x);
       const int64_t py = baseline - ToPixel(op.y * sc.y);
       if (op.draw) raster::Line(last_x, last_y, px, py, colour, NORM_WIDTH, 0xFFFF, clip);
@@ -323,7 +324,7 @@ void settextjustify(int horiz, int vert) {
 }
 
 int textheight(const char* /*text: every glyph of a font shares one height*/) {
-  const fonts::StrokedFont* f = StrokedFontOf(G().font);
+  const machine::StrokedFont* f = StrokedFontOf(G().font);
   if (!f) return 8 * BitmapSize();
   return ToInt((f->cap - f->descender) * StrokedScale().y);
 }
@@ -336,7 +337,7 @@ void outtextxy(int x, int y, const char* text) {
   if (!text || !*text) return;
   const auto& s = G();
   const uint8_t colour = static_cast<uint8_t>(s.color);
-  const fonts::StrokedFont* stroked = StrokedFontOf(s.font);
+  const machine::StrokedFont* stroked = StrokedFontOf(s.font);
   const int64_t height = stroked ? textheight(text) : 8 * BitmapSize();
   int64_t ax = int64_t{x} + s.vp_left;
   // Left-justified text (all of a page's) never needs its width.

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-namespace fonts {
+namespace machine {
 
 // One step of the pen. Coordinates are font units: x from the glyph's left edge (its origin),
 // y upward from the baseline. A move lifts the pen; a draw strokes a line from the last point.
@@ -34,4 +34,4 @@ struct StrokedFont {
 extern const StrokedFont kTriplexFont;    // font 1, from rowmant.jhf
 extern const StrokedFont kSansSerifFont;  // font 3, from futural.jhf
 
-}  // namespace fonts
+}  // namespace machine

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <chrono>
 
-namespace fleet {
+namespace remote::fleet {
 
 class Backoff {
  public:
@@ -23,4 +23,4 @@ class Backoff {
   std::chrono::seconds delay_ = kFirst;
 };
 
-}  // namespace fleet
+}  // namespace remote::fleet

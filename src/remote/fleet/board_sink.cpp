@@ -2,9 +2,9 @@
 #include "remote/fleet/board_sink.h"
 
 #include "remote/commands.h"
-#include "remote/web/board_files.h"
+#include "formats/board_files.h"
 
-namespace fleet {
+namespace remote::fleet {
 
 namespace {
 
@@ -35,21 +35,21 @@ bool BoardSink::Action(remote::BoardAction action, std::string* refusal) {
 bool BoardSink::Alert(const std::string& text, std::string* refusal) {
   if (alert_file_.empty()) return Refuse(refusal, "the board runs without an alert file");
   // CR LF, as the web console writes the alert: the board's own text files have them.
-  const remote::web::TextWrite written = remote::web::WriteCodePageText(alert_file_, text, true);
+  const formats::TextWrite written = formats::WriteCodePageText(alert_file_, text, true);
   switch (written.result) {
-    case remote::web::TextWriteResult::Ok: return true;
-    case remote::web::TextWriteResult::Unconvertible:
+    case formats::TextWriteResult::Ok: return true;
+    case formats::TextWriteResult::Unconvertible:
       return Refuse(refusal, "the alert cannot be shown: " + written.error);
-    case remote::web::TextWriteResult::Failed: break;
+    case formats::TextWriteResult::Failed: break;
   }
   return Refuse(refusal, "the alert file cannot be written: " + written.error);
 }
 
 bool BoardSink::AlertOff(std::string* refusal) {
   if (alert_file_.empty()) return Refuse(refusal, "the board runs without an alert file");
-  const remote::web::FileResult removed = remote::web::RemoveFile(alert_file_);
-  return removed == remote::web::FileResult::Ok || removed == remote::web::FileResult::Missing ||
+  const formats::FileResult removed = formats::RemoveFile(alert_file_);
+  return removed == formats::FileResult::Ok || removed == formats::FileResult::Missing ||
          Refuse(refusal, "the alert file cannot be removed");
 }
 
-}  // namespace fleet
+}  // namespace remote::fleet

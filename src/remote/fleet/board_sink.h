@@ -9,7 +9,7 @@
 #include "remote/commands.h"
 #include "remote/fleet/command.h"
 
-namespace fleet {
+namespace remote::fleet {
 
 class BoardSink final : public CommandSink {
  public:
@@ -28,4 +28,4 @@ class BoardSink final : public CommandSink {
   std::string alert_file_;
 };
 
-}  // namespace fleet
+}  // namespace remote::fleet

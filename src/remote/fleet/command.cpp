@@ -3,7 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace fleet {
+namespace remote::fleet {
 namespace {
 
 using nlohmann::json;
@@ -78,4 +78,4 @@ std::string ReplyJson(const std::string& id_json, const std::string& board_id, b
   return reply.dump();
 }
 
-}  // namespace fleet
+}  // namespace remote::fleet

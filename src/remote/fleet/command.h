@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-namespace fleet {
+namespace remote::fleet {
 
 enum class CommandKind { Stop, Start, Next, Alert, AlertOff, Reload };
 
@@ -40,4 +40,4 @@ CommandMessage ParseCommand(const std::string& payload);
 std::string ReplyJson(const std::string& id_json, const std::string& board_id, bool taken,
                       const std::string& reason);
 
-}  // namespace fleet
+}  // namespace remote::fleet

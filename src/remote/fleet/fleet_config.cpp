@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-namespace fleet {
+namespace remote::fleet {
 namespace {
 
 constexpr size_t kMaxBoardId = 64;
@@ -195,4 +195,4 @@ std::optional<FleetConfig> MakeFleetConfig(const std::string& url, const std::st
   return config;
 }
 
-}  // namespace fleet
+}  // namespace remote::fleet

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-namespace fleet {
+namespace remote::fleet {
 
 struct BrokerUrl {
   std::string host;
@@ -47,4 +47,4 @@ struct FleetConfig {
 std::optional<FleetConfig> MakeFleetConfig(const std::string& url, const std::string& board_id,
                                            const std::string& auth_path, std::string* error);
 
-}  // namespace fleet
+}  // namespace remote::fleet

@@ -13,7 +13,7 @@
 #include "remote/fleet/status_change.h"
 #include "remote/fleet/topics.h"
 
-namespace fleet {
+namespace remote::fleet {
 namespace {
 
 using namespace std::chrono;
@@ -92,6 +92,7 @@ bool FleetLink::Start(std::string* error) {
   mosquitto_int_option(mosq_, MOSQ_OPT_TCP_NODELAY, 1);
   mosquitto_connect_callback_set(mosq_, &FleetLink::OnConnect);
   mosquitto_message_callback_set(mosq_, &FleetLink::OnMessage);
+  mosquitto_publish_callback_set(mosq_, &FleetLink::OnPublish);
   Credentials& c = config_.credentials;
   if (config_.broker.tls) {
     const char* capath = c.cafile.empty() && c.capath.empty() ? kSystemCaPath : OrNull(c.capath);
@@ -127,17 +128,43 @@ void FleetLink::Stop() {
     stopping_ = true;
   }
   stop_cv_.notify_all();
-  if (connected_) {
-    mosquitto_publish(mosq_, nullptr, online_topic_.c_str(),
-                      static_cast<int>(std::strlen(kStopped)), kStopped, kQos, true);
-    // Queued behind the publication on the same stream; the broker sends no Last Will for it.
-    mosquitto_disconnect(mosq_);
-  }
+  if (connected_) SayGoodbye();
   // Otherwise a session still being set up is not cut off here (the broker, having taken its
   // CONNECT, would send the Last Will): it says its goodbye once answered (SessionAnswered), or
   // the network loop gives up at the deadline.
   status_.join();
   network_.join();
+}
+
+// The DISCONNECT waits for the goodbye's acknowledgement. Sent at once behind it, the board
+// closed its socket while acknowledgements of its last status (or of the goodbye itself) were
+// still coming: the closed socket answers them with a reset, and a broker that sees the reset
+// before it has read the DISCONNECT takes the session for lost and publishes the Last Will over
+// the "0". Once "0" is acknowledged the broker has answered everything sent before it, and with
+// the commands unsubscribed first it has nothing more to send.
+void FleetLink::SayGoodbye() {
+  std::lock_guard<std::mutex> lock(publish_mutex_);
+  if (goodbye_said_) return;
+  goodbye_said_ = true;
+  mosquitto_unsubscribe(mosq_, nullptr, cmd_topic_.c_str());
+  mosquitto_unsubscribe(mosq_, nullptr, kAllCommandsTopic);
+  int mid = 0;
+  if (mosquitto_publish(mosq_, &mid, online_topic_.c_str(), static_cast<int>(std::strlen(kStopped)),
+                        kStopped, kQos, true) == MOSQ_ERR_SUCCESS) {
+    goodbye_mid_ = mid;
+  } else {
+    mosquitto_disconnect(mosq_);
+  }
+  // With no acknowledgement the network loop ends the session at the stop deadline.
+}
+
+void FleetLink::OnPublish(mosquitto*, void* self, int mid) {
+  static_cast<FleetLink*>(self)->Acknowledged(mid);
+}
+
+void FleetLink::Acknowledged(int mid) {
+  std::lock_guard<std::mutex> lock(publish_mutex_);
+  if (goodbye_said_ && mid == goodbye_mid_) mosquitto_disconnect(mosq_);
 }
 
 bool FleetLink::WaitUnlessStopping(std::chrono::milliseconds delay) {
@@ -209,17 +236,20 @@ void FleetLink::SessionAnswered(int rc) {
   connected_ = true;
   if (stopping_) {
     // Stop came while this session was being set up, so its goodbye went nowhere: say it now.
-    mosquitto_publish(mosq_, nullptr, online_topic_.c_str(),
-                      static_cast<int>(std::strlen(kStopped)), kStopped, kQos, true);
-    mosquitto_disconnect(mosq_);
+    SayGoodbye();
     return;
   }
   log_("connected to the broker " + config_.broker.host + ":" +
        std::to_string(config_.broker.port) + " as " + config_.board_id);
-  mosquitto_publish(mosq_, nullptr, online_topic_.c_str(), static_cast<int>(std::strlen(kOnline)),
-                    kOnline, kQos, true);
-  mosquitto_subscribe(mosq_, nullptr, cmd_topic_.c_str(), kQos);
-  mosquitto_subscribe(mosq_, nullptr, kAllCommandsTopic, kQos);
+  {
+    // A Stop that came meanwhile has said its goodbye: nothing may follow it.
+    std::lock_guard<std::mutex> lock(publish_mutex_);
+    if (goodbye_said_) return;
+    mosquitto_publish(mosq_, nullptr, online_topic_.c_str(), static_cast<int>(std::strlen(kOnline)),
+                      kOnline, kQos, true);
+    mosquitto_subscribe(mosq_, nullptr, cmd_topic_.c_str(), kQos);
+    mosquitto_subscribe(mosq_, nullptr, kAllCommandsTopic, kQos);
+  }
   // The broker may have lost the retained record (restarted without persistence), or hold an
   // old one: the latest goes out at once.
   PublishStatus(true);
@@ -239,6 +269,8 @@ void FleetLink::Message(const mosquitto_message& message) {
   LogAboutCommand(std::string("command from ") + message.topic + " id " + parsed.id + ": " +
                   (taken ? "ok" : "refused: " + reason));
   std::string reply = ReplyJson(parsed.id, config_.board_id, taken, reason);
+  std::lock_guard<std::mutex> lock(publish_mutex_);
+  if (goodbye_said_) return;  // a command heard as the board left: nothing follows the goodbye
   mosquitto_publish(mosq_, nullptr, reply_topic_.c_str(), static_cast<int>(reply.size()),
                     reply.data(), kQos, false);
 }
@@ -273,6 +305,7 @@ void FleetLink::StatusLoop() {
 
 void FleetLink::PublishStatus(bool force) {
   std::lock_guard<std::mutex> lock(publish_mutex_);
+  if (goodbye_said_) return;
   remote::Snapshot latest = board_.Latest();
   if (!latest.status) return;  // the board has published nothing yet
   remote::BoardStatus key = StatusChangeKey(*latest.status);
@@ -292,4 +325,4 @@ void FleetLink::PublishStatus(bool force) {
   next_allowed_ = now + kStatusInterval;
 }
 
-}  // namespace fleet
+}  // namespace remote::fleet

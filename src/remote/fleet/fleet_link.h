@@ -26,7 +26,7 @@
 struct mosquitto;
 struct mosquitto_message;
 
-namespace fleet {
+namespace remote::fleet {
 
 class FleetLink {
  public:
@@ -45,8 +45,9 @@ class FleetLink {
   // Prepares the session (TLS files are read here) and starts the threads; returns at once,
   // before the broker is reached. false with a message when the options cannot work.
   bool Start(std::string* error);
-  // Says "0" on kovane/ID/online, leaves the session, and joins the threads (within about 2 s
-  // even when the broker is gone). Safe to call more than once.
+  // Says "0" on kovane/ID/online, leaves the session once the broker has acknowledged it, and
+  // joins the threads (within about 2 s even when the broker is gone). Safe to call more than
+  // once.
   void Stop();
 
   bool Connected() const { return connected_.load(); }
@@ -54,7 +55,12 @@ class FleetLink {
  private:
   static void OnConnect(mosquitto* m, void* self, int rc);
   static void OnMessage(mosquitto* m, void* self, const mosquitto_message* message);
+  static void OnPublish(mosquitto* m, void* self, int mid);
   void SessionAnswered(int rc);
+  // The orderly goodbye: no more commands, "0" on kovane/ID/online, and the DISCONNECT only
+  // once the broker has acknowledged that (Acknowledged). Said once.
+  void SayGoodbye();
+  void Acknowledged(int mid);
   void Message(const mosquitto_message& message);
   // A line caused by a message heard (whoever may publish decides how many): rated.
   void LogAboutCommand(const std::string& line);
@@ -88,6 +94,9 @@ class FleetLink {
   std::optional<remote::BoardStatus> sent_key_;  // the change key of the last status sent
   bool pending_ = false;
   std::chrono::steady_clock::time_point next_allowed_{};
+  // Also under publish_mutex_: nothing is published after the goodbye.
+  bool goodbye_said_ = false;
+  int goodbye_mid_ = -1;
 };
 
-}  // namespace fleet
+}  // namespace remote::fleet

@@ -1,6 +1,6 @@
 #include "remote/fleet/log_rate.h"
 
-namespace fleet {
+namespace remote::fleet {
 
 void LogRate::Roll(Clock::time_point now) {
   if (started_ && now - window_start_ < kWindow) return;
@@ -34,4 +34,4 @@ int64_t LogRate::LeftOutAtEnd() {
   return n;
 }
 
-}  // namespace fleet
+}  // namespace remote::fleet

@@ -6,7 +6,7 @@
 #include <chrono>
 #include <cstdint>
 
-namespace fleet {
+namespace remote::fleet {
 
 class LogRate {
  public:
@@ -32,4 +32,4 @@ class LogRate {
   int64_t to_say_ = 0;    // from windows that have passed
 };
 
-}  // namespace fleet
+}  // namespace remote::fleet

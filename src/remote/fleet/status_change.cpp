@@ -1,7 +1,7 @@
 // The change key of a status.
 #include "remote/fleet/status_change.h"
 
-namespace fleet {
+namespace remote::fleet {
 
 remote::BoardStatus StatusChangeKey(const remote::BoardStatus& status) {
   remote::BoardStatus key = status;
@@ -9,4 +9,4 @@ remote::BoardStatus StatusChangeKey(const remote::BoardStatus& status) {
   return key;
 }
 
-}  // namespace fleet
+}  // namespace remote::fleet

@@ -8,7 +8,7 @@
 #pragma once
 #include <string>
 
-namespace fleet {
+namespace remote::fleet {
 
 inline std::string BoardTopic(const std::string& board_id, const char* leaf) {
   return "kovane/" + board_id + "/" + leaf;
@@ -18,4 +18,4 @@ inline constexpr const char* kOnline = "1";
 inline constexpr const char* kStopped = "0";
 inline constexpr const char* kVanished = "offline";
 
-}  // namespace fleet
+}  // namespace remote::fleet

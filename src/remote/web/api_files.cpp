@@ -7,7 +7,8 @@
 #include "formats/programme_file.h"
 #include "formats/schedule_file.h"
 #include "formats/settings_record.h"
-#include "remote/web/board_files.h"
+#include "formats/board_files.h"
+#include "formats/replace_file.h"
 #include "remote/web/console_impl.h"
 #include "remote/web/journal.h"
 #include "remote/web/names.h"
@@ -31,29 +32,30 @@ constexpr size_t kMaxPreviews = 50;
 // Files are shown whatever bytes they hold, as the board reads them: a character with no letter
 // becomes '?', and the answer says how many did.
 Response TextOf(const std::string& file_bytes) {
-  const conv::Outcome out = BoardTextAsUtf8(file_bytes);
+  const text::Outcome out = formats::BoardTextAsUtf8(file_bytes);
   Response r{200, "text/plain; charset=utf-8", out.output, {}};
   if (out.replaced) r.headers.emplace_back("X-Kovane-Replaced", std::to_string(out.replaced));
   return r;
 }
 
-Response ReadRefusal(FileResult result) {
-  if (result == FileResult::Missing) return ErrorResponse(404, "no such file");
-  if (result == FileResult::TooLarge) return ErrorResponse(413, "the file is larger than 1 MB");
+Response ReadRefusal(formats::FileResult result) {
+  if (result == formats::FileResult::Missing) return ErrorResponse(404, "no such file");
+  if (result == formats::FileResult::TooLarge)
+    return ErrorResponse(413, "the file is larger than 1 MB");
   return ErrorResponse(500, "the file cannot be read");
 }
 
 Response GetText(const std::string& path) {
   std::string bytes;
-  const FileResult read = ReadFile(path, kMaxFile, &bytes);
-  return read == FileResult::Ok ? TextOf(bytes) : ReadRefusal(read);
+  const formats::FileResult read = formats::ReadFile(path, kMaxFile, &bytes);
+  return read == formats::FileResult::Ok ? TextOf(bytes) : ReadRefusal(read);
 }
 
 // A write the system refused: why, for the operator and in the log.
 Response WriteRefusal(const WebConsole::Impl& console, const std::string& error, int error_number) {
   console.Log("cannot write " + error);
   return ErrorResponse(error_number == ENOSPC || error_number == EDQUOT ? 507 : 500,
-                       WriteFailureText(error_number));
+                       formats::WriteFailureText(error_number));
 }
 
 // The board's reader refused what would be written: the line and its reason.
@@ -73,24 +75,25 @@ Response PutBytes(const WebConsole::Impl& console, const std::string& path,
                   const std::string& bytes, const std::vector<std::string>& warnings = {}) {
   std::string error;
   int error_number = 0;
-  if (!WriteFileAtomic(path, bytes, 0644, &error, false, &error_number))
+  if (!formats::WriteFileAtomic(path, bytes, 0644, &error, false, &error_number))
     return WriteRefusal(console, error, error_number);
   return Saved(bytes.size(), warnings);
 }
 
 Response PutText(const WebConsole::Impl& console, const std::string& path, const std::string& utf8,
                  bool crlf) {
-  const TextWrite written = WriteCodePageText(path, utf8, crlf);
-  if (written.result == TextWriteResult::Unconvertible) return ErrorResponse(422, written.error);
-  if (written.result != TextWriteResult::Ok)
+  const formats::TextWrite written = formats::WriteCodePageText(path, utf8, crlf);
+  if (written.result == formats::TextWriteResult::Unconvertible)
+    return ErrorResponse(422, written.error);
+  if (written.result != formats::TextWriteResult::Ok)
     return WriteRefusal(console, written.error, written.error_number);
   return Saved(written.size);
 }
 
 Response Delete(const std::string& path) {
-  const FileResult removed = RemoveFile(path);
-  if (removed == FileResult::Missing) return ErrorResponse(404, "no such file");
-  if (removed != FileResult::Ok) return ErrorResponse(500, "cannot remove the file");
+  const formats::FileResult removed = formats::RemoveFile(path);
+  if (removed == formats::FileResult::Missing) return ErrorResponse(404, "no such file");
+  if (removed != formats::FileResult::Ok) return ErrorResponse(500, "cannot remove the file");
   return JsonResponse(200, {{"ok", true}});
 }
 
@@ -99,18 +102,13 @@ Response Delete(const std::string& path) {
 nlohmann::json ProgrammeEntries(const std::string& file_bytes) {
   nlohmann::json list = nlohmann::json::array();
   for (const std::string& entry : formats::ProgrammeEntries(text::NewsToCodePage(file_bytes).bytes))
-    if (!entry.empty()) list.push_back(FromCodePage(entry).output);
+    if (!entry.empty()) list.push_back(formats::FromCodePage(entry).output);
   return list;
 }
 
 std::string BaseName(const std::string& path) {
   const size_t slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? "." : path.substr(0, slash + (slash == 0));
 }
 
 bool RegularFile(const std::string& path) {
@@ -126,7 +124,7 @@ bool BoardFinds(const std::string& name, const std::string& beside) {
 }
 
 std::string Missing(int line, const std::string& name) {
-  return "line " + std::to_string(line) + ": " + FromCodePage(name).output +
+  return "line " + std::to_string(line) + ": " + formats::FromCodePage(name).output +
          ": no such file (saved all the same) / không có tệp này (vẫn lưu)";
 }
 
@@ -140,7 +138,7 @@ void WebConsole::Impl::GuardFiles() {
   for (const std::string* path : {&config.schedule_file, &config.alert_file}) {
     if (path->empty()) continue;
     char real[PATH_MAX];
-    if (realpath(FolderOf(*path).c_str(), real) && config.board_folder == real)
+    if (realpath(formats::FolderOf(*path).c_str(), real) && config.board_folder == real)
       reserved.insert(BaseName(*path));
   }
   for (const std::string* path : {&config.users_file, &config.cert_file, &config.key_file})
@@ -188,8 +186,9 @@ Response WebConsole::Impl::Programme(const Request& request, const std::string& 
   const std::string path = PathIn(config.board_folder, name);
   if (request.method == "GET") {
     std::string bytes;
-    const FileResult read = ReadFile(path, kMaxFile, &bytes);
-    return read == FileResult::Ok ? JsonResponse(200, ProgrammeEntries(bytes)) : ReadRefusal(read);
+    const formats::FileResult read = formats::ReadFile(path, kMaxFile, &bytes);
+    return read == formats::FileResult::Ok ? JsonResponse(200, ProgrammeEntries(bytes))
+                                           : ReadRefusal(read);
   }
   if (request.method != "PUT") return ErrorResponse(405, "GET or PUT");
   const std::optional<nlohmann::json> list = ParseJson(request.body);
@@ -225,8 +224,8 @@ Response WebConsole::Impl::Settings(const Request& request, const std::string& n
   const std::string path = PathIn(config.board_folder, name);
   if (request.method == "GET") {
     std::string bytes;
-    const FileResult read = ReadFile(path, kMaxFile, &bytes);
-    if (read != FileResult::Ok) return ReadRefusal(read);
+    const formats::FileResult read = formats::ReadFile(path, kMaxFile, &bytes);
+    if (read != formats::FileResult::Ok) return ReadRefusal(read);
     const std::string problem = formats::SettingsFileProblem(bytes);
     if (!problem.empty()) return ContentRefusal(name + ": " + problem, 0, problem);
     uint8_t record[formats::kSettingsSize];
@@ -272,14 +271,14 @@ Response WebConsole::Impl::Schedule(const Request& request) {
   if (protected_files.Covers(config.schedule_file)) return ErrorResponse(403, "not a content file");
   if (request.method == "GET") return GetText(config.schedule_file);
   if (request.method != "PUT") return ErrorResponse(405, "GET or PUT");
-  const conv::Outcome encoded = ToCodePage(request.body, false);
+  const text::Outcome encoded = formats::ToCodePage(request.body, false);
   if (!encoded.ok) return ErrorResponse(422, encoded.error);
   const std::string file_name = BaseName(config.schedule_file);
   const formats::Parsed parsed = formats::ParseSchedule(encoded.output, file_name);
   if (!parsed.ok) return ContentRefusal(parsed.error, parsed.line, parsed.reason);
   std::vector<std::string> warnings;
   for (const formats::NamedProgramme& named : formats::ProgrammesNamed(parsed.schedule))
-    if (!BoardFinds(named.name, FolderOf(config.schedule_file)))
+    if (!BoardFinds(named.name, formats::FolderOf(config.schedule_file)))
       warnings.push_back(Missing(named.line, named.name));
   return PutBytes(*this, config.schedule_file, encoded.output, warnings);
 }
@@ -317,7 +316,7 @@ Response WebConsole::Impl::Journal(const Request& request) const {
 
 Response WebConsole::Impl::Preview(const Request& request, const Caller& caller) {
   if (!config.preview) return ErrorResponse(501, "this board offers no preview");
-  const conv::Outcome encoded = ToCodePage(request.body, true);
+  const text::Outcome encoded = formats::ToCodePage(request.body, true);
   if (!encoded.ok) return ErrorResponse(422, encoded.error);
   std::string picture, error;
   if (!config.preview(encoded.output, &picture, &error))

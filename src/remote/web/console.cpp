@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "remote/web/board_files.h"
+#include "formats/board_files.h"
 #include "remote/web/console_impl.h"
 #include "remote/web/journal.h"
 #include "remote/web/listen_address.h"
@@ -40,7 +40,7 @@ std::string RealFolder(const std::string& path) {
 }
 
 bool ReadPem(const std::string& path, std::string* out, std::string* error) {
-  if (ReadFile(path, 1 << 20, out) != FileResult::Ok) {
+  if (formats::ReadFile(path, 1 << 20, out) != formats::FileResult::Ok) {
     *error = path + ": cannot read";
     return false;
   }

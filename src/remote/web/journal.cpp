@@ -10,7 +10,7 @@
 #include <deque>
 #include <nlohmann/json.hpp>
 
-#include "remote/web/board_files.h"
+#include "formats/board_files.h"
 #include "text/convert.h"
 
 namespace remote::web {
@@ -20,7 +20,7 @@ namespace {
 constexpr size_t kMaxReadBytes = 64u << 20;
 
 std::string Utf8OfCodePage(std::string_view text) {
-  const conv::Outcome out = FromCodePage(text);
+  const text::Outcome out = formats::FromCodePage(text);
   return out.ok ? out.output : std::string();
 }
 
@@ -147,7 +147,8 @@ std::vector<std::string> ReadJournal(const std::string& path, int keep, std::str
   std::deque<std::string> lines;
   for (int n = keep; n >= 0; --n) {
     std::string text;
-    if (ReadFile(n == 0 ? path : RotatedJournal(path, n), kMaxReadBytes, &text) != FileResult::Ok)
+    if (formats::ReadFile(n == 0 ? path : RotatedJournal(path, n), kMaxReadBytes, &text) !=
+        formats::FileResult::Ok)
       continue;
     size_t start = 0;
     while (start < text.size()) {

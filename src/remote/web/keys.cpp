@@ -1,7 +1,7 @@
 // Key names and typed text from the web, through the machine's own table of keys.
 #include "remote/web/keys.h"
 
-#include "machine/conio/key_names.h"
+#include "formats/key_names.h"
 #include "text/convert.h"
 
 namespace remote::web {
@@ -9,9 +9,9 @@ namespace {
 
 // Appends the keys of UTF-8 text; false when a character is no letter the board can type.
 bool TypeText(std::string_view text, std::vector<uint16_t>* codes, std::string* error) {
-  conv::Options options;
-  options.direction = conv::Direction::Encode;
-  const conv::Outcome encoded = conv::Convert(text, options);
+  text::Options options;
+  options.direction = text::Direction::Encode;
+  const text::Outcome encoded = text::Convert(text, options);
   if (!encoded.ok) {
     *error = encoded.error;
     return false;
@@ -22,7 +22,7 @@ bool TypeText(std::string_view text, std::vector<uint16_t>* codes, std::string* 
       *error = "control character " + std::to_string(byte) + " cannot be typed; use a key name";
       return false;
     }
-    codes->push_back(platform::KeyCodeOfByte(byte));
+    codes->push_back(formats::KeyCodeOfByte(byte));
   }
   return true;
 }
@@ -32,7 +32,7 @@ bool TypeText(std::string_view text, std::vector<uint16_t>* codes, std::string* 
 KeysOutcome KeyCodes(const std::vector<std::string>& names, std::string_view text) {
   KeysOutcome out;
   for (const std::string& name : names) {
-    const int code = platform::KeyCodeOfName(name);
+    const int code = formats::KeyCodeOfName(name);
     if (code >= 0) {
       out.codes.push_back(static_cast<uint16_t>(code));
       continue;

@@ -1,5 +1,10 @@
 #include "remote/web/names.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cctype>
 
 namespace remote::web {
@@ -69,6 +74,28 @@ const char* NameOfKind(FileKind kind) {
     case FileKind::Other: break;
   }
   return "other";
+}
+
+std::vector<FileEntry> ListFolder(const std::string& folder) {
+  std::vector<FileEntry> entries;
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return entries;
+  while (const dirent* e = readdir(dir)) {
+    if (!ValidName(e->d_name)) continue;
+    struct stat st {};
+    if (fstatat(dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+      continue;
+    entries.push_back(
+        {e->d_name, static_cast<uint64_t>(st.st_size), static_cast<int64_t>(st.st_mtime)});
+  }
+  closedir(dir);
+  std::sort(entries.begin(), entries.end(),
+            [](const FileEntry& a, const FileEntry& b) { return a.name < b.name; });
+  return entries;
+}
+
+std::string PathIn(const std::string& folder, std::string_view name) {
+  return folder + "/" + std::string(name);
 }
 
 }  // namespace remote::web

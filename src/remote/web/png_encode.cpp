@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "hosts/picture/png.h"
+#include "formats/png_file.h"
 
 namespace remote::web {
 
@@ -15,8 +15,8 @@ bool EncodePng(const Picture& picture, std::string* out) {
   // The screenshots' encoder, which keeps its deflate state from one picture to the next in
   // each of the server's threads.
   static thread_local std::vector<uint8_t> file;
-  if (!platform::EncodeIndexedPng(picture.width, picture.height, picture.indices.data(),
-                                  picture.rgb.data(), &file))
+  if (!formats::EncodeIndexedPng(picture.width, picture.height, picture.indices.data(),
+                                 picture.rgb.data(), &file))
     return false;
   out->assign(file.begin(), file.end());
   return true;

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <set>
 
-#include "remote/web/board_files.h"
+#include "formats/board_files.h"
 #include "remote/web/names.h"
 
 namespace remote::web {
@@ -104,7 +104,7 @@ bool LoadUsersFile(const std::string& path, std::vector<User>* users, std::strin
     return false;
   }
   std::string text;
-  if (ReadFile(path, 1 << 20, &text) != FileResult::Ok) {
+  if (formats::ReadFile(path, 1 << 20, &text) != formats::FileResult::Ok) {
     *error = path + ": cannot read the users file";
     return false;
   }
@@ -116,7 +116,7 @@ bool LoadUsersFile(const std::string& path, std::vector<User>* users, std::strin
 }
 
 bool SaveUsersFile(const std::string& path, const std::vector<User>& users, std::string* error) {
-  return WriteFileAtomic(path, FormatUsers(users), 0600, error);
+  return formats::WriteFileAtomic(path, FormatUsers(users), 0600, error);
 }
 
 std::string HashPassword(std::string_view password) {

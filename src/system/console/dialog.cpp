@@ -7,7 +7,7 @@
 #include "system/console/texts.h"
 #include "machine/conio/console.h"
 
-namespace kovane {
+namespace sys {
 
 void ClearRow(int row) {
   dos::gotoxy(1, row);
@@ -47,4 +47,4 @@ void ShowCannotOpen(const char* name) {
   ClearRow(4);
 }
 
-}  // namespace kovane
+}  // namespace sys

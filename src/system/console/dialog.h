@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace kovane {
+namespace sys {
 
 // Moves to (1, row) and blanks the row to the right edge; the cursor stays at (1, row).
 void ClearRow(int row);
@@ -26,4 +26,4 @@ void ShowMessage(const char* text);
 // with the name as an argument, never as the format.
 void ShowCannotOpen(const char* name);
 
-}  // namespace kovane
+}  // namespace sys

@@ -8,7 +8,7 @@
 #include "system/state/state.h"
 #include "machine/conio/console.h"
 
-namespace kovane {
+namespace sys {
 namespace {
 
 constexpr int kSampleColumn = 25;
@@ -135,4 +135,4 @@ void ListFilesDialog() {
   ListFile(answer.text);
 }
 
-}  // namespace kovane
+}  // namespace sys

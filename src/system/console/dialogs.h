@@ -1,7 +1,7 @@
 // The setting dialogs and the programme dialogs of the console menus.
 #pragma once
 
-namespace kovane {
+namespace sys {
 
 // Each runs in the menu window GetMenu has just drawn.
 void PageTimeDialog();
@@ -12,4 +12,4 @@ void ReadSettingsDialog();
 void OpenProgrammeDialog();
 void ListFilesDialog();
 
-}  // namespace kovane
+}  // namespace sys

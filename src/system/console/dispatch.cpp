@@ -9,7 +9,7 @@
 #include "system/schedule/board_schedule.h"
 #include "machine/host.h"
 
-namespace kovane {
+namespace sys {
 namespace {
 
 // One row per choice a menu offers: the menu, the hot key, what it does, where it leads.
@@ -34,7 +34,7 @@ MenuRetry retry{0, nullptr};
 void ScheduleRetry() {
   if (!autorun) return;
   retry_pending = true;
-  retry.due_ms = platform::CurrentHost().NowMs() + kRetryMs;
+  retry.due_ms = machine::CurrentHost().NowMs() + kRetryMs;
 }
 
 bool AttemptRetry() {
@@ -111,4 +111,4 @@ void ExecCmd() {
   }
 }
 
-}  // namespace kovane
+}  // namespace sys

@@ -2,7 +2,7 @@
 // run, until N in the main menu.
 #pragma once
 
-namespace kovane {
+namespace sys {
 
 void ExecCmd();
 
@@ -11,4 +11,4 @@ void ExecCmd();
 void SetAutorun(bool on);
 bool AutorunOn();
 
-}  // namespace kovane
+}  // namespace sys

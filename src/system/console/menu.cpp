@@ -10,7 +10,7 @@
 #include "machine/conio/console.h"
 #include "machine/graphics/graphics.h"
 
-namespace kovane {
+namespace sys {
 namespace {
 
 constexpr int kEnter = 13;
@@ -70,4 +70,4 @@ uint8_t GetMenu(MenuTable menu, MenuRetry* retry) {
   }
 }
 
-}  // namespace kovane
+}  // namespace sys

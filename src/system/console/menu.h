@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-namespace kovane {
+namespace sys {
 
 // A menu table: entry 0 the title line, entry 1 the hot keys (one upper-case letter per
 // choice), entry 2 + i the help line of hot key i. Code-page bytes.
@@ -37,4 +37,4 @@ constexpr uint8_t kMenuRetry = 0xFF;  // no hot key is this byte
 // retry, also kMenuRetry when its attempt succeeds.
 uint8_t GetMenu(MenuTable menu, MenuRetry* retry = nullptr);
 
-}  // namespace kovane
+}  // namespace sys

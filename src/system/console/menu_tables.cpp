@@ -2,7 +2,7 @@
 // followed by a letter that would otherwise extend it.
 #include "system/console/menu.h"
 
-namespace kovane {
+namespace sys {
 
 // The byte strings are split by hand where a hex escape must end.
 // clang-format off
@@ -48,4 +48,4 @@ const char* const CT[4] = {CT0, CT1, CT2, CT3};
 const char* const DC[7] = {DC0, DC1, DC2, DC3, DC4, DC5, DC6};
 // clang-format on
 
-}  // namespace kovane
+}  // namespace sys

@@ -15,7 +15,7 @@
 #include "machine/dosfs/listed_name.h"
 #include "machine/dosfs/textstream.h"
 
-namespace kovane {
+namespace sys {
 namespace {
 
 constexpr int kEnter = 13;
@@ -27,7 +27,7 @@ constexpr int kLastColumn = 70;
 constexpr int kLastRow = 18;
 
 void CloseProgramme() {
-  platform::CloseText(g.bsProg);
+  machine::CloseText(g.bsProg);
   g.bsProg = nullptr;
 }
 
@@ -35,9 +35,9 @@ void CloseProgramme() {
 // is the board's problem until it does.
 bool OpenProgramme() {
   CloseProgramme();
-  g.bsProg = platform::OpenText(ProgrammeName());
+  g.bsProg = machine::OpenText(ProgrammeName());
   if (!g.bsProg) {
-    NoteProgrammeUnopened(ProgrammeName(), "", platform::WhyCannotRead(ProgrammeName()));
+    NoteProgrammeUnopened(ProgrammeName(), "", machine::WhyCannotRead(ProgrammeName()));
     return false;
   }
   NoteProgrammeOpened();
@@ -88,7 +88,7 @@ int16_t GetChuongTrinh() {
 
 int16_t SelectNews() {
   if (g.bsProg) {
-    platform::TextRewind(g.bsProg);
+    machine::TextRewind(g.bsProg);
   } else if (!OpenProgramme()) {
     dos::gotoxy(1, 4);
     dos::cputs(kCannotReadProgramme);
@@ -111,7 +111,7 @@ int16_t SelectNews() {
     // Read past the entries before the chosen one: the next GetNews then yields it. GetNews
     // wraps at the end as it did while browsing, so a choice after a wrap lands right too.
     --position;
-    platform::TextRewind(g.bsProg);
+    machine::TextRewind(g.bsProg);
     for (long i = 0; i < position; ++i) GetNews();
     g.fNew = 1;
     return 1;
@@ -151,4 +151,4 @@ void ListFile(const char* pattern) {
   }
 }
 
-}  // namespace kovane
+}  // namespace sys

@@ -5,7 +5,7 @@
 
 #include "system/display/board.h"  // ProgrammeName, SetProgrammeName
 
-namespace kovane {
+namespace sys {
 
 // Opens cProg as the programme file (bsProg), closing one that is open: 1 opened, 0 not (the
 // failure is reported on row 4).
@@ -23,4 +23,4 @@ void ListFile(const char* pattern);
 // Closes the news file and the programme file, each if open.
 void CloseFiles();
 
-}  // namespace kovane
+}  // namespace sys

@@ -18,9 +18,9 @@
 #include "system/console/dialog.h"
 #include "system/state/state.h"
 #include "machine/dosfs/files.h"
-#include "machine/dosfs/replace_file.h"
+#include "formats/replace_file.h"
 
-namespace kovane {
+namespace sys {
 namespace {
 
 // Where a save of name goes, or "" when it must not be made. An existing file under its
@@ -33,11 +33,11 @@ std::string SaveTarget(const char* name) {
   std::string path = name;
   struct stat st;
   if (::lstat(path.c_str(), &st) != 0) {
-    std::string resolved = platform::ResolveDosName(name);
+    std::string resolved = machine::ResolveDosName(name);
     if (resolved.empty()) {
       const size_t cut = path.find_last_of("/\\");
       if (cut != std::string::npos && cut > 0) {
-        const std::string directory = platform::ResolveDosName(path.substr(0, cut).c_str());
+        const std::string directory = machine::ResolveDosName(path.substr(0, cut).c_str());
         if (!directory.empty()) resolved = directory + "/" + path.substr(cut + 1);
       }
     }
@@ -46,7 +46,7 @@ std::string SaveTarget(const char* name) {
   if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
     char real[PATH_MAX];
     if (::realpath(path.c_str(), real)) {
-      if (!platform::LiesWithin(path, platform::FolderOf(path))) return std::string();
+      if (!machine::LiesWithin(path, formats::FolderOf(path))) return std::string();
       path = real;
     }
   }
@@ -74,14 +74,14 @@ bool WriteDacTinh(const char* name) {
   const mode_t mode = ::stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : NewFileMode();
   uint8_t record[kSettingsSize];
   EncodeSettings({g.CharSize, g.iDelay, g.FGColor, g.BGColor}, record);
-  return platform::ReplaceFile(
+  return formats::ReplaceFile(
       target, std::string_view(reinterpret_cast<const char*>(record), sizeof record), mode);
 }
 
 int16_t GetDacTinh(char* name) {
   const size_t length = std::strlen(name);
   if (length > 0 && name[length - 1] == '\n') name[length - 1] = '\0';
-  FILE* file = platform::OpenFile(name, "rb", /*regular_only=*/true);
+  FILE* file = machine::OpenFile(name, "rb", /*regular_only=*/true);
   if (!file) {
     ShowCannotOpen(name);
     return 0;
@@ -104,4 +104,4 @@ int16_t GetDacTinh(char* name) {
   return 1;
 }
 
-}  // namespace kovane
+}  // namespace sys

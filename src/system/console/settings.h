@@ -5,7 +5,7 @@
 
 #include "formats/settings_record.h"
 
-namespace kovane {
+namespace sys {
 
 // The record is formats/settings_record.h, shared with the consoles that write settings files.
 using formats::DecodeSettings;
@@ -23,4 +23,4 @@ bool WriteDacTinh(const char* name);
 // nothing, silently.
 int16_t GetDacTinh(char* name);
 
-}  // namespace kovane
+}  // namespace sys

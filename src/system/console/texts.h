@@ -2,7 +2,7 @@
 // each in UTF-8). A 7 at the end sounds the bell.
 #pragma once
 
-namespace kovane {
+namespace sys {
 
 // The byte strings are split by hand where a hex escape must end.
 // clang-format off
@@ -40,4 +40,4 @@ inline constexpr char kProgrammeEnd[] =
 inline constexpr char kMoreToCome[] = "(Con tiep...)";
 // clang-format on
 
-}  // namespace kovane
+}  // namespace sys

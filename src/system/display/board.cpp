@@ -8,7 +8,7 @@
 #include "machine/conio/console.h"
 #include "machine/graphics/graphics.h"
 
-namespace kovane {
+namespace sys {
 namespace {
 
 constexpr int kBoardTextSize = 2;  // every board item is the 8x8 font at size 2: 16x16 cells
@@ -104,4 +104,4 @@ void CtrlBoard() {
   PageTextSize();
 }
 
-}  // namespace kovane
+}  // namespace sys

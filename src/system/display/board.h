@@ -2,7 +2,7 @@
 // the settings, the date and the time.
 #pragma once
 
-namespace kovane {
+namespace sys {
 
 void CtrlBoard();
 void ShowTime();
@@ -18,4 +18,4 @@ const char* ProgrammeName();
 // Takes a programme name given whole (from the command line, a schedule), however long.
 void SetProgrammeName(const char* name);
 
-}  // namespace kovane
+}  // namespace sys

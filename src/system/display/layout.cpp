@@ -5,7 +5,7 @@
 #include "system/display/screen.h"
 #include "system/glyph/glyph.h"
 
-namespace kovane {
+namespace sys {
 namespace {
 
 CellObserver cell_observer = nullptr;
@@ -112,4 +112,4 @@ void NextLine() {
   }
 }
 
-}  // namespace kovane
+}  // namespace sys

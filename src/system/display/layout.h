@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-namespace kovane {
+namespace sys {
 
 struct LineOrigin {
   int16_t x, y;     // the first cell of the line, pixels
@@ -22,4 +22,4 @@ void NextLine();
 using CellObserver = void (*)(int16_t line, int16_t column, uint8_t c, void* context);
 void SetCellObserver(CellObserver observer, void* context);
 
-}  // namespace kovane
+}  // namespace sys

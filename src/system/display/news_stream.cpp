@@ -12,7 +12,7 @@
 #include "machine/host.h"
 #include "machine/machine.h"
 
-namespace kovane {
+namespace sys {
 namespace {
 
 constexpr int kFirstBlock = 1025;
@@ -37,7 +37,7 @@ void HeedReload() {
   bool& asked = g.reload_programme;
   if (!asked || !g.bsProg) return;
   asked = false;
-  platform::TextRewind(g.bsProg);  // follows the name: a file put behind it since is read
+  machine::TextRewind(g.bsProg);  // follows the name: a file put behind it since is read
   if (!g.bsNews) return;
   RunState& r = g.run;
   r.iBlockPos = r.iBlockLen;
@@ -109,7 +109,7 @@ After ShowNewsFile(BetweenPages between) {
   while (r.fMore != 0) {
     // A file can hold megabytes that show nothing (NUL bytes at the top of a page are taken
     // one a line): the host is looked at between blocks.
-    platform::PollWhileBusy();
+    machine::PollWhileBusy();
     Hide();
     while (r.iBlockPos < r.iBlockLen) {
       const int16_t n = ShowOneLine(g.TextWidth, static_cast<int16_t>(r.iBlockLen - r.iBlockPos),
@@ -186,4 +186,4 @@ void TakeRunBack(const InterruptedRun& run) {
   g.fCmd = run.resuming;
 }
 
-}  // namespace kovane
+}  // namespace sys

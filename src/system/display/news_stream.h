@@ -8,7 +8,7 @@
 
 #include "system/state/state.h"
 
-namespace kovane {
+namespace sys {
 
 // What a page end leads to.
 enum class After : uint8_t {
@@ -68,4 +68,4 @@ InterruptedRun SetRunAside();
 // Puts it back as it was.
 void TakeRunBack(const InterruptedRun& run);
 
-}  // namespace kovane
+}  // namespace sys

@@ -13,7 +13,7 @@
 #include "machine/host.h"
 #include "machine/machine.h"
 
-namespace kovane {
+namespace sys {
 namespace {
 
 constexpr int kTickMs = 100;
@@ -48,7 +48,7 @@ void DrawCountdown(int16_t n) {
   g.countdown = n;
 }
 
-bool CtrlHeld() { return (dos::bioskey(2) & platform::kShiftCtrl) != 0; }
+bool CtrlHeld() { return (dos::bioskey(2) & machine::kShiftCtrl) != 0; }
 
 enum class Look : uint8_t {
   GoOn,    // nothing for the wait, or a key that is dropped
@@ -79,7 +79,7 @@ Look LookAtOperator() {
   return CheckCmd(c) == 1 ? Look::Ended : Look::GoOn;
 }
 
-int64_t Now() { return platform::CurrentHost().NowMs(); }
+int64_t Now() { return machine::CurrentHost().NowMs(); }
 
 void WaitUntilMs(int64_t deadline) {
   const int64_t now = Now();
@@ -169,4 +169,4 @@ void NextPage() {
   bgi::setviewport(0, 0, 639, 479, 0);
 }
 
-}  // namespace kovane
+}  // namespace sys

@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-namespace kovane {
+namespace sys {
 
 void NextPage();
 int16_t CheckCmd(uint8_t c);
@@ -11,4 +11,4 @@ int16_t CheckCmd(uint8_t c);
 // true); other keys are dropped.
 bool IdleTick(int ms);
 
-}  // namespace kovane
+}  // namespace sys

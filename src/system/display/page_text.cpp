@@ -5,7 +5,7 @@
 #include "system/display/run.h"
 #include "system/state/state.h"
 
-namespace kovane {
+namespace sys {
 
 PageText::Source SourceNow() { return {g.cNews, g.run.news_id, ShowingAlert()}; }
 
@@ -39,4 +39,4 @@ std::string PageText::CodePage() const {
   return out;
 }
 
-}  // namespace kovane
+}  // namespace sys

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace kovane {
+namespace sys {
 
 class PageText {
  public:
@@ -42,4 +42,4 @@ class PageText {
 // The source whose text the layout draws now.
 PageText::Source SourceNow();
 
-}  // namespace kovane
+}  // namespace sys

@@ -7,7 +7,7 @@
 
 #include "machine/dosfs/news_file.h"
 
-namespace kovane {
+namespace sys {
 namespace {
 
 // A programme of thousands of missing names is summed up after this many.
@@ -28,7 +28,7 @@ struct Problems {
 };
 Problems p;
 
-std::string Utf8(const std::string& codepage) { return platform::Utf8Spelling(codepage.c_str()); }
+std::string Utf8(const std::string& codepage) { return machine::Utf8Spelling(codepage.c_str()); }
 
 void Hold(std::vector<std::string> problem, bool of_programme) {
   p.problem = std::move(problem);
@@ -47,14 +47,14 @@ void BeginPass(bool whole) {
   p.unopened_count = 0;
 }
 
-void NoteNewsEntry(const char* programme, const char* name, const platform::ListedName& found) {
-  if (found.result == platform::ListedNameResult::Found) {
+void NoteNewsEntry(const char* programme, const char* name, const machine::ListedName& found) {
+  if (found.result == machine::ListedNameResult::Found) {
     ++p.opened;
     return;
   }
   const std::string line = Utf8(programme) + ": " + Utf8(name) + ": " + found.why;
   p.programme = programme;
-  if (found.result == platform::ListedNameResult::LeadsOut) {
+  if (found.result == machine::ListedNameResult::LeadsOut) {
     if (p.refused.size() >= kMostRefusalsKept) p.refused.clear();
     if (p.refused.insert(line).second)
       std::fprintf(stderr, "kovane: %s; it is not shown\n", line.c_str());
@@ -95,4 +95,4 @@ void NoteProgrammeOpened() {
 const std::vector<std::string>& BoardProblem() { return p.problem; }
 void ForgetBoardProblem() { p = Problems{}; }
 
-}  // namespace kovane
+}  // namespace sys

@@ -9,14 +9,14 @@
 
 #include "machine/dosfs/listed_name.h"
 
-namespace kovane {
+namespace sys {
 
 // A pass of the programme starts: whole when it starts at the programme's first entry. Only a
 // whole pass can tell that none of the programme's files opened.
 void BeginPass(bool whole);
 // An entry of the programme file programme was looked for; a refused one is said at once
 // (once a name).
-void NoteNewsEntry(const char* programme, const char* name, const platform::ListedName& found);
+void NoteNewsEntry(const char* programme, const char* name, const machine::ListedName& found);
 // The pass came to the programme's end. A whole pass that tried entries and opened none
 // becomes the board's problem; one that opened a file ends any problem.
 void EndPass();
@@ -33,4 +33,4 @@ const std::vector<std::string>& BoardProblem();
 // Back to no problem and nothing said (tests).
 void ForgetBoardProblem();
 
-}  // namespace kovane
+}  // namespace sys

@@ -18,7 +18,7 @@
 #include "machine/dosfs/textstream.h"
 #include "machine/host.h"
 
-namespace kovane {
+namespace sys {
 namespace {
 
 const RunObserver* observer = nullptr;
@@ -93,8 +93,8 @@ Step LastEntry(Passes& passes) {
 
 // Takes the programme's next entry and opens it.
 Step OpenNextNews(Passes& passes) {
-  platform::PollWhileBusy();  // thousands of missing entries take long too
-  if (platform::TextEof(g.bsProg)) {
+  machine::PollWhileBusy();  // thousands of missing entries take long too
+  if (machine::TextEof(g.bsProg)) {
     const Step wrapped = Wrap(passes);
     if (wrapped != Step::On) return wrapped;
   }
@@ -121,7 +121,7 @@ void NotifyShowChanged() {
 
 bool TimeIsUp() {
   return observer && observer->until_wall_ms >= 0 &&
-         platform::CurrentHost().WallMs() >= observer->until_wall_ms;
+         machine::CurrentHost().WallMs() >= observer->until_wall_ms;
 }
 
 void SetRunObserver(const RunObserver* run_observer) { observer = run_observer; }
@@ -132,24 +132,24 @@ bool RunStoppedByOperator() { return g.run.stopped; }
 static_assert(sizeof g.cNews == formats::kProgrammePiece + 1);
 
 int16_t GetNews() {
-  if (platform::TextEof(g.bsProg)) platform::TextRewind(g.bsProg);
+  if (machine::TextEof(g.bsProg)) machine::TextRewind(g.bsProg);
   char entry[sizeof g.cNews];
-  if (!platform::TextGets(entry, sizeof entry, g.bsProg)) return 0;
+  if (!machine::TextGets(entry, sizeof entry, g.bsProg)) return 0;
   const size_t len = std::strlen(entry);
   if (len > 0 && entry[len - 1] == '\n') entry[len - 1] = '\0';
   std::memcpy(g.cNews, entry, sizeof g.cNews);
   CloseNews();
   // A directory, device or pipe named in a programme is skipped like a file that is missing.
   // A news file in UTF-8 is read as its code-page twin: the layout sees code-page bytes.
-  const char* programme = platform::TextName(g.bsProg);
-  platform::ListedName found = platform::FindListedName(g.cNews, platform::ReadingPath(programme));
-  if (found.result == platform::ListedNameResult::Found) {
-    platform::FileOrigin origin;
-    g.bsNews = platform::OpenNewsFile(found.path.c_str(), &origin);
+  const char* programme = machine::TextName(g.bsProg);
+  machine::ListedName found = machine::FindListedName(g.cNews, machine::ReadingPath(programme));
+  if (found.result == machine::ListedNameResult::Found) {
+    machine::FileOrigin origin;
+    g.bsNews = machine::OpenNewsFile(found.path.c_str(), &origin);
     g.run.news_utf8 = g.bsNews && origin.converted;
     if (!g.bsNews) {
-      found.result = platform::ListedNameResult::Missing;
-      found.why = platform::WhyCannotRead(found.path.c_str());
+      found.result = machine::ListedNameResult::Missing;
+      found.why = machine::WhyCannotRead(found.path.c_str());
     }
   } else {
     g.run.news_utf8 = false;
@@ -161,7 +161,7 @@ int16_t GetNews() {
 void StartRun() {
   // The text screen is not put back first: the process ends, and the host's shutdown releases
   // the display.
-  if (InitSystem() < 0) platform::Exit(0);
+  if (InitSystem() < 0) machine::Exit(0);
   if (g.fNew) {
     CloseNews();
     g.fNew = 0;
@@ -178,7 +178,7 @@ void StartRun() {
   Passes passes;
   // A run resumed in the middle of the programme (after a stop, a browse) tells nothing of
   // whether the programme's files open until its next pass.
-  BeginPass(!g.bsNews && (platform::TextAtStart(g.bsProg) || platform::TextEof(g.bsProg)));
+  BeginPass(!g.bsNews && (machine::TextAtStart(g.bsProg) || machine::TextEof(g.bsProg)));
   for (;;) {
     if (!ScheduleOn() && !g.bsProg) return;  // nothing to run, as the console ensures
     if (!g.bsProg || ShowOnScreen().blank) {
@@ -208,4 +208,4 @@ void StartRun() {
   }
 }
 
-}  // namespace kovane
+}  // namespace sys

@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-namespace kovane {
+namespace sys {
 
 // The run: requires an open programme file (g.bsProg).
 void StartRun();
@@ -25,7 +25,7 @@ struct RunObserver {
   // the machine's wall clock has reached this time (Unix milliseconds); -1: never.
   int64_t until_wall_ms = -1;
   // Called when the schedule puts another show on the screen (and once at the run's start with
-  // a schedule): kovane::ShowOnScreen() tells which.
+  // a schedule): sys::ShowOnScreen() tells which.
   void (*show_changed)(void* context) = nullptr;
 };
 // The observer in use (the caller keeps it alive), or nullptr for none, the default.
@@ -42,4 +42,4 @@ void SetRunRepeats(bool on);
 // nothing to resume.
 bool RunStoppedByOperator();
 
-}  // namespace kovane
+}  // namespace sys

@@ -2,7 +2,7 @@
 // observer's part.
 #pragma once
 
-namespace kovane {
+namespace sys {
 
 // Tells the run observer, if any, that the page it is waiting on is up: revealed, with the
 // first countdown drawn (or, for a page time below 0, the time). Called once per page.
@@ -14,4 +14,4 @@ void NotifyShowChanged();
 // The observer's time to end the run has come.
 bool TimeIsUp();
 
-}  // namespace kovane
+}  // namespace sys

@@ -9,7 +9,7 @@
 #include "machine/graphics/graphics.h"
 #include "machine/host.h"
 
-namespace kovane {
+namespace sys {
 
 const char ERR_NOGRAPH[] = "Chuong, trinh\x60 ngung,\x60. KOVANE can>\x60 EGA hay VGA";
 
@@ -22,7 +22,7 @@ constexpr int kBestMode = 2;  // 640x480 in 16 colours; any other detected mode 
 
 [[noreturn]] void NoGraphics() {
   std::puts(ERR_NOGRAPH);
-  platform::Exit(0);
+  machine::Exit(0);
 }
 
 // Settings reach this point unchecked from the settings file and the console dialogs. A
@@ -109,4 +109,4 @@ void GetCharPos() {
   g.iYPos = static_cast<int16_t>(g.TopMargin + (g.LineNo - 1) * size * 16);
 }
 
-}  // namespace kovane
+}  // namespace sys

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-namespace kovane {
+namespace sys {
 
 // The message shown on a machine without usable graphics (code-page bytes).
 extern const char ERR_NOGRAPH[];
@@ -16,4 +16,4 @@ int16_t InitSystem();
 // g.iXPos, g.iYPos from g.CharNo, g.LineNo.
 void GetCharPos();
 
-}  // namespace kovane
+}  // namespace sys

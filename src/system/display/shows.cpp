@@ -15,7 +15,7 @@
 #include "machine/dosfs/textstream.h"
 #include "machine/graphics/graphics.h"
 
-namespace kovane {
+namespace sys {
 namespace {
 
 bool showing_alert = false;
@@ -24,8 +24,8 @@ constexpr int kReopenTicks = 10;  // a blank for want of a programme tries it ag
 
 // The show in force now, as the schedule was just looked at: another one is taken up; the same
 // show named by another rule goes on as it is.
-After TurnTo(const schedule::InForce& now) {
-  const bool same = schedule::SameShow(now, ShowOnScreen());
+After TurnTo(const sys::InForce& now) {
+  const bool same = sys::SameShow(now, ShowOnScreen());
   TakeUpShow(now);
   if (same) return After::Next;
   NotifyShowChanged();
@@ -49,8 +49,8 @@ After ShowAlert() {
   showing_alert = true;
   After after = After::Next;
   while (after == After::Next) {
-    platform::FileOrigin origin;
-    g.bsNews = platform::OpenNewsFile(AlertPath().c_str(), &origin);
+    machine::FileOrigin origin;
+    g.bsNews = machine::OpenNewsFile(AlertPath().c_str(), &origin);
     if (!g.bsNews) break;  // gone between the look and the open
     g.run.news_utf8 = origin.converted;
     std::snprintf(g.cNews, sizeof g.cNews, "KHAN CAP");
@@ -90,16 +90,16 @@ void EndBlack() {
 
 // A programme that the schedule names is looked for beside the schedule file too, and only
 // inside the board's folders; the name on the board becomes the one found.
-platform::TextStream* OpenScheduled(const std::string& name) {
-  const platform::ListedName found = platform::FindListedName(name.c_str(), SchedulePath());
-  platform::TextStream* programme = nullptr;
-  if (found.result == platform::ListedNameResult::Found) {
+machine::TextStream* OpenScheduled(const std::string& name) {
+  const machine::ListedName found = machine::FindListedName(name.c_str(), SchedulePath());
+  machine::TextStream* programme = nullptr;
+  if (found.result == machine::ListedNameResult::Found) {
     SetProgrammeName(found.path.c_str());
-    programme = platform::OpenText(found.path.c_str());
+    programme = machine::OpenText(found.path.c_str());
   }
   if (!programme) {
-    const std::string why = found.result == platform::ListedNameResult::Found
-                                ? platform::WhyCannotRead(found.path.c_str())
+    const std::string why = found.result == machine::ListedNameResult::Found
+                                ? machine::WhyCannotRead(found.path.c_str())
                                 : found.why;
     NoteProgrammeUnopened(name, SchedulePath(), why + "; the screen stays blank");
   }
@@ -118,8 +118,8 @@ After AtPageEnd() {
 
 After ProgrammeEnd() {
   if (!ScheduleOn()) return After::Next;
-  const schedule::InForce now = LookAtSchedule();
-  if (g.fPageDrawn && !schedule::SameShow(now, ShowOnScreen())) return FinishProgramme(AtPageEnd);
+  const sys::InForce now = LookAtSchedule();
+  if (g.fPageDrawn && !sys::SameShow(now, ShowOnScreen())) return FinishProgramme(AtPageEnd);
   return TurnTo(now);
 }
 
@@ -152,11 +152,11 @@ bool OpenShow() {
   CloseNews();
   g.cNews[0] = '\0';
   g.fCmd = 0;
-  const schedule::InForce& show = ShowOnScreen();
+  const sys::InForce& show = ShowOnScreen();
   if (show.blank) return false;
   const std::string name =
-      show.source == schedule::Source::CommandLine ? CommandLineProgramme() : show.programme;
-  if (g.bsProg) platform::CloseText(g.bsProg);
+      show.source == sys::Source::CommandLine ? CommandLineProgramme() : show.programme;
+  if (g.bsProg) machine::CloseText(g.bsProg);
   g.bsProg = nullptr;
   SetProgrammeName(name.c_str());
   // The board draws the programme's name over what stands there (the graphics set-up clears
@@ -165,9 +165,9 @@ bool OpenShow() {
   if (name.empty()) return false;
   BeginPass(true);
   // The command line's programme is opened as given.
-  if (show.source == schedule::Source::CommandLine) {
-    g.bsProg = platform::OpenText(name.c_str());
-    if (!g.bsProg) NoteProgrammeUnopened(name, "", platform::WhyCannotRead(name.c_str()));
+  if (show.source == sys::Source::CommandLine) {
+    g.bsProg = machine::OpenText(name.c_str());
+    if (!g.bsProg) NoteProgrammeUnopened(name, "", machine::WhyCannotRead(name.c_str()));
   } else {
     g.bsProg = OpenScheduled(name);
   }
@@ -175,4 +175,4 @@ bool OpenShow() {
   return g.bsProg != nullptr;
 }
 
-}  // namespace kovane
+}  // namespace sys

@@ -4,7 +4,7 @@
 
 #include "system/display/news_stream.h"
 
-namespace kovane {
+namespace sys {
 
 // Between two pages of the programme (a BetweenPages): the alert, then the schedule.
 After AtPageEnd();
@@ -20,4 +20,4 @@ After Blank();
 // is. False when it has nothing to show: a blank, or a programme that cannot be opened.
 bool OpenShow();
 
-}  // namespace kovane
+}  // namespace sys

@@ -15,7 +15,7 @@
 #define KOVANE_DATADIR "/usr/local/share/kovane"
 #endif
 
-namespace kovane {
+namespace sys {
 namespace {
 
 const char ScrFontFile[12] = "VGAFONT.DAT";
@@ -26,15 +26,15 @@ const char ScrFontFile[12] = "VGAFONT.DAT";
 // found wherever the operator starts KOVANE from. Directories, devices and files that will not
 // open count as not found.
 FILE* OpenFontFile() {
-  if (FILE* f = platform::OpenFile(ScrFontFile, "rb", /*regular_only=*/true)) return f;
-  const std::string program = platform::ProgramDirectory();
+  if (FILE* f = machine::OpenFile(ScrFontFile, "rb", /*regular_only=*/true)) return f;
+  const std::string program = machine::ProgramDirectory();
   if (!program.empty()) {
     const std::string beside = program + "/";
-    if (FILE* f = platform::OpenFile((beside + ScrFontFile).c_str(), "rb", true)) return f;
+    if (FILE* f = machine::OpenFile((beside + ScrFontFile).c_str(), "rb", true)) return f;
     const std::string moved = beside + "../share/kovane/" + ScrFontFile;
-    if (FILE* f = platform::OpenFile(moved.c_str(), "rb", true)) return f;
+    if (FILE* f = machine::OpenFile(moved.c_str(), "rb", true)) return f;
   }
-  return platform::OpenFile((std::string(KOVANE_DATADIR) + "/" + ScrFontFile).c_str(), "rb", true);
+  return machine::OpenFile((std::string(KOVANE_DATADIR) + "/" + ScrFontFile).c_str(), "rb", true);
 }
 
 bool HoldsAnyGlyph(const uint8_t* table) {
@@ -69,4 +69,4 @@ void SetVietFont(const uint8_t* table) {
 
 void ResetFont() { dos::loadbuiltinfont(); }
 
-}  // namespace kovane
+}  // namespace sys

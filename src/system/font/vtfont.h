@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-namespace kovane {
+namespace sys {
 
 constexpr int FONTSIZE = 4096;  // 256 glyphs of 16 rows
 
@@ -16,4 +16,4 @@ void SetVietFont(const uint8_t* table);
 // Loads the adapter's built-in 8x16 font.
 void ResetFont();
 
-}  // namespace kovane
+}  // namespace sys

@@ -1,7 +1,7 @@
 // The code page's letters taken apart: VietTable and GetCharCode.
 #include "system/glyph/glyph.h"
 
-namespace kovane {
+namespace sys {
 
 // Columns: code bytes for tones 0 (none), 1 acute, 2 grave, 3 hook, 4 tilde, 5 dot below;
 // column 6 the base letter the font draws; column 7 the first row of the vowel's group, so that
@@ -98,4 +98,4 @@ int16_t GetCharCode(CharDesc& desc) {
   return 1;
 }
 
-}  // namespace kovane
+}  // namespace sys

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-namespace kovane {
+namespace sys {
 
 // A code byte on its way from GetCharCode to the mark routines.
 struct CharDesc {
@@ -40,4 +40,4 @@ void StampLetter(uint8_t b, void (*draw)(uint8_t));
 // On by default; off, every letter is drawn stroke by stroke (the stamps' reference in tests).
 void UseLetterStamps(bool on);
 
-}  // namespace kovane
+}  // namespace sys

@@ -4,7 +4,7 @@
 #include "system/glyph/glyph.h"
 #include "machine/graphics/graphics.h"
 
-namespace kovane {
+namespace sys {
 
 namespace {
 
@@ -108,4 +108,4 @@ void DauNgang(CharDesc& desc) {
   }
 }
 
-}  // namespace kovane
+}  // namespace sys

@@ -4,7 +4,7 @@
 #include "system/glyph/glyph.h"
 #include "machine/graphics/graphics.h"
 
-namespace kovane {
+namespace sys {
 
 namespace {
 
@@ -83,4 +83,4 @@ int16_t PutAccentedChar(int16_t c) {
   return 1;
 }
 
-}  // namespace kovane
+}  // namespace sys

@@ -9,7 +9,7 @@
 #include "system/glyph/glyph.h"
 #include "machine/graphics/graphics_stamp.h"
 
-namespace kovane {
+namespace sys {
 
 namespace {
 
@@ -120,4 +120,4 @@ void UseLetterStamps(bool on) {
   for (auto& s : sets) s.reset();
 }
 
-}  // namespace kovane
+}  // namespace sys

@@ -1,10 +1,10 @@
 // The alert file's looks.
 #include "system/schedule/alert.h"
 
-namespace schedule {
+namespace sys {
 
 AlertWatch::Look AlertWatch::Poll() {
-  const platform::FileIdentity now = platform::IdentityOf(path_);
+  const machine::FileIdentity now = machine::IdentityOf(path_);
   Look look;
   look.active = now.exists && now.size > 0;
   look.changed = !(now == seen_);
@@ -13,4 +13,4 @@ AlertWatch::Look AlertWatch::Poll() {
   return look;
 }
 
-}  // namespace schedule
+}  // namespace sys

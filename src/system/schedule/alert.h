@@ -7,7 +7,7 @@
 
 #include "machine/dosfs/file_identity.h"
 
-namespace schedule {
+namespace sys {
 
 class AlertWatch {
  public:
@@ -29,8 +29,8 @@ class AlertWatch {
 
  private:
   std::string path_;
-  platform::FileIdentity seen_;
+  machine::FileIdentity seen_;
   uint64_t version_ = 0;
 };
 
-}  // namespace schedule
+}  // namespace sys

@@ -7,7 +7,7 @@
 
 #include "system/schedule/schedule.h"
 
-namespace kovane {
+namespace sys {
 
 // What a schedule that cannot be read at the start does.
 enum class BadScheduleAtStart : uint8_t {
@@ -39,11 +39,11 @@ const std::string& CommandLineProgramme();
 // Looks at the schedule file (taken again when it changed; a refused file keeps the rules in
 // force and says why on standard error) and at the local time of the machine's wall clock,
 // read afresh, time zone included. The show in force now.
-schedule::InForce LookAtSchedule();
+sys::InForce LookAtSchedule();
 
 // The show the board last took up, and the record of a new one.
-const schedule::InForce& ShowOnScreen();
-void TakeUpShow(const schedule::InForce& show);
+const sys::InForce& ShowOnScreen();
+void TakeUpShow(const sys::InForce& show);
 
 // The schedule rule the board last took up, in words for a status line: "line 3: NEWS.PRG",
 // "line 7: - (screen blank)", "default (line 9): NEWS.PRG", "no rule: the command line's
@@ -57,4 +57,4 @@ const std::string& ScheduleRefusal();
 // One look at the alert file (one stat): true while it exists and is not empty.
 bool AlertUp();
 
-}  // namespace kovane
+}  // namespace sys

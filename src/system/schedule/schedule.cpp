@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-namespace schedule {
+namespace sys {
 namespace {
 
 // True when the rule's window holds the minute: either it started today, or it started on the
@@ -66,7 +66,7 @@ bool SameShow(const InForce& a, const InForce& b) {
 bool Reloader::Load(std::string* error) {
   // The identity is taken before the read: a file rewritten while it is read differs at the
   // next look and is read again then.
-  seen_ = platform::IdentityOf(path_);
+  seen_ = machine::IdentityOf(path_);
   Parsed p = ReadSchedule(path_);
   if (!p.ok) {
     *error = p.error;
@@ -78,7 +78,7 @@ bool Reloader::Load(std::string* error) {
 
 bool Reloader::Poll(std::string* message) {
   message->clear();
-  const platform::FileIdentity now = platform::IdentityOf(path_);
+  const machine::FileIdentity now = machine::IdentityOf(path_);
   if (now == seen_) return false;
   seen_ = now;
   if (!now.exists) {
@@ -94,4 +94,4 @@ bool Reloader::Poll(std::string* message) {
   return true;
 }
 
-}  // namespace schedule
+}  // namespace sys

@@ -12,7 +12,7 @@
 #include "formats/schedule_file.h"
 #include "machine/dosfs/file_identity.h"
 
-namespace schedule {
+namespace sys {
 
 using formats::kMaxProgrammeName;
 using formats::Parsed;
@@ -71,7 +71,7 @@ class Reloader {
  private:
   std::string path_;
   Schedule schedule_;
-  platform::FileIdentity seen_;
+  machine::FileIdentity seen_;
 };
 
-}  // namespace schedule
+}  // namespace sys

@@ -12,7 +12,7 @@
 #include "machine/conio/console.h"
 #include "machine/graphics/graphics.h"
 
-namespace kovane {
+namespace sys {
 namespace {
 
 constexpr int kTitleCopies = 5;  // per colour: five in grey, five in light blue over them
@@ -112,4 +112,4 @@ void Intro() {
   SetVietFont(g.FontTable);
 }
 
-}  // namespace kovane
+}  // namespace sys

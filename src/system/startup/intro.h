@@ -1,10 +1,10 @@
 // The title screen shown once at start-up; also the program's first graphics set-up.
 #pragma once
 
-namespace kovane {
+namespace sys {
 
 // Draws the title and the credits, waits for one key, and leaves the console in text mode
 // with the console font loaded. Does not return on a machine without usable graphics.
 void Intro();
 
-}  // namespace kovane
+}  // namespace sys

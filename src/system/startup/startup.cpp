@@ -16,7 +16,7 @@
 #include "machine/graphics/graphics.h"
 #include "machine/host.h"
 
-namespace kovane {
+namespace sys {
 namespace {
 
 // Whatever way the program ends (N in the main menu, the window closed, SIGTERM), the open
@@ -63,7 +63,7 @@ void ShutDown() {
 }  // namespace
 
 int RunSystem(int argc, const char* const* argv) {
-  platform::SetQuitHook(&CloseOnQuit);
+  machine::SetQuitHook(&CloseOnQuit);
   StartUp(argc, argv);
   ExecCmd();
   ShutDown();
@@ -71,4 +71,4 @@ int RunSystem(int argc, const char* const* argv) {
   return 0;
 }
 
-}  // namespace kovane
+}  // namespace sys

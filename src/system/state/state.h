@@ -1,7 +1,7 @@
 // The working state every part of the system shares: settings, derived screen metrics, the
 // text cursor, layout and run-control flags, file names and streams, the console font image,
 // the graphics driver state, and the run loop's block state. One record, zero at start; tests
-// reset it by assigning a fresh record: `kovane::g = kovane::State{};`.
+// reset it by assigning a fresh record: `sys::g = sys::State{};`.
 #pragma once
 #include <cstdint>
 #include <cstdio>
@@ -10,7 +10,7 @@
 #include "machine/graphics/graphics.h"
 #include "machine/dosfs/textstream.h"
 
-namespace kovane {
+namespace sys {
 
 struct RunState {
   char cBlock[1026];  // up to 1025 bytes of news text and a NUL
@@ -79,9 +79,9 @@ struct State {
   // its part after the last separator, cut to 15); empty when cProg is the name. See
   // ProgrammeName().
   std::string cProgPath;
-  platform::TextStream* bsProg;  // open programme file
-  char cNews[80];                // current news file name, at most 79 characters
-  FILE* bsNews;                  // open news file
+  machine::TextStream* bsProg;  // open programme file
+  char cNews[80];               // current news file name, at most 79 characters
+  FILE* bsNews;                 // open news file
 
   // Console font image: 256 glyphs of 16 rows.
   uint8_t FontTable[4096];
@@ -105,4 +105,4 @@ inline constexpr int16_t kDefaultDelay = 35;
 // above, the default palette, text in its last colour on colour 0. Everything else is zero.
 State StartUpState();
 
-}  // namespace kovane
+}  // namespace sys

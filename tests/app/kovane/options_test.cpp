@@ -14,12 +14,12 @@
 
 namespace {
 
-using kovane::Options;
-using kovane::ParseOutcome;
+using app::kovane::Options;
+using app::kovane::ParseOutcome;
 
 ParseOutcome Parse(std::vector<const char*> words, Options* options, std::string* error) {
   words.insert(words.begin(), "kovane");
-  return kovane::ParseOptions(static_cast<int>(words.size()), words.data(), options, error);
+  return app::kovane::ParseOptions(static_cast<int>(words.size()), words.data(), options, error);
 }
 
 TEST(Options, EveryOptionIsTakenWithItsValue) {
@@ -52,7 +52,7 @@ TEST(Options, EveryOptionIsTakenWithItsValue) {
       << error;
   EXPECT_TRUE(o.headless);
   EXPECT_EQ(o.script, "run.script");
-  EXPECT_EQ(o.clock, kovane::ClockChoice::Real);
+  EXPECT_EQ(o.clock, app::kovane::ClockChoice::Real);
   EXPECT_TRUE(o.fullscreen);
   EXPECT_TRUE(o.autorun);
   EXPECT_EQ(o.schedule, "board.sched");
@@ -113,7 +113,7 @@ TEST(Options, DefaultsLeaveTheWindowAtTheLargestScaleAndTheClockUnchosen) {
   ASSERT_EQ(Parse({}, &o, &error), ParseOutcome::Run);
   EXPECT_FALSE(o.headless);
   EXPECT_FALSE(o.autorun);
-  EXPECT_EQ(o.clock, kovane::ClockChoice::Default);
+  EXPECT_EQ(o.clock, app::kovane::ClockChoice::Default);
   EXPECT_EQ(o.start_epoch_ms, -1);
   EXPECT_EQ(o.scale, 0);
   EXPECT_TRUE(o.positional.empty());
@@ -125,7 +125,7 @@ TEST(Options, HelpAndVersionWinOverTheRest) {
   EXPECT_EQ(Parse({"prog.ct", "--help"}, &o, &error), ParseOutcome::Help);
   EXPECT_EQ(Parse({"-h"}, &o, &error), ParseOutcome::Help);
   EXPECT_EQ(Parse({"--version"}, &o, &error), ParseOutcome::Version);
-  const std::string usage = kovane::UsageText();
+  const std::string usage = app::kovane::UsageText();
   for (const char* option : {"--headless", "--script", "--clock", "--start", "--fullscreen",
                              "--scale", "--rotate", "--drive", "--journal", "--web", "--web-users",
                              "--web-cert", "--web-key", "--help", "--version"})
@@ -213,7 +213,7 @@ TEST(Options, TheManualPageListsEveryOptionOfTheTableAndNoOther) {
   ASSERT_TRUE(in) << "docs/kovane.1 cannot be read";
   const std::string page((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::set<std::string> table;
-  for (const kovane::OptionEntry& entry : kovane::OptionTable()) table.insert(entry.name);
+  for (const app::kovane::OptionEntry& entry : app::kovane::OptionTable()) table.insert(entry.name);
   EXPECT_EQ(ManualOptions(page), table);
   // The reading itself: a heading naming two options, a mention in the text, the bare "--",
   // and an entry past the section's end.
@@ -243,7 +243,7 @@ TEST(Options, DurationsAreSecondsOrANumberWithMinutesHoursOrDays) {
   };
   for (const auto& c : cases) {
     int64_t ms = -1;
-    const bool ok = kovane::ParseDuration(c.text, &ms);
+    const bool ok = app::kovane::ParseDuration(c.text, &ms);
     EXPECT_EQ(ok, c.ms >= 0) << c.text;
     if (ok) { EXPECT_EQ(ms, c.ms) << c.text; }
   }
@@ -252,9 +252,9 @@ TEST(Options, DurationsAreSecondsOrANumberWithMinutesHoursOrDays) {
 // The word reader every program shares: kovane-render reads its words with it too.
 TEST(CommandLine, OptionsTakeTheirValueInlineOrFromTheNextWordAndDoubleDashEndsThem) {
   const char* argv[] = {"prog", "--a=1", "--b", "2", "-", "file", "--", "--c", "--d=3"};
-  kovane::CommandLine words(9, argv);
+  app::kovane::CommandLine words(9, argv);
   std::vector<std::string> seen;
-  kovane::CommandLine::Word word;
+  app::kovane::CommandLine::Word word;
   while (words.Next(&word)) {
     std::string value;
     if (word.name.empty()) {
@@ -270,8 +270,8 @@ TEST(CommandLine, OptionsTakeTheirValueInlineOrFromTheNextWordAndDoubleDashEndsT
 
 TEST(CommandLine, AnOptionAtTheEndHasNoValue) {
   const char* argv[] = {"prog", "--start"};
-  kovane::CommandLine words(2, argv);
-  kovane::CommandLine::Word word;
+  app::kovane::CommandLine words(2, argv);
+  app::kovane::CommandLine::Word word;
   ASSERT_TRUE(words.Next(&word));
   std::string value;
   EXPECT_FALSE(words.Value(word, &value));

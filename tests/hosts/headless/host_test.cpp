@@ -14,25 +14,25 @@
 #include "hosts/headless/headless_host.h"
 #include "hosts/headless/snapshot.h"
 #include "machine/machine.h"
-#include "hosts/picture/png.h"
+#include "formats/png_file.h"
 
 namespace {
 
-using platform::headless::HeadlessHost;
-using platform::headless::HeadlessOptions;
-using platform::headless::ScriptError;
+using hosts::headless::HeadlessHost;
+using hosts::headless::HeadlessOptions;
+using hosts::headless::ScriptError;
 
 class HostTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    kovane::g = kovane::State{};
-    platform::machine = platform::Machine{};
+    sys::g = sys::State{};
+    machine::machine = machine::Machine{};
     char pattern[] = "/tmp/kovane-host-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     dir_ = pattern;
   }
   void TearDown() override {
-    platform::SetHost(nullptr);
+    machine::SetHost(nullptr);
     std::system(("rm -rf '" + dir_ + "'").c_str());
   }
   // Installs a host on the virtual clock; $D in the script stands for the test's directory.
@@ -41,7 +41,7 @@ class HostTest : public ::testing::Test {
     ScriptError error;
     host_ = HeadlessHost::FromText(script, "test", HeadlessOptions{}, &error);
     ASSERT_TRUE(host_) << error.Message();
-    platform::SetHost(host_.get());
+    machine::SetHost(host_.get());
   }
   std::string Read(const std::string& name) {
     std::ifstream in(dir_ + "/" + name, std::ios::binary);
@@ -85,11 +85,11 @@ TEST_F(HostTest, AWaitThatWakesOnInputEndsAtTheKey) {
   Use("wait 0.3\nctrl down\nwait 0.2\nctrl up\n");
   dos::idle();
   EXPECT_EQ(host_->NowMs(), 50);
-  EXPECT_EQ(dos::bioskey(2) & platform::kShiftCtrl, 0);
-  platform::CurrentHost().WaitUntil(10000, true);
+  EXPECT_EQ(dos::bioskey(2) & machine::kShiftCtrl, 0);
+  machine::CurrentHost().WaitUntil(10000, true);
   EXPECT_EQ(host_->NowMs(), 300);
-  EXPECT_NE(dos::bioskey(2) & platform::kShiftCtrl, 0);
-  while (dos::bioskey(2) & platform::kShiftCtrl) dos::idle();
+  EXPECT_NE(dos::bioskey(2) & machine::kShiftCtrl, 0);
+  while (dos::bioskey(2) & machine::kShiftCtrl) dos::idle();
   EXPECT_EQ(host_->NowMs(), 500);
 }
 
@@ -107,12 +107,12 @@ TEST_F(HostTest, APictureAfterAKeyShowsTheScreenOnceTheProgramHasReadTheKey) {
 }
 
 TEST_F(HostTest, TextDumpIsTwentyFiveLinesOfUtf8WithTrailingBlanks) {
-  auto& cells = platform::machine.text.cells;
+  auto& cells = machine::machine.text.cells;
   cells[0][0].ch = 0xB8;    // ứ
   cells[0][1].ch = 0x40;    // đ
   cells[0][2].ch = 0;       // shown blank
   cells[24][79].ch = 0x01;  // a control shows its code-437 shape
-  const std::string dump = platform::headless::TextScreenUtf8(platform::machine.text);
+  const std::string dump = hosts::headless::TextScreenUtf8(machine::machine.text);
   std::istringstream in(dump);
   std::string line;
   int lines = 0;
@@ -133,15 +133,15 @@ TEST_F(HostTest, TextShotIsTheRenderedScreenAndGraphicsShotGoesThroughThePalette
   int w = 0, h = 0;
   std::string indices;
   uint32_t rgb[16];
-  ASSERT_TRUE(platform::ReadIndexedPng(dir_ + "/text.png", &w, &h, &indices, rgb));
+  ASSERT_TRUE(formats::ReadIndexedPng(dir_ + "/text.png", &w, &h, &indices, rgb));
   EXPECT_EQ(w, 640);
   EXPECT_EQ(h, 400);
   EXPECT_EQ(rgb[7], 0xAAAAAAu);
 
-  platform::machine.mode = platform::DisplayMode::Graphics;
-  platform::machine.fb.Put(10, 20, 3);
+  machine::machine.mode = machine::DisplayMode::Graphics;
+  machine::machine.fb.Put(10, 20, 3);
   ASSERT_TRUE(host_->Shot(dir_ + "/gfx.png"));
-  ASSERT_TRUE(platform::ReadIndexedPng(dir_ + "/gfx.png", &w, &h, &indices, rgb));
+  ASSERT_TRUE(formats::ReadIndexedPng(dir_ + "/gfx.png", &w, &h, &indices, rgb));
   EXPECT_EQ(w, 640);
   EXPECT_EQ(h, 480);
   const auto at = static_cast<uint8_t>(indices[20 * 640 + 10]);
@@ -177,7 +177,7 @@ TEST_F(HostTest, OnTheVirtualClockAWaitBegunAfterTheScriptsEndEndsTheProgram) {
   options.end_after_script = true;
   host_ = HeadlessHost::FromText("key a\nwait 2\n", "test", options, &error);
   ASSERT_TRUE(host_) << error.Message();
-  platform::SetHost(host_.get());
+  machine::SetHost(host_.get());
   EXPECT_EXIT(
       {
         dos::getch();

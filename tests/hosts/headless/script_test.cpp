@@ -8,10 +8,10 @@
 
 namespace {
 
-using platform::headless::ParseScript;
-using platform::headless::Script;
-using platform::headless::ScriptError;
-using Kind = platform::headless::ScriptEvent::Kind;
+using hosts::headless::ParseScript;
+using hosts::headless::Script;
+using hosts::headless::ScriptError;
+using Kind = hosts::headless::ScriptEvent::Kind;
 
 TEST(Script, CommandsBecomeEventsAtTheScriptTime) {
   Script script;
@@ -121,7 +121,7 @@ TEST(Script, BadLinesAreRefusedWithFileLineAndReason) {
 TEST(Script, AnUnreadableFileIsRefusedByName) {
   Script script;
   ScriptError error;
-  EXPECT_FALSE(platform::headless::LoadScript("/nonexistent/kovane.script", &script, &error));
+  EXPECT_FALSE(hosts::headless::LoadScript("/nonexistent/kovane.script", &script, &error));
   EXPECT_EQ(error.Message().rfind("/nonexistent/kovane.script: ", 0), 0u) << error.Message();
 }
 

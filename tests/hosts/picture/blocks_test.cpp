@@ -7,21 +7,21 @@
 #include <memory>
 #include <vector>
 
-namespace platform::view {
+namespace hosts::picture {
 namespace {
 
 struct Pictures {
-  Machine machine;
+  machine::Machine machine;
   TextPicture text;
 };
 
 // Every pixel's colour depends on both coordinates, so a block put at the wrong place or
 // turned the wrong way shows.
-std::unique_ptr<Pictures> Patterned(DisplayMode mode) {
+std::unique_ptr<Pictures> Patterned(machine::DisplayMode mode) {
   auto p = std::make_unique<Pictures>();
   p->machine.mode = mode;
-  for (int y = 0; y < kScreenHeight; ++y)
-    for (int x = 0; x < kScreenWidth; ++x)
+  for (int y = 0; y < machine::kScreenHeight; ++y)
+    for (int x = 0; x < machine::kScreenWidth; ++x)
       p->machine.fb.pixels[y][x] = static_cast<uint8_t>((x * 7 + y * 3 + x / 16) & 15);
   for (int y = 0; y < kTextPixelHeight; ++y)
     for (int x = 0; x < kTextPixelWidth; ++x)
@@ -41,19 +41,19 @@ PixelColours Colours() {
 
 TEST(PictureBlocks, APictureSentInBandsOfASmallBufferIsTheWholeDrawnAtOnce) {
   struct Case {
-    DisplayMode mode;
+    machine::DisplayMode mode;
     int scale;
     int degrees;
     Size window;  // larger than the turned picture: it is centred, with an odd offset
     Rect part;    // picture pixels
   } cases[] = {
-      {DisplayMode::Graphics, 1, 0, {645, 483}, {0, 0, 639, 479}},
-      {DisplayMode::Graphics, 2, 0, {1285, 963}, {0, 0, 639, 479}},
-      {DisplayMode::Graphics, 2, 90, {965, 1283}, {0, 0, 639, 479}},
-      {DisplayMode::Graphics, 1, 180, {643, 481}, {17, 30, 400, 301}},
-      {DisplayMode::Graphics, 3, 270, {1443, 1923}, {100, 5, 130, 470}},
-      {DisplayMode::Text, 2, 0, {1281, 961}, {0, 0, 639, 479}},
-      {DisplayMode::Text, 1, 90, {483, 645}, {3, 35, 639, 447}},
+      {machine::DisplayMode::Graphics, 1, 0, {645, 483}, {0, 0, 639, 479}},
+      {machine::DisplayMode::Graphics, 2, 0, {1285, 963}, {0, 0, 639, 479}},
+      {machine::DisplayMode::Graphics, 2, 90, {965, 1283}, {0, 0, 639, 479}},
+      {machine::DisplayMode::Graphics, 1, 180, {643, 481}, {17, 30, 400, 301}},
+      {machine::DisplayMode::Graphics, 3, 270, {1443, 1923}, {100, 5, 130, 470}},
+      {machine::DisplayMode::Text, 2, 0, {1281, 961}, {0, 0, 639, 479}},
+      {machine::DisplayMode::Text, 1, 90, {483, 645}, {3, 35, 639, 447}},
   };
   const PixelColours colours = Colours();
   for (const Case& c : cases) {
@@ -97,4 +97,4 @@ TEST(PictureBlocks, ABandIsAtLeastOneRowOfBlocks) {
 }
 
 }  // namespace
-}  // namespace platform::view
+}  // namespace hosts::picture

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-namespace platform::view {
+namespace hosts::picture {
 namespace {
 
 struct Pixel {
@@ -25,10 +25,10 @@ struct Case {
 class ShownPictureTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    machine_ = std::make_unique<Machine>();
-    machine_->mode = DisplayMode::Graphics;
-    for (int y = 0; y < kScreenHeight; ++y)
-      for (int x = 0; x < kScreenWidth; ++x)
+    machine_ = std::make_unique<machine::Machine>();
+    machine_->mode = machine::DisplayMode::Graphics;
+    for (int y = 0; y < machine::kScreenHeight; ++y)
+      for (int x = 0; x < machine::kScreenWidth; ++x)
         machine_->fb.pixels[y][x] = static_cast<uint8_t>((x * 3 + y) % 5);
     Take();  // the first look sends everything
   }
@@ -43,7 +43,7 @@ class ShownPictureTest : public ::testing::Test {
       machine_->fb.Changed(c.dirty.x0, c.dirty.y0, c.dirty.x1, c.dirty.y1);
     }
   }
-  std::unique_ptr<Machine> machine_;
+  std::unique_ptr<machine::Machine> machine_;
   ShownPicture shown_;
   PixelColours colours_;
 };
@@ -101,4 +101,4 @@ TEST_F(ShownPictureTest, RedrawingTheSamePixelsSendsNothing) {
 }
 
 }  // namespace
-}  // namespace platform::view
+}  // namespace hosts::picture

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-namespace platform::view {
+namespace hosts::picture {
 namespace {
 
 TEST(WindowView, QuarterTurnsGoClockwiseAsImageToolsCountThem) {
@@ -138,4 +138,4 @@ TEST(WindowView, MarginsAndPictureCoverTheWindowOnceEach) {
 }
 
 }  // namespace
-}  // namespace platform::view
+}  // namespace hosts::picture

@@ -11,8 +11,8 @@
 
 namespace {
 
-using platform::x11keys::KeyRole;
-using platform::x11keys::Mods;
+using hosts::x11::KeyRole;
+using hosts::x11::Mods;
 
 // One physical key as each host knows it: SDL's scan code and key code (US layout), the XKB
 // key name and the keysym of its first level.
@@ -142,14 +142,14 @@ Mods XMods(unsigned bits) {
 
 TEST(X11Keys, EveryKeyWithEveryModifierGivesTheSdlHostsCode) {
   for (const Key& k : kKeys) {
-    const KeyRole role = platform::x11keys::RoleOfKeyName(k.xkb);
+    const KeyRole role = hosts::x11::RoleOfKeyName(k.xkb);
     for (unsigned bits = 0; bits < 64; ++bits) {
       SDL_Keysym sym{};
       sym.scancode = k.scancode;
       sym.sym = k.sdl;
       sym.mod = SdlMod(bits);
-      EXPECT_EQ(platform::x11keys::CodeOfKeyDown(k.level0, role, XMods(bits)),
-                platform::sdlkeys::CodeOfKeyDown(sym))
+      EXPECT_EQ(hosts::x11::CodeOfKeyDown(k.level0, role, XMods(bits)),
+                hosts::sdl::CodeOfKeyDown(sym))
           << k.xkb << " with modifiers " << bits;
     }
   }
@@ -157,15 +157,12 @@ TEST(X11Keys, EveryKeyWithEveryModifierGivesTheSdlHostsCode) {
 
 TEST(X11Keys, EveryTypingKeyCarriesTheSdlHostsScanCode) {
   for (const Key& k : kKeys)
-    EXPECT_EQ(platform::x11keys::RoleOfKeyName(k.xkb).scan, platform::sdlkeys::ScanOf(k.scancode))
-        << k.xkb;
+    EXPECT_EQ(hosts::x11::RoleOfKeyName(k.xkb).scan, hosts::sdl::ScanOf(k.scancode)) << k.xkb;
 }
 
 TEST(X11Keys, TheShiftByteMatchesTheSdlHostsForEveryModifierState) {
   for (unsigned bits = 0; bits < 64; ++bits)
-    EXPECT_EQ(platform::x11keys::ShiftByteOf(XMods(bits)),
-              platform::sdlkeys::ShiftByteOf(SdlMod(bits)))
-        << bits;
+    EXPECT_EQ(hosts::x11::ShiftByteOf(XMods(bits)), hosts::sdl::ShiftByteOf(SdlMod(bits))) << bits;
 }
 
 TEST(X11Keys, TheModifierKeysAreKnownByTheirNames) {
@@ -178,7 +175,7 @@ TEST(X11Keys, TheModifierKeysAreKnownByTheirNames) {
         Case{"LCTL", KeyRole::Modifier::kCtrl}, Case{"RCTL", KeyRole::Modifier::kCtrl},
         Case{"LALT", KeyRole::Modifier::kAlt}, Case{"RALT", KeyRole::Modifier::kAlt},
         Case{"AC01", KeyRole::Modifier::kNone}})
-    EXPECT_EQ(platform::x11keys::RoleOfKeyName(c.name).modifier, c.modifier) << c.name;
+    EXPECT_EQ(hosts::x11::RoleOfKeyName(c.name).modifier, c.modifier) << c.name;
 }
 
 }  // namespace

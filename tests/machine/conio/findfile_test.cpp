@@ -33,7 +33,7 @@ class FindFileTest : public ConsoleTest {
   }
   void TearDown() override {
     std::system(("rm -rf '" + dir_ + "'").c_str());
-    platform::ClearDriveMap();
+    machine::ClearDriveMap();
     ConsoleTest::TearDown();
   }
 
@@ -87,7 +87,7 @@ TEST_F(FindFileTest, ResultCarriesTheSizeAndARelativePatternSearchesTheCurrentDi
 
 TEST_F(FindFileTest, AMissingDirectoryFindsNothingAndDosNamesAreResolved) {
   EXPECT_EQ(Find(dir_ + "/nowhere/*.*"), Names{});
-  platform::MapDrive('C', dir_);
+  machine::MapDrive('C', dir_);
   EXPECT_EQ(Find("C:\\NEWS?.TXT"), (Names{"NEWS1.TXT", "news2.txt"}));
   EXPECT_EQ(Find("c:*.C"), Names{"a.b.c"});
 }

@@ -23,11 +23,11 @@ TEST_F(ConsoleTest, GetchGivesZeroThenTheScanCodeForKeysWithoutACharacter) {
 TEST_F(ConsoleTest, BioskeyReportsWithoutTakingAndZeroWhenNoKeyWaits) {
   UseScript("wait 1\nkey Esc\nctrl down\n");
   EXPECT_EQ(dos::bioskey(1), 0);
-  EXPECT_EQ(dos::bioskey(2) & platform::kShiftCtrl, 0);
+  EXPECT_EQ(dos::bioskey(2) & machine::kShiftCtrl, 0);
   dos::delay(1000);
   EXPECT_EQ(dos::bioskey(1), 0x011B);
   EXPECT_EQ(dos::bioskey(1), 0x011B);
-  EXPECT_NE(dos::bioskey(2) & platform::kShiftCtrl, 0);
+  EXPECT_NE(dos::bioskey(2) & machine::kShiftCtrl, 0);
   EXPECT_EQ(dos::bioskey(0), 0x011B);
   EXPECT_EQ(dos::bioskey(1), 0);
 }

@@ -123,7 +123,7 @@ TEST_F(ConsoleTest, ScrolledInLinesTakeTheCurrentAttribute) {
   dos::window(1, 1, 2, 2);
   dos::textattr(0x1F);
   dos::cputs("abcd");
-  const auto& cells = platform::machine.text.cells;
+  const auto& cells = machine::machine.text.cells;
   EXPECT_EQ(cells[0][0].ch, 'c');
   EXPECT_EQ(cells[0][0].attr, 0x1F);
   EXPECT_EQ(cells[1][0].ch, ' ');
@@ -140,7 +140,7 @@ TEST_F(ConsoleTest, DellineClreolAndClrscrWorkInsideTheWindow) {
   EXPECT_EQ(ScreenRow(21, 1, 5), "two  ");
   EXPECT_EQ(ScreenRow(22, 1, 5), "three");
   EXPECT_EQ(ScreenRow(25, 1, 5), "     ");
-  EXPECT_EQ(platform::machine.text.cells[24][0].attr, 0x1F);
+  EXPECT_EQ(machine::machine.text.cells[24][0].attr, 0x1F);
 
   dos::gotoxy(3, 2);
   dos::clreol();
@@ -161,7 +161,7 @@ TEST_F(ConsoleTest, InvalidWindowsAndPositionsAreIgnored) {
                             std::array{10, 1, 9, 25}, std::array{1, 26, 80, 26}}) {
     dos::window(l, t, r, b);
   }
-  EXPECT_EQ(platform::machine.text.win_top, 21);
+  EXPECT_EQ(machine::machine.text.win_top, 21);
   EXPECT_EQ(dos::wherex(), 5);
   for (auto [x, y] : {std::pair{0, 1}, std::pair{81, 1}, std::pair{1, 6}, std::pair{1, 0}})
     dos::gotoxy(x, y);
@@ -175,13 +175,13 @@ TEST_F(ConsoleTest, InvalidWindowsAndPositionsAreIgnored) {
 TEST_F(ConsoleTest, ColourCallsKeepTheOtherBits) {
   dos::textattr(0x9E);  // blink, blue background, yellow
   dos::textbackground(3);
-  EXPECT_EQ(platform::machine.text.attr, 0xBE);
+  EXPECT_EQ(machine::machine.text.attr, 0xBE);
   dos::textcolor(4);
-  EXPECT_EQ(platform::machine.text.attr, 0x34);
+  EXPECT_EQ(machine::machine.text.attr, 0x34);
   dos::textcolor(15 + 128);
-  EXPECT_EQ(platform::machine.text.attr, 0xBF);
+  EXPECT_EQ(machine::machine.text.attr, 0xBF);
   dos::textbackground(9);  // only 0-7 exist as backgrounds
-  EXPECT_EQ(platform::machine.text.attr, 0x9F);
+  EXPECT_EQ(machine::machine.text.attr, 0x9F);
 }
 
 struct FormatCase {
@@ -214,7 +214,7 @@ TEST_F(ConsoleTest, CprintfCutsOutputLongerThanItsBuffer) {
 }
 
 TEST_F(ConsoleTest, EveryChangeBumpsTheSerial) {
-  auto& text = platform::machine.text;
+  auto& text = machine::machine.text;
   uint32_t before = text.serial;
   for (auto change : {+[] { dos::cputs("a"); }, +[] { dos::gotoxy(3, 3); }, +[] { dos::clreol(); },
                       +[] { dos::delline(); }, +[] { dos::clrscr(); },
@@ -229,11 +229,11 @@ TEST_F(ConsoleTest, FontLoadsReplaceTheGlyphTable) {
   uint8_t table[4096];
   for (int i = 0; i < 4096; ++i) table[i] = static_cast<uint8_t>(i * 7);
   dos::loaduserfont(table);
-  auto& text = platform::machine.text;
+  auto& text = machine::machine.text;
   EXPECT_TRUE(text.font_ready);
   EXPECT_EQ(std::memcmp(text.font, table, 4096), 0);
   dos::loadbuiltinfont();
-  EXPECT_EQ(std::memcmp(text.font, fonts::kFont8x16, 4096), 0);
+  EXPECT_EQ(std::memcmp(text.font, machine::kFont8x16, 4096), 0);
   EXPECT_NE(std::memcmp(text.font, table, 4096), 0);
 }
 

@@ -8,22 +8,22 @@
 namespace console_test {
 
 void ConsoleTest::UseScript(const std::string& script, int64_t start_epoch_ms) {
-  kovane::g = kovane::State{};
-  platform::machine = platform::Machine{};
-  platform::headless::HeadlessOptions options;
+  sys::g = sys::State{};
+  machine::machine = machine::Machine{};
+  hosts::headless::HeadlessOptions options;
   options.start_epoch_ms = start_epoch_ms;
-  platform::headless::ScriptError error;
-  host = platform::headless::HeadlessHost::FromText(script, "test", options, &error);
+  hosts::headless::ScriptError error;
+  host = hosts::headless::HeadlessHost::FromText(script, "test", options, &error);
   ASSERT_TRUE(host) << error.Message();
-  platform::SetHost(host.get());
+  machine::SetHost(host.get());
 }
 
-void ConsoleTest::TearDown() { platform::SetHost(nullptr); }
+void ConsoleTest::TearDown() { machine::SetHost(nullptr); }
 
 std::string ScreenRow(int row, int left, int right) {
   std::string s;
   for (int x = left; x <= right; ++x)
-    s.push_back(static_cast<char>(platform::machine.text.cells[row - 1][x - 1].ch));
+    s.push_back(static_cast<char>(machine::machine.text.cells[row - 1][x - 1].ch));
   return s;
 }
 

@@ -18,7 +18,7 @@ class ConsoleTest : public ::testing::Test {
   void TearDown() override;
   void UseScript(const std::string& script, int64_t start_epoch_ms = 0);
 
-  std::unique_ptr<platform::headless::HeadlessHost> host;
+  std::unique_ptr<hosts::headless::HeadlessHost> host;
 };
 
 // The characters of screen row `row` (1-based) from column `left` to `right`.

@@ -12,14 +12,14 @@ namespace console_test {
 namespace {
 
 struct Picture {
-  uint8_t px[platform::kTextPixelHeight][platform::kTextPixelWidth];
+  uint8_t px[hosts::picture::kTextPixelHeight][hosts::picture::kTextPixelWidth];
   const uint8_t* operator[](int y) const { return px[y]; }
 };
 
 class TextRenderTest : public ConsoleTest {
  protected:
-  const Picture& Render(platform::TextRenderPhase phase = {}) {
-    platform::RenderTextScreen(platform::machine.text, phase, picture_->px);
+  const Picture& Render(hosts::picture::TextRenderPhase phase = {}) {
+    hosts::picture::RenderTextScreen(machine::machine.text, phase, picture_->px);
     return *picture_;
   }
   std::unique_ptr<Picture> picture_ = std::make_unique<Picture>();
@@ -34,13 +34,13 @@ void ExpectGlyphRow(const Picture& p, int column, int row, int line, uint8_t bit
 }
 
 TEST_F(TextRenderTest, CellsShowTheBuiltInFontBeforeAnyIsLoaded) {
-  ASSERT_FALSE(platform::machine.text.font_ready);
+  ASSERT_FALSE(machine::machine.text.font_ready);
   dos::gotoxy(1, 3);
   dos::textattr(0x1E);
   dos::cputs("\x41");
   const Picture& p = Render({true, false});
   for (int line = 0; line < 16; ++line)
-    ExpectGlyphRow(p, 0, 2, line, fonts::kFont8x16['A'][line], 14, 1);
+    ExpectGlyphRow(p, 0, 2, line, machine::kFont8x16['A'][line], 14, 1);
 }
 
 TEST_F(TextRenderTest, ALoadedFontIsWhatTheCellsShow) {

@@ -31,10 +31,10 @@ class DosNames : public ::testing::Test {
     }
     fs::create_directories(root_ / "Sub");
     fs::current_path(root_);
-    platform::ClearDriveMap();
+    machine::ClearDriveMap();
   }
   void TearDown() override {
-    platform::ClearDriveMap();
+    machine::ClearDriveMap();
     fs::current_path(old_cwd_);
     fs::remove_all(root_);
   }
@@ -60,24 +60,24 @@ TEST_F(DosNames, BackslashesAndAnyCaseFindTheFile) {
       {"Sub\\..\\BANTIN.TXT", "Sub/../bantin.txt"},
       {"News\\\\TIN1.TXT", "News/tin1.txt"},
   };
-  for (const auto& c : cases) EXPECT_EQ(platform::ResolveDosName(c.dos), c.path) << c.dos;
+  for (const auto& c : cases) EXPECT_EQ(machine::ResolveDosName(c.dos), c.path) << c.dos;
 }
 
 TEST_F(DosNames, ExactMatchIsPreferredThenTheFirstInByteOrder) {
-  EXPECT_EQ(platform::ResolveDosName("News\\Today.TXT"), "News/Today.TXT");
-  EXPECT_EQ(platform::ResolveDosName("NEWS\\TODAY.TXT"), "NEWS/TODAY.TXT");
+  EXPECT_EQ(machine::ResolveDosName("News\\Today.TXT"), "News/Today.TXT");
+  EXPECT_EQ(machine::ResolveDosName("NEWS\\TODAY.TXT"), "NEWS/TODAY.TXT");
   // "NEWS" sorts before "News" (upper case first in byte order).
-  EXPECT_EQ(platform::ResolveDosName("news\\today.txt"), "NEWS/TODAY.TXT");
-  EXPECT_EQ(platform::ResolveDosName("DATA\\SET.cfg"), "data/Set.CFG");
-  EXPECT_EQ(platform::ResolveDosName("data\\set.cfg"), "data/set.cfg");
+  EXPECT_EQ(machine::ResolveDosName("news\\today.txt"), "NEWS/TODAY.TXT");
+  EXPECT_EQ(machine::ResolveDosName("DATA\\SET.cfg"), "data/Set.CFG");
+  EXPECT_EQ(machine::ResolveDosName("data\\set.cfg"), "data/set.cfg");
 }
 
 // Each component takes its one match and the resolution never goes back to try another: NEWS
 // (exact, or first in byte order) is taken even though only News holds TIN1.TXT, and a tree of
 // look-alike links costs as many steps as the name has components, not 2 to their number.
 TEST_F(DosNames, EachComponentTakesOneMatchWithoutGoingBack) {
-  EXPECT_EQ(platform::ResolveDosName("NEWS\\TIN1.TXT"), "");
-  EXPECT_EQ(platform::ResolveDosName("news\\tin1.txt"), "");
+  EXPECT_EQ(machine::ResolveDosName("NEWS\\TIN1.TXT"), "");
+  EXPECT_EQ(machine::ResolveDosName("news\\tin1.txt"), "");
   fs::create_directory_symlink(".", root_ / "a");
   fs::create_directory_symlink(".", root_ / "A");
   std::string deep, expect;
@@ -85,41 +85,41 @@ TEST_F(DosNames, EachComponentTakesOneMatchWithoutGoingBack) {
     deep += i % 2 ? "A\\" : "a\\";
     expect += i % 2 ? "A/" : "a/";
   }
-  EXPECT_EQ(platform::ResolveDosName((deep + "MISSING.TXT").c_str()), "");
-  EXPECT_EQ(platform::ResolveDosName((deep + "BANTIN.TXT").c_str()), expect + "bantin.txt");
+  EXPECT_EQ(machine::ResolveDosName((deep + "MISSING.TXT").c_str()), "");
+  EXPECT_EQ(machine::ResolveDosName((deep + "BANTIN.TXT").c_str()), expect + "bantin.txt");
 }
 
 TEST_F(DosNames, AbsolutePathsKeepTheirRoot) {
   const std::string dos = root_.string() + "\\News\\TIN1.TXT";
-  EXPECT_EQ(platform::ResolveDosName(dos.c_str()), (root_ / "News/tin1.txt").string());
+  EXPECT_EQ(machine::ResolveDosName(dos.c_str()), (root_ / "News/tin1.txt").string());
 }
 
 TEST_F(DosNames, MappedDriveLettersResolveUnderTheirDirectory) {
-  platform::MapDrive('c', root_.string());
-  EXPECT_EQ(platform::ResolveDosName("C:\\news\\TODAY.txt"), (root_ / "NEWS/TODAY.TXT").string());
-  EXPECT_EQ(platform::ResolveDosName("c:bantin.txt"), (root_ / "bantin.txt").string());
-  platform::MapDrive('C', (root_ / "News").string());  // the later mapping wins
-  EXPECT_EQ(platform::ResolveDosName("C:\\TIN1.TXT"), (root_ / "News/tin1.txt").string());
+  machine::MapDrive('c', root_.string());
+  EXPECT_EQ(machine::ResolveDosName("C:\\news\\TODAY.txt"), (root_ / "NEWS/TODAY.TXT").string());
+  EXPECT_EQ(machine::ResolveDosName("c:bantin.txt"), (root_ / "bantin.txt").string());
+  machine::MapDrive('C', (root_ / "News").string());  // the later mapping wins
+  EXPECT_EQ(machine::ResolveDosName("C:\\TIN1.TXT"), (root_ / "News/tin1.txt").string());
 }
 
 TEST_F(DosNames, NothingResolvesForMissingNamesOrUnmappedDrives) {
   for (const char* dos : {"NEWS\\NOPE.TXT", "NOWHERE\\TIN1.TXT", "BANTIN.TXT\\X", "D:\\BANTIN.TXT",
                           "C:BANTIN.TXT", ""})
-    EXPECT_EQ(platform::ResolveDosName(dos), "") << dos;
-  EXPECT_EQ(platform::ResolveDosName(nullptr), "");
+    EXPECT_EQ(machine::ResolveDosName(dos), "") << dos;
+  EXPECT_EQ(machine::ResolveDosName(nullptr), "");
 }
 
 TEST_F(DosNames, OpenFileFallsBackToTheDosNameOnlyWhenTheNameDoesNotOpen) {
-  EXPECT_EQ(Contents(platform::OpenFile("News\\TIN1.TXT", "rb")), "News/tin1.txt");
-  EXPECT_EQ(Contents(platform::OpenFile("NEWS/TODAY.TXT", "rb")), "NEWS/TODAY.TXT");
-  platform::MapDrive('C', root_.string());
-  EXPECT_EQ(Contents(platform::OpenFile("c:\\data\\SET.CFG", "rb", true)), "data/Set.CFG");
-  EXPECT_EQ(platform::OpenFile("MISSING.TXT", "rb"), nullptr);
-  EXPECT_EQ(platform::OpenFile("SUB", "rb", true), nullptr);  // a directory is no regular file
+  EXPECT_EQ(Contents(machine::OpenFile("News\\TIN1.TXT", "rb")), "News/tin1.txt");
+  EXPECT_EQ(Contents(machine::OpenFile("NEWS/TODAY.TXT", "rb")), "NEWS/TODAY.TXT");
+  machine::MapDrive('C', root_.string());
+  EXPECT_EQ(Contents(machine::OpenFile("c:\\data\\SET.CFG", "rb", true)), "data/Set.CFG");
+  EXPECT_EQ(machine::OpenFile("MISSING.TXT", "rb"), nullptr);
+  EXPECT_EQ(machine::OpenFile("SUB", "rb", true), nullptr);  // a directory is no regular file
 }
 
 TEST_F(DosNames, WritingUsesTheNameAsItStands) {
-  FILE* f = platform::OpenFile("BANTIN.TXT", "wb");
+  FILE* f = machine::OpenFile("BANTIN.TXT", "wb");
   ASSERT_NE(f, nullptr);
   std::fclose(f);
   EXPECT_TRUE(fs::exists(root_ / "BANTIN.TXT"));

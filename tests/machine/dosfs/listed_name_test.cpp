@@ -16,7 +16,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using platform::ListedNameResult;
+using machine::ListedNameResult;
 
 // A scratch tree; the current folder is run/, the programme lies in content/:
 //   run/HERE.TXT  run/BOTH.TXT  content/P.CT  content/BOTH.TXT  content/Tin/Sang.TXT
@@ -40,10 +40,10 @@ class ListedNames : public ::testing::Test {
     fs::create_symlink("Tin", root_ / "content/in");
     fs::create_symlink(root_ / "nowhere", root_ / "content/HOLE.TXT");
     fs::current_path(root_ / "run");
-    platform::ClearDriveMap();
+    machine::ClearDriveMap();
   }
   void TearDown() override {
-    platform::ClearDriveMap();
+    machine::ClearDriveMap();
     fs::current_path(old_cwd_);
     fs::remove_all(root_);
   }
@@ -63,14 +63,14 @@ TEST_F(ListedNames, RelativeNamesAreFoundHereFirstThenBesideTheProgramme) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const platform::ListedName found = platform::FindListedName(c.name, Programme());
+    const machine::ListedName found = machine::FindListedName(c.name, Programme());
     ASSERT_EQ(found.result, ListedNameResult::Found) << found.why;
     EXPECT_TRUE(fs::equivalent(found.path, root_ / c.found)) << found.path;
   }
 }
 
 TEST_F(ListedNames, NamesLeadingOutOfTheContentAreRefusedAndMissingOnesSayWhy) {
-  platform::MapDrive('D', (root_ / "drive").string());
+  machine::MapDrive('D', (root_ / "drive").string());
   const std::string outside = (root_ / "outside/secret").string();
   const struct {
     std::string name;
@@ -88,17 +88,17 @@ TEST_F(ListedNames, NamesLeadingOutOfTheContentAreRefusedAndMissingOnesSayWhy) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const platform::ListedName found = platform::FindListedName(c.name.c_str(), Programme());
+    const machine::ListedName found = machine::FindListedName(c.name.c_str(), Programme());
     EXPECT_EQ(found.result, c.result);
     if (c.result != ListedNameResult::Found) { EXPECT_EQ(found.why, c.why); }
   }
 }
 
 TEST_F(ListedNames, AProgrammeInTheCurrentFolderLooksNowhereElse) {
-  const platform::ListedName found = platform::FindListedName("BOTH.TXT", "P.CT");
+  const machine::ListedName found = machine::FindListedName("BOTH.TXT", "P.CT");
   ASSERT_EQ(found.result, ListedNameResult::Found);
   EXPECT_EQ(found.path, "BOTH.TXT");
-  EXPECT_EQ(platform::FindListedName("Tin/Sang.TXT", "P.CT").result, ListedNameResult::Missing);
+  EXPECT_EQ(machine::FindListedName("Tin/Sang.TXT", "P.CT").result, ListedNameResult::Missing);
 }
 
 TEST(LiesWithin, AFolderReachedThroughALinkCountsAsTheFolderItLeadsTo) {
@@ -109,14 +109,14 @@ TEST(LiesWithin, AFolderReachedThroughALinkCountsAsTheFolderItLeadsTo) {
   std::ofstream(root / "releases/r1/TIN.TXT") << "x";
   fs::create_symlink("releases/r1", root / "current");
   EXPECT_TRUE(
-      platform::LiesWithin((root / "current/TIN.TXT").string(), (root / "current").string()));
+      machine::LiesWithin((root / "current/TIN.TXT").string(), (root / "current").string()));
   EXPECT_TRUE(
-      platform::LiesWithin((root / "releases/r1").string(), (root / "releases/r1").string()));
-  EXPECT_FALSE(platform::LiesWithin((root / "releases").string(), (root / "current").string()));
+      machine::LiesWithin((root / "releases/r1").string(), (root / "releases/r1").string()));
+  EXPECT_FALSE(machine::LiesWithin((root / "releases").string(), (root / "current").string()));
   // A folder whose name only starts like the content's is not inside it.
   fs::create_directories(root / "releases/r10");
   EXPECT_FALSE(
-      platform::LiesWithin((root / "releases/r10").string(), (root / "releases/r1").string()));
+      machine::LiesWithin((root / "releases/r10").string(), (root / "releases/r1").string()));
   fs::remove_all(root);
 }
 

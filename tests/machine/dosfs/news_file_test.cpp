@@ -44,7 +44,7 @@ TEST_F(NewsFile, StreamHoldsTheCodePageBytesWithTheirPositionsAndEnd) {
   const std::string path = Put("a.txt",
                                "\xEF\xBB\xBFTin t\xE1\xBB\xA9"
                                "c\r\n\x1a");
-  FILE* f = platform::OpenNewsFile(path.c_str());
+  FILE* f = machine::OpenNewsFile(path.c_str());
   ASSERT_NE(f, nullptr);
   EXPECT_EQ(ReadAll(f),
             "Tin t\xB8"
@@ -71,7 +71,7 @@ TEST_F(NewsFile, CodePageFilesAndFilesOfNothingButAMarkAreReadAsTheyStand) {
   };
   for (const auto& c : cases) {
     const std::string path = Put("n.txt", c.bytes);
-    FILE* f = platform::OpenNewsFile(path.c_str());
+    FILE* f = machine::OpenNewsFile(path.c_str());
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(ReadAll(f), c.read);
     EXPECT_TRUE(std::feof(f));
@@ -87,17 +87,17 @@ TEST_F(NewsFile, ACodePageNameThatDoesNotOpenIsTriedInItsUtf8Form) {
                                       "t\xB8"
                                       "c.txt")
                                          .string();
-  FILE* f = platform::OpenNewsFile(code_page_name.c_str());
+  FILE* f = machine::OpenNewsFile(code_page_name.c_str());
   ASSERT_NE(f, nullptr);
   std::fclose(f);
-  EXPECT_EQ(platform::OpenNewsFile((root_ / "missing.txt").c_str()), nullptr);
+  EXPECT_EQ(machine::OpenNewsFile((root_ / "missing.txt").c_str()), nullptr);
 }
 
 TEST_F(NewsFile, ReplacementIsReportedOncePerVersionOfTheFile) {
   const std::string path = Put("e.txt", "Gi\xC3\xA1 2 \xE2\x82\xAC\n");  // the euro sign
   auto open_and_tell = [&](const std::string& expected) {
     testing::internal::CaptureStderr();
-    FILE* f = platform::OpenNewsFile(path.c_str());
+    FILE* f = machine::OpenNewsFile(path.c_str());
     EXPECT_NE(f, nullptr);
     if (f) {
       EXPECT_EQ(ReadAll(f), expected);
@@ -115,22 +115,22 @@ TEST_F(NewsFile, Utf8ProgrammeIsReadInTheCodePageAndFollowsEditsAtItsRewind) {
   const std::string path = Put("p.ct",
                                "\xEF\xBB\xBFt\xE1\xBB\xA9"
                                "c.txt\n");
-  platform::TextStream* s = platform::OpenText(path.c_str());
+  machine::TextStream* s = machine::OpenText(path.c_str());
   ASSERT_NE(s, nullptr);
   char line[80];
-  ASSERT_NE(platform::TextGets(line, sizeof line, s), nullptr);
+  ASSERT_NE(machine::TextGets(line, sizeof line, s), nullptr);
   EXPECT_STREQ(line,
                "t\xB8"
                "c.txt\n");
   {
     std::ofstream(path, std::ios::binary | std::ios::in) << "\xEF\xBB\xBFm";  // edited in place
   }
-  platform::TextRewind(s);
-  ASSERT_NE(platform::TextGets(line, sizeof line, s), nullptr);
+  machine::TextRewind(s);
+  ASSERT_NE(machine::TextGets(line, sizeof line, s), nullptr);
   EXPECT_STREQ(line,
                "m\xB8"
                "c.txt\n");
-  platform::CloseText(s);
+  machine::CloseText(s);
 }
 
 }  // namespace

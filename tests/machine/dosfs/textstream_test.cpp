@@ -24,16 +24,16 @@ struct Read {
 // Every call of TextGets(buffer, n) until one returns nullptr.
 std::vector<Read> ReadAll(const std::string& bytes, int n = 80) {
   const std::string path = WriteFile(TempDir(), "p.ct", bytes);
-  platform::TextStream* s = platform::OpenText(path.c_str());
+  machine::TextStream* s = machine::OpenText(path.c_str());
   EXPECT_NE(s, nullptr);
   std::vector<Read> reads;
   std::vector<char> buffer(static_cast<size_t>(n));
   for (int i = 0; i < 1000; ++i) {
-    const char* got = platform::TextGets(buffer.data(), n, s);
-    reads.push_back({got ? std::string(got) : "<null>", platform::TextEof(s)});
+    const char* got = machine::TextGets(buffer.data(), n, s);
+    reads.push_back({got ? std::string(got) : "<null>", machine::TextEof(s)});
     if (!got) break;
   }
-  platform::CloseText(s);
+  machine::CloseText(s);
   return reads;
 }
 
@@ -87,16 +87,16 @@ TEST(TextStreamTest, RewindGoesBackToTheFirstLineAndClearsTheIndicator) {
   const std::string path = WriteFile(TempDir(), "p.ct",
                                      "a\x1a"
                                      "b");
-  platform::TextStream* s = platform::OpenText(path.c_str());
+  machine::TextStream* s = machine::OpenText(path.c_str());
   ASSERT_NE(s, nullptr);
   char buffer[80];
-  ASSERT_NE(platform::TextGets(buffer, sizeof buffer, s), nullptr);
-  EXPECT_TRUE(platform::TextEof(s));
-  platform::TextRewind(s);
-  EXPECT_FALSE(platform::TextEof(s));
-  ASSERT_NE(platform::TextGets(buffer, sizeof buffer, s), nullptr);
+  ASSERT_NE(machine::TextGets(buffer, sizeof buffer, s), nullptr);
+  EXPECT_TRUE(machine::TextEof(s));
+  machine::TextRewind(s);
+  EXPECT_FALSE(machine::TextEof(s));
+  ASSERT_NE(machine::TextGets(buffer, sizeof buffer, s), nullptr);
   EXPECT_STREQ(buffer, "a");
-  platform::CloseText(s);
+  machine::CloseText(s);
 }
 
 // What the first line reads after a rewind, once the file has been read to its end and then
@@ -104,14 +104,14 @@ TEST(TextStreamTest, RewindGoesBackToTheFirstLineAndClearsTheIndicator) {
 std::string FirstLineAfter(const std::function<void(const std::string& dir)>& change) {
   const std::string dir = TempDir();
   const std::string path = WriteFile(dir, "p.ct", "old\n");
-  platform::TextStream* s = platform::OpenText(path.c_str());
+  machine::TextStream* s = machine::OpenText(path.c_str());
   EXPECT_NE(s, nullptr);
   char buffer[80];
-  while (platform::TextGets(buffer, sizeof buffer, s)) {}
+  while (machine::TextGets(buffer, sizeof buffer, s)) {}
   change(dir);
-  platform::TextRewind(s);
-  const char* got = platform::TextGets(buffer, sizeof buffer, s);
-  platform::CloseText(s);
+  machine::TextRewind(s);
+  const char* got = machine::TextGets(buffer, sizeof buffer, s);
+  machine::CloseText(s);
   return got ? got : "<null>";
 }
 
@@ -134,10 +134,10 @@ TEST(TextStreamTest, RewindFollowsTheNameToAFileRenamedOverIt) {
 
 TEST(TextStreamTest, OnlyRegularFilesOpen) {
   const std::string dir = TempDir();
-  EXPECT_EQ(platform::OpenText(dir.c_str()), nullptr);
-  EXPECT_EQ(platform::OpenText((dir + "/missing").c_str()), nullptr);
-  EXPECT_EQ(platform::OpenText(""), nullptr);
-  EXPECT_EQ(platform::OpenText(nullptr), nullptr);
+  EXPECT_EQ(machine::OpenText(dir.c_str()), nullptr);
+  EXPECT_EQ(machine::OpenText((dir + "/missing").c_str()), nullptr);
+  EXPECT_EQ(machine::OpenText(""), nullptr);
+  EXPECT_EQ(machine::OpenText(nullptr), nullptr);
 }
 
 }  // namespace

@@ -94,7 +94,7 @@ TEST_F(DrawPaths, ChangeRecordCoversEveryChangedPixelAndMovesOnlyWithAChange) {
                    Style(bgi::THICK_WIDTH, bgi::USERBIT_LINE, 0);
                    bgi::line(x, y, x + 5, y + 1);
                  }});
-  auto& fb = platform::machine.fb;
+  auto& fb = machine::machine.fb;
   for (const Primitive& p : all) {
     for (auto [ox, oy] : kStraddles) {
       for (int clip : {0, 1}) {

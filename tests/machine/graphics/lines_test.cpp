@@ -23,11 +23,11 @@ TEST_F(Surface, ThinLineTakesTheNearestRowAtEveryColumnInBothDirections) {
 }
 
 TEST_F(Surface, LineDoesNotMoveTheCurrentPosition) {
-  platform::machine.gfx.cp_x = 7;
-  platform::machine.gfx.cp_y = 9;
+  machine::machine.gfx.cp_x = 7;
+  machine::machine.gfx.cp_y = 9;
   bgi::line(0, 0, 50, 60);
-  EXPECT_EQ(platform::machine.gfx.cp_x, 7);
-  EXPECT_EQ(platform::machine.gfx.cp_y, 9);
+  EXPECT_EQ(machine::machine.gfx.cp_x, 7);
+  EXPECT_EQ(machine::machine.gfx.cp_y, 9);
 }
 
 // Every octant, the axes and the diagonals, thin and thick.
@@ -138,11 +138,11 @@ TEST_F(Surface, LinesAreOffsetByTheViewportAndClippedOnlyWhenItClips) {
 // Lines from far outside the screen: the visible part is the part of the true line; the walk
 // is clamped to the screen, so lines billions of steps long end at once.
 TEST_F(Surface, LinesFromTheExtremesOfTheCoordinatesDrawOnlyTheirVisiblePart) {
-  const platform::Palette pal = platform::machine.fb.palette;
+  const machine::Palette pal = machine::machine.fb.palette;
   bgi::setlinestyle(bgi::SOLID_LINE, 0, bgi::THICK_WIDTH);
   LinePixels(-32768, -32768, 32767, 32767);
-  EXPECT_EQ(platform::machine.fb.Get(100, 100), 15);
-  EXPECT_EQ(platform::machine.fb.Get(479, 479), 15);
+  EXPECT_EQ(machine::machine.fb.Get(100, 100), 15);
+  EXPECT_EQ(machine::machine.fb.Get(479, 479), 15);
   const PixelSet diagonal = SetPixels();
   EXPECT_EQ(diagonal, LinePixels(0, 0, 32767, 32767));
   LinePixels(INT_MIN, INT_MIN, INT_MAX, INT_MAX);
@@ -154,7 +154,7 @@ TEST_F(Surface, LinesFromTheExtremesOfTheCoordinatesDrawOnlyTheirVisiblePart) {
   EXPECT_TRUE(SetPixels().empty());
   bgi::setviewport(600, 400, 639, 479, 0);
   bgi::line(INT_MAX, INT_MAX, INT_MIN, INT_MIN);
-  const auto& fb = platform::machine.fb;
+  const auto& fb = machine::machine.fb;
   EXPECT_EQ(0, std::memcmp(&pal, &fb.palette, sizeof pal));  // the record after the pixels
   EXPECT_GE(fb.dirty.x0, 0);
   EXPECT_LE(fb.dirty.x1, 639);
@@ -265,11 +265,11 @@ TEST_F(Surface, ArcsIgnoreTheLineStylePatternButHonourTheThickness) {
 TEST_F(Surface, HugeArcsDrawTheirVisiblePartAndEndAtOnce) {
   // A circle about a centre far below whose top touches the middle of the screen.
   bgi::arc(320, 100000, 0, 360, 100000 - 240);
-  EXPECT_EQ(platform::machine.fb.Get(320, 240), 15);
-  EXPECT_EQ(platform::machine.fb.Get(320, 239), 0);
+  EXPECT_EQ(machine::machine.fb.Get(320, 240), 15);
+  EXPECT_EQ(machine::machine.fb.Get(320, 239), 0);
   Clear();
   bgi::arc(-32000, 240, 0, 360, 32320);
-  EXPECT_EQ(platform::machine.fb.Get(320, 240), 15);
+  EXPECT_EQ(machine::machine.fb.Get(320, 240), 15);
   Clear();
   bgi::setlinestyle(bgi::SOLID_LINE, 0, bgi::THICK_WIDTH);
   bgi::arc(INT_MIN, INT_MAX, 0, 360, INT_MAX);

@@ -17,9 +17,9 @@ using PixelSet = std::set<Pixel>;
 // Every pixel of the screen that is not colour 0.
 inline PixelSet SetPixels() {
   PixelSet s;
-  for (int y = 0; y < platform::kScreenHeight; ++y)
-    for (int x = 0; x < platform::kScreenWidth; ++x)
-      if (platform::machine.fb.pixels[y][x] != 0) s.insert({x, y});
+  for (int y = 0; y < machine::kScreenHeight; ++y)
+    for (int x = 0; x < machine::kScreenWidth; ++x)
+      if (machine::machine.fb.pixels[y][x] != 0) s.insert({x, y});
   return s;
 }
 
@@ -40,8 +40,8 @@ inline Box BoundsOf(const PixelSet& s) {
 class Surface : public ::testing::Test {
  protected:
   void SetUp() override {
-    kovane::g = kovane::State{};
-    platform::machine = platform::Machine{};
+    sys::g = sys::State{};
+    machine::machine = machine::Machine{};
     int driver = bgi::VGA, mode = bgi::VGAHI;
     bgi::initgraph(&driver, &mode, "");
     ASSERT_EQ(driver, bgi::VGA);

@@ -14,8 +14,8 @@ namespace {
 void ExpectGlyph(unsigned char c, int x, int y, int n, uint8_t ink, uint8_t paper) {
   for (int py = 0; py < 8 * n; ++py)
     for (int px = 0; px < 8 * n; ++px) {
-      const bool bit = fonts::kFont8x8[c][py / n] & (0x80 >> (px / n));
-      ASSERT_EQ(platform::machine.fb.Get(x + px, y + py), bit ? ink : paper)
+      const bool bit = machine::kFont8x8[c][py / n] & (0x80 >> (px / n));
+      ASSERT_EQ(machine::machine.fb.Get(x + px, y + py), bit ? ink : paper)
           << "char " << int(c) << " size " << n << " at " << px << "," << py;
     }
 }
@@ -31,7 +31,7 @@ TEST_F(Surface, BitmapFontDrawsOnlyTheGlyphPixelsAsBlocksAtEverySize) {
     ExpectGlyph('A', 16, 40, n, 12, 3);
     ExpectGlyph('g', 16 + 8 * n, 40, n, 12, 3);
     ExpectGlyph('@', 16 + 16 * n, 40, n, 12, 3);
-    EXPECT_EQ(platform::machine.fb.Get(16 + 24 * n, 40), 3);
+    EXPECT_EQ(machine::machine.fb.Get(16 + 24 * n, 40), 3);
     EXPECT_EQ(bgi::textheight("Ag@"), 8 * n);
     EXPECT_EQ(bgi::textwidth("Ag@"), 24 * n);
   }
@@ -61,8 +61,8 @@ TEST_F(Surface, BitmapTextIsClippedPixelByPixelAtTheScreenAndTheViewport) {
   bgi::settextstyle(bgi::DEFAULT_FONT, bgi::HORIZ_DIR, 4);
   bgi::outtextxy(630, 470, "MM");  // runs off the right and bottom edges
   bgi::outtextxy(-20, -20, "MM");
-  EXPECT_EQ(platform::machine.fb.Get(630, 470),
-            fonts::kFont8x8[static_cast<unsigned char>('M')][0] & 0x80 ? 15 : 0);
+  EXPECT_EQ(machine::machine.fb.Get(630, 470),
+            machine::kFont8x8[static_cast<unsigned char>('M')][0] & 0x80 ? 15 : 0);
   EXPECT_FALSE(SetPixels().empty());
   Clear();
   bgi::setviewport(100, 100, 120, 110, 1);
@@ -101,7 +101,7 @@ TEST_F(Surface, StrokedTextBottomJustifiedStandsOnY) {
   const Box b = BoundsOf(SetPixels());
   EXPECT_EQ(b.y1, 400);
   EXPECT_NEAR((b.x0 + b.x1) / 2.0, 311, 3);
-  for (auto [x, y] : SetPixels()) ASSERT_EQ(platform::machine.fb.Get(x, y), 10);
+  for (auto [x, y] : SetPixels()) ASSERT_EQ(machine::machine.fb.Get(x, y), 10);
   // Descenders hang below the baseline.
   Clear();
   bgi::outtextxy(311, 400, "gypsy");
@@ -142,14 +142,14 @@ TEST_F(Surface, StrokedTextHeightGrowsWithTheSizeTableAndTheUserScale) {
 }
 
 TEST_F(Surface, StrokedGlyphsComeFromTheFontFilesForEveryPrintableCharacter) {
-  for (const fonts::StrokedFont* f : {&fonts::kTriplexFont, &fonts::kSansSerifFont}) {
+  for (const machine::StrokedFont* f : {&machine::kTriplexFont, &machine::kSansSerifFont}) {
     SCOPED_TRACE(f->source);
     EXPECT_GT(f->cap, 0);
     EXPECT_LT(f->descender, 0);
     EXPECT_EQ(f->glyphs[0].count, 0);  // the blank has no strokes but takes room
     EXPECT_GT(f->glyphs[0].width, 0);
     for (int c = '!'; c <= '~'; ++c) {
-      const fonts::StrokedGlyph& g = f->glyphs[c - fonts::kStrokedFirst];
+      const machine::StrokedGlyph& g = f->glyphs[c - machine::kStrokedFirst];
       EXPECT_GT(g.count, 1) << char(c);
       EXPECT_EQ(f->ops[g.first].draw, 0) << char(c);  // every glyph begins with a move
     }
@@ -161,7 +161,7 @@ TEST_F(Surface, UnknownFontsAndUpwardTextAreRefused) {
   EXPECT_EQ(bgi::graphresult(), bgi::grFontNotFound);
   bgi::settextstyle(bgi::TRIPLEX_FONT, bgi::VERT_DIR, 1);
   EXPECT_EQ(bgi::graphresult(), bgi::grError);
-  EXPECT_EQ(platform::machine.gfx.font, bgi::DEFAULT_FONT);
+  EXPECT_EQ(machine::machine.gfx.font, bgi::DEFAULT_FONT);
 }
 
 TEST_F(Surface, HugeTextScalesEndAtOnceAndWriteOnlyTheScreen) {
@@ -175,8 +175,8 @@ TEST_F(Surface, HugeTextScalesEndAtOnceAndWriteOnlyTheScreen) {
   EXPECT_EQ(bgi::textheight("T"), 80);
   bgi::outtextxy(INT32_MIN, INT32_MAX, "MMMM");
   bgi::outtextxy(-75, -75, "M");
-  EXPECT_EQ(0, std::memcmp(&platform::machine.fb.palette, &platform::kDefaultPalette,
-                           sizeof platform::kDefaultPalette));
+  EXPECT_EQ(0, std::memcmp(&machine::machine.fb.palette, &machine::kDefaultPalette,
+                           sizeof machine::kDefaultPalette));
 }
 
 }  // namespace

@@ -60,36 +60,36 @@ struct FakeBoard {
   }
 };
 
-class PrintingSink : public fleet::CommandSink {
+class PrintingSink : public remote::fleet::CommandSink {
  public:
   explicit PrintingSink(FakeBoard& board) : board_(board) {}
-  bool Execute(const fleet::Command& command, std::string* refusal) override {
+  bool Execute(const remote::fleet::Command& command, std::string* refusal) override {
     std::lock_guard<std::mutex> lock(board_.mutex);
     bool taken = true;
     const char* name = "";
     switch (command.kind) {
-      case fleet::CommandKind::Stop:
+      case remote::fleet::CommandKind::Stop:
         name = "stop";
         taken = Press(remote::BoardAction::Stop, refusal);
         break;
-      case fleet::CommandKind::Start:
+      case remote::fleet::CommandKind::Start:
         name = "start";
         taken = Press(remote::BoardAction::Start, refusal);
         break;
-      case fleet::CommandKind::Next:
+      case remote::fleet::CommandKind::Next:
         name = "next";
         taken = Press(remote::BoardAction::Next, refusal);
         break;
-      case fleet::CommandKind::Alert:
+      case remote::fleet::CommandKind::Alert:
         name = "alert";
         board_.alert = command.text;
         std::printf("alert %s\n", command.text.c_str());
         break;
-      case fleet::CommandKind::AlertOff:
+      case remote::fleet::CommandKind::AlertOff:
         name = "alert-off";
         board_.alert.clear();
         break;
-      case fleet::CommandKind::Reload:
+      case remote::fleet::CommandKind::Reload:
         name = "reload";
         ++board_.reloads;
         break;
@@ -145,7 +145,7 @@ int main(int argc, char** argv) {
   }
   if (url.empty() || id.empty() || page_ms <= 0) return Usage();
   std::string error;
-  auto config = fleet::MakeFleetConfig(url, id, auth, &error);
+  auto config = remote::fleet::MakeFleetConfig(url, id, auth, &error);
   if (!config) {
     std::fprintf(stderr, "kovane-fleetdemo: %s\n", error.c_str());
     return 2;
@@ -159,7 +159,7 @@ int main(int argc, char** argv) {
     std::lock_guard<std::mutex> lock(board.mutex);
     board.Publish();  // a status before the first command can come
   }
-  fleet::FleetLink fleet_link(*config, board.link, sink);
+  remote::fleet::FleetLink fleet_link(*config, board.link, sink);
   if (!fleet_link.Start(&error)) {
     std::fprintf(stderr, "kovane-fleetdemo: %s\n", error.c_str());
     return 2;

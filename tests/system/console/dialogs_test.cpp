@@ -10,7 +10,7 @@
 
 namespace {
 
-using kovane::g;
+using sys::g;
 using namespace ops_test;
 
 // Rows are read back without their trailing blanks.
@@ -30,7 +30,7 @@ TEST_F(DialogTest, EnterTwiceInTheMainMenuOpensThePageTimeDialog) {
   Type("7");
   Keys({kEnter});
   Leave();
-  kovane::ExecCmd();
+  sys::ExecCmd();
   // The screen when the first key of the answer was waited for: the prompt on row 23.
   ASSERT_GE(host.at_input.size(), 3u);
   EXPECT_EQ(host.at_input[2][22], kPageTimePrompt);
@@ -50,7 +50,7 @@ TEST_F(DialogTest, PageTimeTakesTheNumberAsTheStandardConversionReadsIt) {
     Settings('T');
     TypeLine(c.answer);
     Leave();
-    kovane::ExecCmd();
+    sys::ExecCmd();
     EXPECT_EQ(g.iDelay, c.delay) << '"' << c.answer << '"';
     EXPECT_EQ(Row(23), "");
   }
@@ -60,7 +60,7 @@ TEST_F(DialogTest, AnswersAreCutAtTheirBuffers) {
   Settings('T');
   TypeLine(std::string(78, ' ') + "42");  // the 80th character does not fit
   Leave();
-  kovane::ExecCmd();
+  sys::ExecCmd();
   EXPECT_EQ(g.iDelay, 4);
 }
 
@@ -72,7 +72,7 @@ TEST_F(DialogTest, MagnificationOutsideOneToEightIsRefusedWithTheBellForThreeSec
     TypeLine(answer);
     Leave();
     const int64_t before = host.now_ms;
-    kovane::ExecCmd();
+    sys::ExecCmd();
     EXPECT_EQ(g.CharSize, 4) << '"' << answer << '"';
     ASSERT_EQ(host.at_pause.size(), 1u) << '"' << answer << '"';
     EXPECT_EQ(host.at_pause[0][23], kRefused);
@@ -87,7 +87,7 @@ TEST_F(DialogTest, MagnificationFromOneToEightIsTakenSilently) {
     Settings('P');
     TypeLine(answer);
     Leave();
-    kovane::ExecCmd();
+    sys::ExecCmd();
     EXPECT_EQ(g.CharSize, answer[0] - '0');
   }
   EXPECT_TRUE(host.at_pause.empty());
@@ -99,7 +99,7 @@ TEST_F(DialogTest, ColourDialogShowsBackgroundSamplesThenTextColourSamples) {
   TypeLine("1");
   TypeLine("14");
   Leave();
-  kovane::ExecCmd();
+  sys::ExecCmd();
   EXPECT_EQ(g.BGColor, 1);
   EXPECT_EQ(g.FGColor, 14);
   EXPECT_EQ(g.BGpalcol, 1);
@@ -110,7 +110,7 @@ TEST_F(DialogTest, ColourDialogShowsBackgroundSamplesThenTextColourSamples) {
   const Screen& background = host.at_input[4];
   EXPECT_EQ(background[22], "Cho màu Nền:");
   EXPECT_EQ(background[23], std::string(24, ' ') + "0 1 2 3 4 5 6 7");
-  const platform::TextScreen& bg_cells = host.cells_at_input[4];
+  const machine::TextScreen& bg_cells = host.cells_at_input[4];
   for (int c = 0; c <= 7; ++c) {
     EXPECT_EQ(bg_cells.cells[22][24 + 2 * c].attr, (c << 4) | 15) << "colour " << c;
     EXPECT_EQ(bg_cells.cells[22][25 + 2 * c].attr, 15) << "after colour " << c;
@@ -122,7 +122,7 @@ TEST_F(DialogTest, ColourDialogShowsBackgroundSamplesThenTextColourSamples) {
   EXPECT_EQ(text[22], "Cho màu Chữ:" + std::string(12, ' ') +
                           "0  1  2  3  4  5  6  7  8  9  10 11 12 13 14 15");
   EXPECT_EQ(text[23], "");  // the numbers under the background samples are gone
-  const platform::TextScreen& fg_cells = host.cells_at_input[6];
+  const machine::TextScreen& fg_cells = host.cells_at_input[6];
   EXPECT_EQ(fg_cells.cells[22][24].attr, 15);
   for (int c = 1; c <= 15; ++c) EXPECT_EQ(fg_cells.cells[22][24 + 3 * c].attr, c) << "colour " << c;
   EXPECT_EQ(fg_cells.cells[21][0].attr, 31);  // the title row keeps the menu's colours
@@ -132,7 +132,7 @@ TEST_F(DialogTest, EmptyColourAnswersSelectColourZeroForBoth) {
   Settings('M');
   Keys({kEnter, kEnter});
   Leave();
-  kovane::ExecCmd();
+  sys::ExecCmd();
   EXPECT_EQ(g.BGColor, 0);
   EXPECT_EQ(g.FGColor, 0);
   EXPECT_EQ(g.FGpalcol, 0);
@@ -145,7 +145,7 @@ TEST_F(DialogTest, ColourNumbersOutsideTheSixteenLeaveTheColourAsItWas) {
   TypeLine("16");
   TypeLine("-1");
   Leave();
-  kovane::ExecCmd();
+  sys::ExecCmd();
   EXPECT_EQ(g.BGColor, 2);
   EXPECT_EQ(g.FGColor, 11);
   EXPECT_EQ(g.BGpalcol, 2);
@@ -168,7 +168,7 @@ TEST_P(ColourAnswerTest, LowEightBitsOfTheAnswerAreTheColour) {
     TypeLine(background ? GetParam().typed : "2");
     TypeLine(background ? "11" : GetParam().typed);
     Leave();
-    kovane::ExecCmd();
+    sys::ExecCmd();
     const int expected = GetParam().colour >= 0 ? GetParam().colour : background ? 2 : 11;
     EXPECT_EQ(background ? g.BGColor : g.FGColor, expected) << GetParam().typed;
   }
@@ -182,7 +182,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, ColourAnswerTest,
 
 TEST_F(DialogTest, EscInAnyMenuShowsTheMainMenuAndOnlyNLeaves) {
   Keys({kEsc, 'T', kEnter, kEsc, 'D', kEnter, kEsc, kEsc, 'N', kEnter});
-  kovane::ExecCmd();
+  sys::ExecCmd();
   // The first letter of the title at each key: [T/C] main, [C/T] programme, [D/C] settings.
   std::string menus;
   for (const Screen& s : host.at_input) menus += s[21].substr(1, 1);
@@ -191,8 +191,8 @@ TEST_F(DialogTest, EscInAnyMenuShowsTheMainMenuAndOnlyNLeaves) {
 
 TEST_F(DialogTest, RunWithoutAProgrammeDoesNothing) {
   Keys({'C', kEnter, 'N', kEnter});
-  kovane::ExecCmd();
-  EXPECT_EQ(platform::machine.mode, platform::DisplayMode::Text);
+  sys::ExecCmd();
+  EXPECT_EQ(machine::machine.mode, machine::DisplayMode::Text);
   EXPECT_EQ(host.at_input.size(), 4u);
 }
 

@@ -11,12 +11,12 @@
 
 namespace {
 
-using kovane::g;
-using platform::machine;
+using machine::machine;
+using sys::g;
 using namespace ops_test;
 
 struct MenuCase {
-  kovane::MenuTable menu;
+  sys::MenuTable menu;
   const char* title;
   const char* keys;
   std::vector<const char*> help;
@@ -25,19 +25,19 @@ struct MenuCase {
 const char kPrompt[] = "Chọn mệnh lệnh, nhấn chữ trong ngoặc đơn, nhấn <Enter> hay <Escape>";
 
 const MenuCase kMenus[] = {
-    {kovane::TC,
+    {sys::TC,
      "[T/C]     (Đ)iều_Chỉnh    Chương_(T)rình    (B)ản_Tin    (C)hạy    (N)gưng",
      "DTBCN",
      {"Điều_Chỉnh : Thay đổi các đặc tính chung của KOVANE",
       "Chương_Trình : Thay đổi các đặc tính liên quan đến chương trình",
       "Bản_Tin : Thay đổi trong bản tin", "Chạy : Bắt đầu đọc bản tin",
       "Ngưng : Chấm dứt KOVANE, trở về DOS"}},
-    {kovane::CT,
+    {sys::CT,
      "[C/T]    (M)ở      (L)iệt_Kê",
      "ML",
      {"Mở : Mở bản tin mới",
       "Liệt_Kê : Liệt kê các chương trình trên dĩa và nội dung chương trình"}},
-    {kovane::DC,
+    {sys::DC,
      "[D/C]    (T)ốc_Độ   (M)àu_Sắc   (P)hóng_Đại   (G)iữ    (Đ)ọc",
      "TMPGD",
      {"Tốc_Độ : Tăng giảm thời gian đọc mỗi trang", "Màu_Sắc : Đổi màu của nền và chữ",
@@ -52,7 +52,7 @@ TEST_F(MenuTest, EveryMenuShowsItsTitlePromptAndEachHelpLine) {
     ASSERT_STREQ(m.menu[1], m.keys);
     for (size_t i = 0; i < m.help.size(); ++i) {
       Keys({static_cast<uint16_t>(m.keys[i]), kEnter});
-      EXPECT_EQ(kovane::GetMenu(m.menu), m.keys[i]);
+      EXPECT_EQ(sys::GetMenu(m.menu), m.keys[i]);
       EXPECT_EQ(Row(21), m.help[i]) << m.keys;
       EXPECT_EQ(Row(22), m.title);
       EXPECT_EQ(Row(23), "");
@@ -65,7 +65,7 @@ TEST_F(MenuTest, EveryMenuShowsItsTitlePromptAndEachHelpLine) {
 TEST_F(MenuTest, EnterFirstReturnsTheFirstHotKeyWithTheHelpRowBlank) {
   for (const MenuCase& m : kMenus) {
     Keys({kEnter});
-    EXPECT_EQ(kovane::GetMenu(m.menu), m.keys[0]);
+    EXPECT_EQ(sys::GetMenu(m.menu), m.keys[0]);
     EXPECT_EQ(Row(21), "");
   }
 }
@@ -73,7 +73,7 @@ TEST_F(MenuTest, EnterFirstReturnsTheFirstHotKeyWithTheHelpRowBlank) {
 TEST_F(MenuTest, KeysSelectOnlyUntilEnterConfirmsTheLast) {
   // A lower-case letter selects like its capital; keys that are no hot key change nothing.
   Keys({'d', 'x', '1', 'c', 'Q', kEnter});
-  EXPECT_EQ(kovane::GetMenu(kovane::TC), 'C');
+  EXPECT_EQ(sys::GetMenu(sys::TC), 'C');
   EXPECT_EQ(Row(21), "Chạy : Bắt đầu đọc bản tin");
   ASSERT_GE(host.at_input.size(), 4u);
   EXPECT_EQ(host.at_input[1][20], "Điều_Chỉnh : Thay đổi các đặc tính chung của KOVANE");
@@ -82,22 +82,22 @@ TEST_F(MenuTest, KeysSelectOnlyUntilEnterConfirmsTheLast) {
 
 TEST_F(MenuTest, EscReturnsZeroWhateverWasSelected) {
   Keys({'T', kEsc});
-  EXPECT_EQ(kovane::GetMenu(kovane::TC), 0);
+  EXPECT_EQ(sys::GetMenu(sys::TC), 0);
 }
 
 TEST_F(MenuTest, AKeyWithoutCharacterIsTwoCodesAndItsScanCodeCanSelect) {
   // F1 gives 0 and 0x3B (';'), neither a hot key; F10 gives 0 and 0x44, the letter D.
   Keys({kF1, kEnter});
-  EXPECT_EQ(kovane::GetMenu(kovane::CT), 'M');
+  EXPECT_EQ(sys::GetMenu(sys::CT), 'M');
   Keys({'B', kF10, kEnter});
-  EXPECT_EQ(kovane::GetMenu(kovane::TC), 'D');
+  EXPECT_EQ(sys::GetMenu(sys::TC), 'D');
 }
 
 TEST_F(MenuTest, DrawsWhiteOnBlueInTheBottomFiveRowsOnly) {
   machine.text.cells[0][0].ch = 'X';
   machine.text.cells[19][79].ch = 'Y';
   Keys({kEnter});
-  kovane::GetMenu(kovane::DC);
+  sys::GetMenu(sys::DC);
   EXPECT_EQ(machine.text.cells[0][0].ch, 'X');
   EXPECT_EQ(machine.text.cells[19][79].ch, 'Y');
   for (int row = 21; row <= 25; ++row) {
@@ -107,17 +107,17 @@ TEST_F(MenuTest, DrawsWhiteOnBlueInTheBottomFiveRowsOnly) {
   // The cursor is left behind the title.
   EXPECT_EQ(machine.text.win_top, 21);
   EXPECT_EQ(machine.text.cur_y, 2);
-  EXPECT_EQ(machine.text.cur_x, static_cast<int>(std::strlen(kovane::DC0)) + 1);
+  EXPECT_EQ(machine.text.cur_x, static_cast<int>(std::strlen(sys::DC0)) + 1);
 }
 
 TEST_F(MenuTest, AfterGraphicsTheMenuComesBackInTextModeWithTheConsoleFont) {
   g.FontTable[16 * 'A'] = 0x81;
   int driver = bgi::DETECT, mode = 0;
   bgi::initgraph(&driver, &mode, "");
-  ASSERT_EQ(machine.mode, platform::DisplayMode::Graphics);
+  ASSERT_EQ(machine.mode, machine::DisplayMode::Graphics);
   Keys({kEnter});
-  kovane::GetMenu(kovane::TC);
-  EXPECT_EQ(machine.mode, platform::DisplayMode::Text);
+  sys::GetMenu(sys::TC);
+  EXPECT_EQ(machine.mode, machine::DisplayMode::Text);
   EXPECT_EQ(machine.text.font[16 * 'A'], 0x81);
   EXPECT_EQ(Row(1), "");  // the mode change blanked the screen
 }

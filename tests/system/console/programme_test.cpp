@@ -14,7 +14,7 @@
 
 namespace {
 
-using kovane::g;
+using sys::g;
 using namespace ops_test;
 
 constexpr const char* kBrowsePrompt = "Nhấn Trắng (SPACE) để tới bản tin sau, ENTER để chọn";
@@ -52,7 +52,7 @@ class ProgrammeTest : public ConsoleTest {
   }
   // The entry the next run begins with.
   std::string NextRunEntry() {
-    kovane::GetNews();
+    sys::GetNews();
     return g.cNews;
   }
   std::string home, dir;
@@ -61,7 +61,7 @@ class ProgrammeTest : public ConsoleTest {
 TEST_F(ProgrammeTest, EnterAtOnceChoosesTheFirstEntry) {
   Programme("a.txt\nb.txt\nc.txt\n");
   Keys({kEnter});
-  EXPECT_EQ(kovane::SelectNews(), 1);
+  EXPECT_EQ(sys::SelectNews(), 1);
   EXPECT_EQ(g.fNew, 1);
   ASSERT_EQ(host.at_input.size(), 1u);
   EXPECT_EQ(host.at_input[0][22], "a.txt");
@@ -72,17 +72,17 @@ TEST_F(ProgrammeTest, EnterAtOnceChoosesTheFirstEntry) {
 TEST_F(ProgrammeTest, ChoosingTheThirdEntryReadsPastTheTwoBefore) {
   Programme("a.txt\r\nb.txt\r\nc.txt\r\n");
   Keys({kSpace, 'x', kF1, kSpace, kEnter});  // other keys are passed over
-  EXPECT_EQ(kovane::SelectNews(), 1);
+  EXPECT_EQ(sys::SelectNews(), 1);
   EXPECT_EQ(ShownEntries(),
             (std::vector<std::string>{"a.txt", "b.txt", "b.txt", "b.txt", "c.txt"}));
   EXPECT_EQ(NextRunEntry(), "c.txt");
-  EXPECT_EQ(platform::machine.kbd.pending_scan, -1);
+  EXPECT_EQ(machine::machine.kbd.pending_scan, -1);
 }
 
 TEST_F(ProgrammeTest, AnEmptyLineIsShownAsAnEmptyRowAndCanBePassed) {
   Programme("a.txt\n\nb.txt\n");
   Keys({kSpace, kSpace, kEnter});
-  EXPECT_EQ(kovane::SelectNews(), 1);
+  EXPECT_EQ(sys::SelectNews(), 1);
   EXPECT_EQ(ShownEntries(), (std::vector<std::string>{"a.txt", "", "b.txt"}));
   EXPECT_EQ(NextRunEntry(), "b.txt");
 }
@@ -94,7 +94,7 @@ TEST_F(ProgrammeTest, PassingTheLastEntryEndsTheBrowseAndClosesTheProgramme) {
     host.at_input.clear();
     Programme(text);
     Keys({kSpace, kSpace, 'q'});
-    EXPECT_EQ(kovane::SelectNews(), 0);
+    EXPECT_EQ(sys::SelectNews(), 0);
     ASSERT_EQ(host.at_input.size(), 3u);
     EXPECT_EQ(host.at_input[2][23], kEndMessage);
     EXPECT_EQ(Row(24), "");
@@ -106,7 +106,7 @@ TEST_F(ProgrammeTest, PassingTheLastEntryEndsTheBrowseAndClosesTheProgramme) {
 TEST_F(ProgrammeTest, WithoutAFinalLineEndTheBrowseWrapsAndAChoiceAfterTheWrapHolds) {
   Programme("a.txt\nb.txt");
   Keys({kSpace, kSpace, kEnter});
-  EXPECT_EQ(kovane::SelectNews(), 1);
+  EXPECT_EQ(sys::SelectNews(), 1);
   EXPECT_EQ(ShownEntries(), (std::vector<std::string>{"a.txt", "b.txt", "a.txt"}));
   EXPECT_EQ(NextRunEntry(), "a.txt");
 }
@@ -115,7 +115,7 @@ TEST_F(ProgrammeTest, ALineOfAHundredCharactersIsTwoEntries) {
   const std::string line(100, 'x');
   Programme(line + "\na.txt\n");
   Keys({kSpace, kSpace, kEnter});
-  kovane::SelectNews();
+  sys::SelectNews();
   EXPECT_EQ(ShownEntries(),
             (std::vector<std::string>{line.substr(0, 79), line.substr(79), "a.txt"}));
 }
@@ -130,7 +130,7 @@ TEST_F(ProgrammeTest, AProgrammeOfMoreThan255EntriesIsPositionedRight) {
   Programme(text);
   for (int i = 1; i < 290; ++i) Keys({kSpace});
   Keys({kEnter});
-  EXPECT_EQ(kovane::SelectNews(), 1);
+  EXPECT_EQ(sys::SelectNews(), 1);
   EXPECT_EQ(host.at_input.back()[22], "n290.txt");
   EXPECT_EQ(NextRunEntry(), "n290.txt");
 }
@@ -140,7 +140,7 @@ TEST_F(ProgrammeTest, BrowsingWithoutAReadableProgrammeWaitsForAKeyAndGivesUp) {
     host.at_input.clear();
     std::snprintf(g.cProg, sizeof g.cProg, "%s", name);
     Keys({'z'});
-    EXPECT_EQ(kovane::SelectNews(), -1);
+    EXPECT_EQ(sys::SelectNews(), -1);
     ASSERT_EQ(host.at_input.size(), 1u);
     EXPECT_EQ(host.at_input[0][23], kCannotRead);
     EXPECT_EQ(Row(24), "");
@@ -150,9 +150,9 @@ TEST_F(ProgrammeTest, BrowsingWithoutAReadableProgrammeWaitsForAKeyAndGivesUp) {
 
 TEST_F(ProgrammeTest, OpeningAMissingProgrammeIsReportedWithItsName) {
   Programme("a.txt\n");
-  ASSERT_EQ(kovane::GetChuongTrinh(), 1);
+  ASSERT_EQ(sys::GetChuongTrinh(), 1);
   std::snprintf(g.cProg, sizeof g.cProg, "gone.ct");
-  EXPECT_EQ(kovane::GetChuongTrinh(), 0);
+  EXPECT_EQ(sys::GetChuongTrinh(), 0);
   EXPECT_EQ(g.bsProg, nullptr);
   ASSERT_EQ(host.at_pause.size(), 1u);
   EXPECT_EQ(host.at_pause[0][23], "Không mở được hồ sơ gone.ct");
@@ -185,7 +185,7 @@ class ListingTest : public ProgrammeTest {
 TEST_F(ListingTest, NinetyFiveNamesFillTheScreenThenWaitAndScrollOneRow) {
   Files(95);
   Keys({kSpace});
-  kovane::ListFile("f*.t");
+  sys::ListFile("f*.t");
   ASSERT_EQ(host.at_input.size(), 1u);
   const Screen& full = host.at_input[0];
   EXPECT_EQ(full[0], RowOfNames(1));
@@ -201,30 +201,30 @@ TEST_F(ListingTest, NinetyFiveNamesFillTheScreenThenWaitAndScrollOneRow) {
 TEST_F(ListingTest, TheNinetySixthNameStandsOnRowNineteenAfterTheFirstKey) {
   Files(96);
   Keys({kSpace});
-  kovane::ListFile("F*.T");  // matched as DOS matches names, in any case
+  sys::ListFile("F*.T");  // matched as DOS matches names, in any case
   EXPECT_EQ(host.at_input.size(), 1u);
   EXPECT_EQ(Row(18), RowOfNames(91));
   EXPECT_EQ(Row(19), "f096.t");
-  EXPECT_EQ(platform::machine.text.cur_x, 16);
+  EXPECT_EQ(machine::machine.text.cur_x, 16);
 }
 
 TEST_F(ListingTest, LongNamesAreCutSoTheColumnsStayAligned) {
   WriteFile(".", "a-very-long-file-name.txt", "");
   WriteFile(".", "b.t", "");
-  kovane::ListFile("*.t*");
+  sys::ListFile("*.t*");
   // Cut to 14 characters and a '~' (which the console font shows as the letter it stands for
   // in the code page); the next name, a.txt, still starts at column 16.
-  EXPECT_EQ(platform::machine.text.cells[0][14].ch, '~');
+  EXPECT_EQ(machine::machine.text.cells[0][14].ch, '~');
   EXPECT_EQ(Row(1).substr(0, 14), "a-very-long-fi");
-  EXPECT_EQ(platform::machine.text.cells[0][15].ch, 'a');
-  EXPECT_EQ(platform::machine.text.cells[0][16].ch, '.');
+  EXPECT_EQ(machine::machine.text.cells[0][15].ch, 'a');
+  EXPECT_EQ(machine::machine.text.cells[0][16].ch, '.');
   // Bytes: 14 letters, the three of the UTF-8 form of the cut mark, then the next slot.
   EXPECT_EQ(Row(1).substr(14 + 3), "a.txt          b.t            b.txt          c.txt");
 }
 
 TEST_F(ListingTest, ControlBytesInNamesShowAsQuestionMarks) {
   for (const char* name : {"a\nb.t", "c\rd.t", "e\af.t", "g\bh.t", "i.t"}) WriteFile(".", name, "");
-  kovane::ListFile("*.t");
+  sys::ListFile("*.t");
   // Each name in its own slot on row 1, nothing moved or overwritten.
   EXPECT_EQ(Row(1), "a?b.t          c?d.t          e?f.t          g?h.t          i.t");
   EXPECT_EQ(Row(2), "");
@@ -232,10 +232,10 @@ TEST_F(ListingTest, ControlBytesInNamesShowAsQuestionMarks) {
 }
 
 TEST_F(ListingTest, APatternMatchingNothingLeavesTheListingBlank) {
-  platform::machine.text.cells[5][5].ch = 'X';
-  kovane::ListFile("*.none");
+  machine::machine.text.cells[5][5].ch = 'X';
+  sys::ListFile("*.none");
   EXPECT_EQ(Row(6), "");
-  EXPECT_EQ(platform::machine.text.win_bottom, 20);
+  EXPECT_EQ(machine::machine.text.win_bottom, 20);
   EXPECT_TRUE(host.at_input.empty());
 }
 

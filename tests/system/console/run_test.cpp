@@ -12,7 +12,7 @@
 
 namespace {
 
-using kovane::g;
+using sys::g;
 using namespace ops_test;
 
 class ConsoleRunTest : public ConsoleTest {
@@ -29,7 +29,7 @@ class ConsoleRunTest : public ConsoleTest {
     WriteFile(".", "p.ct", "a.txt\r\nb.txt\r\nc.txt\r\n");
     WriteFile(".", "q.ct", "x.txt\r\n");
     std::snprintf(g.cProg, sizeof g.cProg, "p.ct");
-    g.bsProg = platform::OpenText("p.ct");
+    g.bsProg = machine::OpenText("p.ct");
   }
   void TearDown() override {
     ConsoleTest::TearDown();
@@ -42,7 +42,7 @@ TEST_F(ConsoleRunTest, AStoppedRunResumesWithTheFollowingPage) {
   Keys({'C', kEnter, kEsc});  // run, stopped at the first page
   Keys({'C', kEnter, kEsc});  // resumed: the next page, b's
   Keys({'N', kEnter});
-  kovane::ExecCmd();
+  sys::ExecCmd();
   EXPECT_EQ(host.news_shown, (std::vector<std::string>{"a.txt", "b.txt"}));
   EXPECT_EQ(g.bsNews, nullptr);  // N closed the news file of the stopped run
   EXPECT_EQ(g.bsProg, nullptr);
@@ -53,7 +53,7 @@ TEST_F(ConsoleRunTest, AfterAStopTheEntryChosenInTheBrowseComesFirst) {
   Keys({'B', kEnter, kSpace, kSpace, kEnter});  // browse: a, b, c chosen
   Keys({'C', kEnter, kEsc});
   Keys({'N', kEnter});
-  kovane::ExecCmd();
+  sys::ExecCmd();
   EXPECT_EQ(host.news_shown, (std::vector<std::string>{"a.txt", "c.txt"}));
 }
 
@@ -63,7 +63,7 @@ TEST_F(ConsoleRunTest, AfterOpeningAnotherProgrammeTheRunStartsWithItsFirstEntry
   TypeLine("q.ct");
   Keys({kEsc, 'C', kEnter, kEsc});
   Keys({'N', kEnter});
-  kovane::ExecCmd();
+  sys::ExecCmd();
   EXPECT_EQ(host.news_shown, (std::vector<std::string>{"a.txt", "x.txt"}));
   EXPECT_STREQ(g.cProg, "q.ct");
 }
@@ -72,9 +72,9 @@ TEST_F(ConsoleRunTest, ABrowseToTheEndClosesTheProgrammeAndTheRunCommandThenDoes
   Keys({'B', kEnter, kSpace, kSpace, kSpace, kEnter});  // past c: the end message, a key
   Keys({'C', kEnter});                                  // nothing: no programme is open
   Keys({'N', kEnter});
-  kovane::ExecCmd();
+  sys::ExecCmd();
   EXPECT_TRUE(host.news_shown.empty());
-  EXPECT_EQ(platform::machine.mode, platform::DisplayMode::Text);
+  EXPECT_EQ(machine::machine.mode, machine::DisplayMode::Text);
 }
 
 }  // namespace

@@ -17,7 +17,7 @@
 
 namespace {
 
-using kovane::g;
+using sys::g;
 using namespace ops_test;
 
 constexpr const char* kCannotOpen = "Không mở được hồ sơ";
@@ -32,7 +32,7 @@ class SettingsTest : public ConsoleTest {
     Keys({'D', kEnter, static_cast<uint16_t>(key), kEnter});
     TypeLine(name);
     Keys({kEsc, 'N', kEnter});
-    kovane::ExecCmd();
+    sys::ExecCmd();
   }
   void Set(int16_t size, int16_t delay, uint8_t fg, uint8_t bg) {
     g.CharSize = size;
@@ -163,7 +163,7 @@ TEST_F(SettingsTest, SaveWritesThroughALinkOnlyToATargetInTheLinksOwnFolderOrBel
 TEST_F(SettingsTest, ShortFilesChangeNothingAndShowNothing) {
   for (size_t size = 0; size <= 5; ++size) {
     std::string path = WriteFile(dir, "short.dc", std::string("\x02\x00\x32\x00\x0E\x01", size));
-    EXPECT_EQ(kovane::GetDacTinh(path.data()), 0) << size;
+    EXPECT_EQ(sys::GetDacTinh(path.data()), 0) << size;
     EXPECT_EQ(g.CharSize, 4);
     EXPECT_EQ(g.iDelay, 35);
   }
@@ -177,7 +177,7 @@ TEST_F(SettingsTest, RecordsTheDisplayCannotUseAreRefusedWhole) {
                            "\x04\x00\x23\x00\x0F\xC8"};
   for (const char* bytes : refused) {
     std::string path = WriteFile(dir, "bad.dc", std::string(bytes, 6));
-    EXPECT_EQ(kovane::GetDacTinh(path.data()), 0);
+    EXPECT_EQ(sys::GetDacTinh(path.data()), 0);
     EXPECT_EQ(g.CharSize, 4);
     EXPECT_EQ(g.iDelay, 35);
     EXPECT_EQ(g.FGColor, 15);
@@ -191,7 +191,7 @@ TEST_F(SettingsTest, ALongerFileIsReadFromItsFirstSixBytesAndANegativePageTimeIs
                                std::string("\x08\x00\xFB\xFF\x00\x0F"
                                            "extra",
                                            11));
-  EXPECT_EQ(kovane::GetDacTinh(path.data()), 1);
+  EXPECT_EQ(sys::GetDacTinh(path.data()), 1);
   EXPECT_EQ(g.CharSize, 8);
   EXPECT_EQ(g.iDelay, -5);
   EXPECT_EQ(g.FGColor, 0);
@@ -203,7 +203,7 @@ TEST_F(SettingsTest, ALongerFileIsReadFromItsFirstSixBytesAndANegativePageTimeIs
 TEST_F(SettingsTest, ANameEndingInALineFeedOpensTheFileWithoutIt) {
   WriteFile(dir, "nl.dc", std::string("\x02\x00\x32\x00\x0E\x01", 6));
   std::string name = dir + "/nl.dc\n";
-  EXPECT_EQ(kovane::GetDacTinh(name.data()), 1);
+  EXPECT_EQ(sys::GetDacTinh(name.data()), 1);
   EXPECT_EQ(g.CharSize, 2);
   EXPECT_EQ(g.iDelay, 50);
 }
@@ -217,7 +217,7 @@ TEST_F(SettingsTest, AFileThatWillNotOpenIsReportedWithItsNameOnRowFourForThreeS
     host.at_pause.clear();
     host.bells = 0;
     const int64_t before = host.now_ms;
-    EXPECT_EQ(kovane::GetDacTinh(name->data()), 0);
+    EXPECT_EQ(sys::GetDacTinh(name->data()), 0);
     ASSERT_EQ(host.at_pause.size(), 1u);
     EXPECT_EQ(host.at_pause[0][3],
               name->empty() ? kCannotOpen : std::string(kCannotOpen) + " " + *name);

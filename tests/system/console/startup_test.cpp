@@ -18,8 +18,8 @@
 
 namespace {
 
-using kovane::g;
-using platform::machine;
+using machine::machine;
+using sys::g;
 using namespace ops_test;
 
 constexpr const char* kCannotOpen = "Không mở được hồ sơ ";
@@ -28,7 +28,7 @@ class StartupTest : public ConsoleTest {
  protected:
   void SetUp() override {
     ConsoleTest::SetUp();
-    g = kovane::State{};  // as the process starts: everything zero
+    g = sys::State{};  // as the process starts: everything zero
     char cwd[4096];
     ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
     home = cwd;
@@ -41,7 +41,7 @@ class StartupTest : public ConsoleTest {
   }
   int Run(std::initializer_list<const char*> words) {
     std::vector<const char*> argv(words);
-    return kovane::RunSystem(static_cast<int>(argv.size()), argv.data());
+    return sys::RunSystem(static_cast<int>(argv.size()), argv.data());
   }
   // Every screen row blank, drawn with attribute `attr` from row `from` on.
   void ExpectBlankRows(int first, int last) {
@@ -74,7 +74,7 @@ struct Extent {
   bool Empty() const { return right < 0; }
   int CentreX() const { return (left + right) / 2; }
 };
-Extent ExtentOf(const platform::Framebuffer& fb, int c, int top = 0, int bottom = 479) {
+Extent ExtentOf(const machine::Framebuffer& fb, int c, int top = 0, int bottom = 479) {
   Extent e;
   for (int y = top; y <= bottom; ++y)
     for (int x = 0; x < 640; ++x)
@@ -100,11 +100,11 @@ TEST_F(StartupTest, TheTitleScreenWaitsInGraphicsAndLeavesTheConsoleFontLoaded) 
   EXPECT_EQ(host.cells_at_input[1].font[16 * 'A'], 0x81);
   EXPECT_EQ(host.at_input[1][21].substr(0, 5), "[T/C]");
   EXPECT_EQ(g.CharSize, 4);  // restored after the title's magnification 2
-  EXPECT_EQ(std::memcmp(machine.text.font, fonts::kFont8x16, 4096),
+  EXPECT_EQ(std::memcmp(machine.text.font, machine::kFont8x16, 4096),
             0);  // and the built-in font at the end
 
   ASSERT_TRUE(host.first_graphics);
-  const platform::Framebuffer& fb = *host.first_graphics;
+  const machine::Framebuffer& fb = *host.first_graphics;
   // The title: grey copies under light blue ones; the last copy centred on x = 320, one step
   // above and right of the grey ones.
   const Extent blue = ExtentOf(fb, 9, 0, 190);
@@ -169,13 +169,13 @@ TEST_F(StartupTest, AProgrammeNameLongerThanFifteenCharactersOpensWhole) {
       {"abcdefghijklmnopqrstuvwxyz", "abcdefghijklmno"},
   };
   for (const auto& c : cases) {
-    g = kovane::State{};
+    g = sys::State{};
     host.at_pause.clear();
     Keys({kSpace, 'B', kEnter, kEnter, 'N', kEnter});  // browse: the first entry shows
     Run({c.argument});
     EXPECT_TRUE(host.at_pause.empty()) << c.argument;
     EXPECT_STREQ(g.cProg, c.board) << c.argument;
-    EXPECT_STREQ(kovane::ProgrammeName(), c.argument);
+    EXPECT_STREQ(sys::ProgrammeName(), c.argument);
     EXPECT_STREQ(g.cNews, "a.txt") << c.argument;
   }
 }
@@ -186,7 +186,7 @@ TEST_F(StartupTest, ALongProgrammeNameThatDoesNotOpenIsReportedWholeAndForgotten
   ASSERT_EQ(host.at_pause.size(), 1u);
   EXPECT_NE(host.at_pause[0][3].find("no-such-folder/no-such-programme.ct"), std::string::npos);
   EXPECT_STREQ(g.cProg, "");
-  EXPECT_STREQ(kovane::ProgrammeName(), "");
+  EXPECT_STREQ(sys::ProgrammeName(), "");
 }
 
 TEST_F(StartupTest, LeavingAfterARunLeavesABlankScreenWithTheBuiltInFont) {
@@ -194,8 +194,8 @@ TEST_F(StartupTest, LeavingAfterARunLeavesABlankScreenWithTheBuiltInFont) {
   WriteFile(".", "p.ct", "a.txt\r\n");
   for (const bool stopped : {true, false}) {
     SCOPED_TRACE(stopped ? "run stopped with Esc" : "run to the programme's end");
-    g = kovane::State{};
-    machine = platform::Machine{};
+    g = sys::State{};
+    machine = machine::Machine{};
     host.keys_during_runs = stopped;
     if (stopped) {
       Keys({kSpace, 'C', kEnter, kEsc, 'N', kEnter});
@@ -203,8 +203,8 @@ TEST_F(StartupTest, LeavingAfterARunLeavesABlankScreenWithTheBuiltInFont) {
       Keys({kSpace, 'C', kEnter, 'N', kEnter});
     }
     Run({"p.ct"});
-    EXPECT_EQ(machine.mode, platform::DisplayMode::Text);
-    EXPECT_EQ(std::memcmp(machine.text.font, fonts::kFont8x16, 4096), 0);
+    EXPECT_EQ(machine.mode, machine::DisplayMode::Text);
+    EXPECT_EQ(std::memcmp(machine.text.font, machine::kFont8x16, 4096), 0);
     ExpectBlankRows(1, 25);
     for (int r = 21; r <= 25; ++r) EXPECT_EQ(AttrAt(40, r), 7);
     EXPECT_EQ(machine.text.win_top, 21);

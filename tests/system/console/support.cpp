@@ -15,19 +15,19 @@ namespace ops_test {
 
 std::string Row(int r) {
   std::string out;
-  for (const platform::Cell& cell : platform::machine.text.cells[r - 1])
-    codepage::AppendUtf8(out, codepage::ShapeOf(cell.ch));
+  for (const machine::Cell& cell : machine::machine.text.cells[r - 1])
+    text::AppendUtf8(out, text::ShapeOf(cell.ch));
   while (!out.empty() && out.back() == ' ') out.pop_back();
   return out;
 }
 
 uint8_t AttrAt(int column, int row) {
-  return platform::machine.text.cells[row - 1][column - 1].attr;
+  return machine::machine.text.cells[row - 1][column - 1].attr;
 }
 
 Screen TakeScreen() {
   Screen screen;
-  for (int r = 1; r <= platform::kTextRows; ++r) screen.push_back(Row(r));
+  for (int r = 1; r <= machine::kTextRows; ++r) screen.push_back(Row(r));
   return screen;
 }
 
@@ -37,33 +37,33 @@ OpsHost::OpsHost() {
   };
   on_input_wait = [this] {
     at_input.push_back(TakeScreen());
-    cells_at_input.push_back(platform::machine.text);
-    const bool graphics = platform::machine.mode == platform::DisplayMode::Graphics;
+    cells_at_input.push_back(machine::machine.text);
+    const bool graphics = machine::machine.mode == machine::DisplayMode::Graphics;
     graphics_at_input.push_back(graphics);
     if (graphics && !first_graphics)
-      first_graphics = std::make_shared<platform::Framebuffer>(platform::machine.fb);
+      first_graphics = std::make_shared<machine::Framebuffer>(machine::machine.fb);
   };
   hand_key_at_poll = [this] {
-    const auto& m = platform::machine;
-    if (!keys_during_runs || m.mode != platform::DisplayMode::Graphics || !m.kbd.queue.Empty())
+    const auto& m = machine::machine;
+    if (!keys_during_runs || m.mode != machine::DisplayMode::Graphics || !m.kbd.queue.Empty())
       return false;
-    news_shown.push_back(kovane::g.cNews);
+    news_shown.push_back(sys::g.cNews);
     return true;
   };
 }
 
 void ConsoleTest::SetUp() {
-  kovane::g = kovane::StartUpState();
-  platform::machine = platform::Machine{};
-  kovane::g.FGpalcol = 63;
-  platform::SetHost(&host);
+  sys::g = sys::StartUpState();
+  machine::machine = machine::Machine{};
+  sys::g.FGpalcol = 63;
+  machine::SetHost(&host);
 }
 
 void ConsoleTest::TearDown() {
-  platform::SetHost(nullptr);
-  if (kovane::g.bsNews) std::fclose(kovane::g.bsNews);
-  platform::CloseText(kovane::g.bsProg);
-  kovane::g = kovane::State{};
+  machine::SetHost(nullptr);
+  if (sys::g.bsNews) std::fclose(sys::g.bsNews);
+  machine::CloseText(sys::g.bsProg);
+  sys::g = sys::State{};
 }
 
 void ConsoleTest::Keys(std::initializer_list<uint16_t> codes) {

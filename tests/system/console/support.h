@@ -37,10 +37,10 @@ class OpsHost final : public kovane_test::TestHost {
  public:
   OpsHost();
 
-  std::vector<Screen> at_input;                      // the screen each time a key was waited for
-  std::vector<platform::TextScreen> cells_at_input;  // the same, cells and attributes
-  std::vector<bool> graphics_at_input;               // whether graphics mode was in force then
-  std::shared_ptr<platform::Framebuffer>
+  std::vector<Screen> at_input;                     // the screen each time a key was waited for
+  std::vector<machine::TextScreen> cells_at_input;  // the same, cells and attributes
+  std::vector<bool> graphics_at_input;              // whether graphics mode was in force then
+  std::shared_ptr<machine::Framebuffer>
       first_graphics;                   // the surface at the first wait in graphics
   bool keys_during_runs = true;         // false: a run never sees a key and goes to its end
   std::vector<std::string> news_shown;  // cNews each time a run looked at the keyboard first

@@ -17,18 +17,18 @@
 
 namespace {
 
-using kovane::g;
-using platform::machine;
+using machine::machine;
+using sys::g;
 
 class BoardTest : public ::testing::Test {
  protected:
   void SetUp() override {
     host.epoch_ms = kovane_test::LocalEpochMs(1996, 3, 5, 9, 5, 7);
-    platform::SetHost(&host);
+    machine::SetHost(&host);
     kovane_test::ResetSystem(4);
-    ASSERT_EQ(kovane::InitSystem(), 0);
+    ASSERT_EQ(sys::InitSystem(), 0);
   }
-  void TearDown() override { platform::SetHost(nullptr); }
+  void TearDown() override { machine::SetHost(nullptr); }
 
   // Whether the board shows exactly `text` (8x8 font at size 2) with its top left at (x, y):
   // the cells are compared with the same text drawn alone on a blank surface.
@@ -37,7 +37,7 @@ class BoardTest : public ::testing::Test {
   // expected pixels come from the font data, not from the drawing code under test.
   ::testing::AssertionResult ShowsAt(int x, int y, const std::string& text) {
     for (size_t i = 0; i < text.size(); ++i) {
-      const uint8_t* glyph = fonts::kFont8x8[static_cast<uint8_t>(text[i])];
+      const uint8_t* glyph = machine::kFont8x8[static_cast<uint8_t>(text[i])];
       for (int dy = 0; dy < 16; ++dy) {
         for (int dx = 0; dx < 16; ++dx) {
           const bool ink = (glyph[dy / 2] >> (7 - dx / 2)) & 1;
@@ -55,7 +55,7 @@ class BoardTest : public ::testing::Test {
 };
 
 TEST_F(BoardTest, TimeAndDateKeepTheirLeadingBlankAndGetTheirZeros) {
-  kovane::CtrlBoard();
+  sys::CtrlBoard();
   EXPECT_TRUE(ShowsAt(510, 20, " 9:05:07"));
   EXPECT_TRUE(ShowsAt(510, 2, " 5/03/96"));
 }
@@ -71,9 +71,9 @@ struct WallStep {
 class WallStepTest : public BoardTest, public ::testing::WithParamInterface<WallStep> {};
 
 TEST_P(WallStepTest, DateAndTimeFollowTheWallClock) {
-  kovane::CtrlBoard();
+  sys::CtrlBoard();
   host.epoch_ms += GetParam().wall_ms;
-  kovane::CtrlBoard();
+  sys::CtrlBoard();
   EXPECT_TRUE(ShowsAt(510, 2, GetParam().date));
   EXPECT_TRUE(ShowsAt(510, 20, GetParam().time));
 }
@@ -89,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(Steps, WallStepTest,
 TEST_F(BoardTest, DateIsRedrawnOnAClearPlaceAsTheDaysGoBy) {
   for (int day = 0; day < 8; ++day) {
     if (day > 0) host.now_ms += 24 * kHour;
-    kovane::CtrlBoard();
+    sys::CtrlBoard();
   }
   EXPECT_TRUE(ShowsAt(510, 2, "12/03/96"));
 }
@@ -97,7 +97,7 @@ TEST_F(BoardTest, DateIsRedrawnOnAClearPlaceAsTheDaysGoBy) {
 TEST_F(BoardTest, LabelsNamesAndSettingsStandAtTheirPlaces) {
   std::strcpy(g.cProg, "TODAY.CT");
   std::strcpy(g.cNews, "NEWS\\A.TXT");
-  kovane::CtrlBoard();
+  sys::CtrlBoard();
   EXPECT_TRUE(ShowsAt(2, 2, "CT:"));
   EXPECT_TRUE(ShowsAt(2, 20, "BT:"));
   EXPECT_TRUE(ShowsAt(300, 2, "P/D  T/D"));
@@ -119,7 +119,7 @@ class PageTimeTextTest : public BoardTest, public ::testing::WithParamInterface<
 
 TEST_P(PageTimeTextTest, PageTimeShowsAtLeastTwoDigits) {
   g.iDelay = GetParam().delay;
-  kovane::CtrlBoard();
+  sys::CtrlBoard();
   EXPECT_TRUE(ShowsAt(396, 20, GetParam().text));
 }
 
@@ -136,7 +136,7 @@ class NewsNameTest : public BoardTest, public ::testing::WithParamInterface<News
 
 TEST_P(NewsNameTest, NewsNameIsThePartAfterTheLastSeparator) {
   std::strcpy(g.cNews, GetParam().path);
-  kovane::ShowNews();
+  sys::ShowNews();
   EXPECT_TRUE(ShowsAt(50, 20, GetParam().shown));
 }
 
@@ -147,16 +147,16 @@ INSTANTIATE_TEST_SUITE_P(Paths, NewsNameTest,
 
 TEST_F(BoardTest, EmptyNewsNameLeavesItsBoxClear) {
   std::strcpy(g.cNews, "OLD.TXT");
-  kovane::ShowNews();
+  sys::ShowNews();
   g.cNews[0] = '\0';
-  kovane::ShowNews();
+  sys::ShowNews();
   for (int y = 20; y <= 36; ++y)
     for (int x = 50; x <= 256; ++x) ASSERT_EQ(machine.fb.Get(x, y), 0) << x << "," << y;
 }
 
 TEST_F(BoardTest, CountdownShowsThePageTimeWhenThePageIsUp) {
   machine.kbd.queue.Offer(0x011B);  // Esc at the first tick: the countdown stays at 35
-  kovane::NextPage();
+  sys::NextPage();
   EXPECT_TRUE(ShowsAt(434, 20, " 35"));
 }
 

@@ -12,19 +12,19 @@
 
 namespace {
 
-using kovane::g;
 using kovane_test::PageReader;
 using kovane_test::RunText;
+using sys::g;
 
 class LayoutTest : public ::testing::Test {
  protected:
   void SetUp() override {
     kovane_test::ResetSystem(4);
-    ASSERT_EQ(kovane::InitSystem(), 0);
+    ASSERT_EQ(sys::InitSystem(), 0);
   }
   // One call of the layout on the whole of text, as the run loop makes it.
   int16_t Line(const std::string& text, int16_t width = 19) {
-    return kovane::ShowOneLine(width, static_cast<int16_t>(text.size()), text.c_str());
+    return sys::ShowOneLine(width, static_cast<int16_t>(text.size()), text.c_str());
   }
 };
 
@@ -149,7 +149,7 @@ class MagnificationTest : public ::testing::TestWithParam<Metrics> {};
 
 TEST_P(MagnificationTest, LongWordFillsEveryLineToTextWidthCells) {
   kovane_test::ResetSystem(GetParam().char_size);
-  ASSERT_EQ(kovane::InitSystem(), 0);
+  ASSERT_EQ(sys::InitSystem(), 0);
   const int16_t width = GetParam().width;
   const auto pages = RunText(std::string(width * 2 + 3, 'w'));
   ASSERT_EQ(pages.size(), 1u);

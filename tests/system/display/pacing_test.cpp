@@ -14,8 +14,8 @@
 
 namespace {
 
-using kovane::g;
-using platform::machine;
+using machine::machine;
+using sys::g;
 
 constexpr uint16_t kSpace = 0x3920, kEsc = 0x011B, kUpperT = 0x1454, kLowerT = 0x1474,
                    kLowerX = 0x2D78, kF1 = 0x3B00;
@@ -23,11 +23,11 @@ constexpr uint16_t kSpace = 0x3920, kEsc = 0x011B, kUpperT = 0x1454, kLowerT = 0
 class PacingTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::SetHost(&host);
+    machine::SetHost(&host);
     kovane_test::ResetSystem(4);
-    ASSERT_EQ(kovane::InitSystem(), 0);
+    ASSERT_EQ(sys::InitSystem(), 0);
   }
-  void TearDown() override { platform::SetHost(nullptr); }
+  void TearDown() override { machine::SetHost(nullptr); }
 
   void Queue(std::vector<uint16_t> keys) {
     for (uint16_t k : keys) machine.kbd.queue.Offer(k);
@@ -35,7 +35,7 @@ class PacingTest : public ::testing::Test {
   // The page wait's length in milliseconds of the host's clock.
   int64_t TimedNextPage() {
     const int64_t start = host.now_ms;
-    kovane::NextPage();
+    sys::NextPage();
     return host.now_ms - start;
   }
 
@@ -66,10 +66,10 @@ TEST_F(PacingTest, TicksKeepToTheirGridWhenEachLookAtTheKeyboardTakesTime) {
 
 TEST_F(PacingTest, DrawingTheNextPageDoesNotLengthenTheIntervalBetweenPages) {
   g.iDelay = 0;
-  kovane::NextPage();
+  sys::NextPage();
   const int64_t first_end = host.now_ms;
   host.now_ms += 30;  // the next page takes 30 ms to draw
-  kovane::NextPage();
+  sys::NextPage();
   EXPECT_EQ(host.now_ms - first_end, 100);
   host.now_ms += 500;  // a page that follows much later (a resumed run) gets its full ticks
   EXPECT_EQ(TimedNextPage(), 100);
@@ -79,7 +79,7 @@ TEST_F(PacingTest, NextPageResetsTheLineButKeepsTheColumn) {
   g.LineNo = 6;
   g.CharNo = 7;
   g.fNewPage = 1;
-  kovane::NextPage();
+  sys::NextPage();
   EXPECT_EQ(g.LineNo, 1);
   EXPECT_EQ(g.CharNo, 7);
   EXPECT_EQ(g.fNewPage, 0);
@@ -152,19 +152,19 @@ INSTANTIATE_TEST_SUITE_P(Halts, HaltTest,
 TEST_F(PacingTest, NegativePageTimePresentsEachPageInAWaitOfItsOwn) {
   g.iDelay = -1;
   const int64_t start = host.now_ms;
-  for (int page = 0; page < 5; ++page) kovane::NextPage();
+  for (int page = 0; page < 5; ++page) sys::NextPage();
   EXPECT_EQ(host.now_ms - start, 50);  // one wait of 10 ms a page
   EXPECT_EQ(host.waits, 5);
   // Pages that take longer than that to draw are each still presented.
   for (int page = 0; page < 5; ++page) {
     host.now_ms += 30;
-    kovane::NextPage();
+    sys::NextPage();
   }
   EXPECT_EQ(host.waits, 10);
 }
 
 TEST_F(PacingTest, HeldCtrlEndsTheWaitWhenLetGoAndLeavesTypedKeysForTheNextPage) {
-  machine.kbd.shift = platform::kShiftCtrl;
+  machine.kbd.shift = machine::kShiftCtrl;
   host.release_ctrl_at_ms = 1234;
   Queue({kUpperT});
   const int64_t ms = TimedNextPage();
@@ -180,7 +180,7 @@ TEST_F(PacingTest, HeldCtrlEndsTheWaitWhenLetGoAndLeavesTypedKeysForTheNextPage)
 TEST_F(PacingTest, NegativePageTimeStillLetsTheOperatorStop) {
   g.iDelay = -1;
   Queue({kEsc});
-  kovane::NextPage();
+  sys::NextPage();
   EXPECT_EQ(g.fCmd, 1);
 }
 
@@ -189,7 +189,7 @@ TEST(CheckCmdTest, OnlyTAndEscStop) {
   for (int c = 1; c < 256; ++c) {
     g.fCmd = 0;
     const bool stops = c == 'T' || c == 27;
-    EXPECT_EQ(kovane::CheckCmd(static_cast<uint8_t>(c)), stops ? 1 : 0) << c;
+    EXPECT_EQ(sys::CheckCmd(static_cast<uint8_t>(c)), stops ? 1 : 0) << c;
     EXPECT_EQ(g.fCmd, stops ? 1 : 0) << c;
   }
 }

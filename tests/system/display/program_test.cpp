@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "hosts/picture/png.h"
+#include "formats/png_file.h"
 #include "support.h"
 
 namespace {
@@ -17,7 +17,7 @@ std::string TextAreaColours(const std::string& path) {
   int width = 0, height = 0;
   std::string indices;
   uint32_t rgb[16] = {};
-  if (!platform::ReadIndexedPng(path, &width, &height, &indices, rgb) || width != 640 ||
+  if (!formats::ReadIndexedPng(path, &width, &height, &indices, rgb) || width != 640 ||
       height != 480) {
     ADD_FAILURE() << path << " is no 640x480 indexed PNG";
     return {};

@@ -19,8 +19,8 @@
 
 namespace {
 
-using kovane::g;
 using kovane_test::PageReader;
+using sys::g;
 using Pages = std::vector<std::vector<std::string>>;
 
 constexpr uint16_t kEsc = 0x011B;
@@ -38,15 +38,15 @@ int OpenDescriptors() {
 class RunTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::SetHost(&host);
+    machine::SetHost(&host);
     kovane_test::ResetSystem(4);
     dir = kovane_test::TempDir();
   }
   void TearDown() override {
     if (g.bsNews) std::fclose(g.bsNews);
-    if (g.bsProg) platform::CloseText(g.bsProg);
-    kovane::SetRunObserver(nullptr);
-    platform::SetHost(nullptr);
+    if (g.bsProg) machine::CloseText(g.bsProg);
+    sys::SetRunObserver(nullptr);
+    machine::SetHost(nullptr);
     std::filesystem::remove_all(dir);
   }
   std::string News(const std::string& name, const std::string& text) {
@@ -54,7 +54,7 @@ class RunTest : public ::testing::Test {
   }
   void OpenProgramme(const std::string& text) {
     const std::string path = kovane_test::WriteFile(dir, "prog.ct", text);
-    g.bsProg = platform::OpenText(path.c_str());
+    g.bsProg = machine::OpenText(path.c_str());
     ASSERT_NE(g.bsProg, nullptr);
   }
   // The pages the text gives in a run that nobody stops, at the current magnification.
@@ -76,7 +76,7 @@ TEST_P(BlockTest, FileReadInBlocksShowsEveryWordOnceInOrderOnFullPages) {
   const std::string text = kovane_test::NewsText(GetParam().size, 7);
   OpenProgramme(News("a.txt", text) + "\n");
   PageReader reader;
-  kovane::StartRun();
+  sys::StartRun();
   kovane_test::ExpectFlowOf(text, reader.pages, static_cast<size_t>(g.TextWidth),
                             static_cast<size_t>(g.TextLen));
   EXPECT_EQ(g.run.iShown, static_cast<int32_t>(text.size()));
@@ -96,14 +96,14 @@ TEST_F(RunTest, StopWithEscThenRunAgainGoesOnWithTheNextPage) {
   OpenProgramme(News("a.txt", text) + "\n");
   PageReader reader;
   reader.on_page = [](int page) {
-    if (page == 2) platform::machine.kbd.queue.Offer(kEsc);
+    if (page == 2) machine::machine.kbd.queue.Offer(kEsc);
   };
-  kovane::StartRun();
+  sys::StartRun();
   EXPECT_EQ(reader.pages.size(), 2u);
   EXPECT_EQ(g.fCmd, 1);
   EXPECT_NE(g.bsNews, nullptr);
   reader.on_page = nullptr;
-  kovane::StartRun();
+  sys::StartRun();
   EXPECT_EQ(g.fCmd, 0);
   EXPECT_EQ(reader.pages, expected);
 }
@@ -117,12 +117,12 @@ TEST_F(RunTest, ResumeAfterAStopNearTheEndOfABlockStartsWithAFullLine) {
   OpenProgramme(News("a.txt", text) + "\n");
   PageReader reader;
   reader.on_page = [](int page) {
-    if (page == 9) platform::machine.kbd.queue.Offer(kEsc);
+    if (page == 9) machine::machine.kbd.queue.Offer(kEsc);
   };
-  kovane::StartRun();
+  sys::StartRun();
   ASSERT_EQ(reader.pages.size(), 9u);
   ASSERT_EQ(g.run.iShown, 1011);
-  kovane::StartRun();
+  sys::StartRun();
   EXPECT_EQ(reader.pages, expected);
 }
 
@@ -130,12 +130,12 @@ TEST_F(RunTest, NewStartAfterAStopClosesTheStoppedFileAndTakesTheNextEntry) {
   const std::string a = News("a.txt", kovane_test::NewsText(3000, 3));
   OpenProgramme(a + "\n" + News("b.txt", "bee" + kEnd) + "\n");
   PageReader reader;
-  reader.on_page = [](int) { platform::machine.kbd.queue.Offer(kEsc); };
-  kovane::StartRun();
+  reader.on_page = [](int) { machine::machine.kbd.queue.Offer(kEsc); };
+  sys::StartRun();
   ASSERT_EQ(reader.pages.size(), 1u);
   g.fNew = 1;
   reader.on_page = nullptr;
-  kovane::StartRun();
+  sys::StartRun();
   ASSERT_EQ(reader.pages.size(), 2u);
   EXPECT_EQ(reader.pages[1], (std::vector<std::string>{"bee"}));
   EXPECT_EQ(g.fNew, 0);
@@ -145,44 +145,44 @@ TEST_F(RunTest, EntriesThatCannotBeOpenedAreSkipped) {
   OpenProgramme(News("a.txt", "one" + kEnd) + "\n" + dir + "/missing.txt\n\n" + dir + "\n" +
                 News("b.txt", "two" + kEnd) + "\n");
   PageReader reader;
-  kovane::StartRun();
+  sys::StartRun();
   EXPECT_EQ(reader.pages, (Pages{{"one"}, {"two"}}));
 }
 
 // A pass that opens none of its files is said once, however often it comes round, and stays
 // the board's problem until a pass opens a file again; a pass that opens some is no problem.
 TEST_F(RunTest, PassThatOpensNothingIsSaidOnceAndHeldUntilAFileOpens) {
-  kovane::ForgetBoardProblem();
+  sys::ForgetBoardProblem();
   OpenProgramme("late.txt\ngone.txt\n");
   const std::string programme = dir + "/prog.ct";
   const std::vector<std::string> problem = {programme + ": late.txt: No such file or directory",
                                             programme + ": gone.txt: No such file or directory"};
   testing::internal::CaptureStderr();
-  kovane::StartRun();
-  kovane::StartRun();
+  sys::StartRun();
+  sys::StartRun();
   const std::string said = testing::internal::GetCapturedStderr();
   EXPECT_EQ(said, "kovane: " + problem[0] + "\nkovane: " + problem[1] + "\n");
-  EXPECT_EQ(kovane::BoardProblem(), problem);
+  EXPECT_EQ(sys::BoardProblem(), problem);
   News("late.txt", "one" + kEnd);
   PageReader reader;
-  kovane::StartRun();
+  sys::StartRun();
   EXPECT_EQ(reader.pages, (Pages{{"one"}}));
-  EXPECT_TRUE(kovane::BoardProblem().empty());
+  EXPECT_TRUE(sys::BoardProblem().empty());
 }
 
 TEST_F(RunTest, EmptyNewsFileDrawsNothing) {
   OpenProgramme(News("e.txt", "") + "\n" + News("b.txt", "two" + kEnd) + "\n");
   PageReader reader;
-  kovane::StartRun();
+  sys::StartRun();
   EXPECT_EQ(reader.pages, (Pages{{"two"}}));
 }
 
 TEST_F(RunTest, ProgrammeWithAFinalLineEndReturnsAndStartsAgainAtItsFirstEntry) {
   OpenProgramme(News("a.txt", "one" + kEnd) + "\n" + News("b.txt", "two" + kEnd) + "\n");
   PageReader reader;
-  kovane::StartRun();
+  sys::StartRun();
   EXPECT_EQ(reader.pages, (Pages{{"one"}, {"two"}}));
-  kovane::StartRun();
+  sys::StartRun();
   EXPECT_EQ(reader.pages, (Pages{{"one"}, {"two"}, {"one"}, {"two"}}));
 }
 
@@ -190,9 +190,9 @@ TEST_F(RunTest, ProgrammeWithoutAFinalLineEndGoesOnFromItsFirstEntry) {
   OpenProgramme(News("a.txt", "one" + kEnd) + "\n" + News("b.txt", "two" + kEnd));
   PageReader reader;
   reader.on_page = [](int page) {
-    if (page == 3) platform::machine.kbd.queue.Offer(kEsc);
+    if (page == 3) machine::machine.kbd.queue.Offer(kEsc);
   };
-  kovane::StartRun();
+  sys::StartRun();
   EXPECT_EQ(reader.pages, (Pages{{"one"}, {"two"}, {"one"}}));
 }
 
@@ -200,14 +200,14 @@ TEST_F(RunTest, ObserverCanEndTheRunWhereTheProgrammeWouldStartAgain) {
   OpenProgramme(News("a.txt", "one" + kEnd) + "\n" + News("b.txt", "two"));
   PageReader reader;
   reader.StopAtWrap();
-  kovane::StartRun();
+  sys::StartRun();
   EXPECT_EQ(reader.pages, (Pages{{"one"}, {"two"}}));
 }
 
 TEST_F(RunTest, ProgrammeNoneOfWhoseEntriesOpensReturnsToTheMenu) {
   OpenProgramme(dir + "/x.txt\n" + dir + "/y.txt");
   PageReader reader;
-  kovane::StartRun();
+  sys::StartRun();
   EXPECT_TRUE(reader.pages.empty());
   EXPECT_EQ(g.bsNews, nullptr);
 }
@@ -215,7 +215,7 @@ TEST_F(RunTest, ProgrammeNoneOfWhoseEntriesOpensReturnsToTheMenu) {
 TEST_F(RunTest, HalfPageWithoutEndMarkerGoesOnWithTheNextFileAndIsShownAtTheEnd) {
   OpenProgramme(News("a.txt", "first") + "\n" + News("b.txt", "second") + "\n");
   PageReader reader;
-  kovane::StartRun();
+  sys::StartRun();
   EXPECT_EQ(reader.pages, (Pages{{"first", "second"}}));
 }
 
@@ -225,32 +225,32 @@ TEST_F(RunTest, Utf8FileEndsItsLastPageAtItsEndWhileACodePageFileFlowsOn) {
   OpenProgramme(News("a.txt", "\xC4\x91i xa") + "\n" + News("b.txt", "second") + "\n" +
                 News("c.txt", "\xEF\xBB\xBFthird\r\n") + "\n" + News("d.txt", "fourth") + "\n");
   PageReader reader;
-  kovane::StartRun();
+  sys::StartRun();
   EXPECT_EQ(reader.pages, (Pages{{"@i xa"}, {"second", "third"}, {"fourth"}}));
 }
 
 TEST_F(RunTest, EndMarkerInTheMiddleOfTheLastLineLeavesNoEmptyPageAtTheEnd) {
   OpenProgramme(News("a.txt", "first line\r\nend\x1a") + "\n");
   PageReader reader;
-  kovane::StartRun();
+  sys::StartRun();
   EXPECT_EQ(reader.pages, (Pages{{"first line", "end"}}));
 }
 
 TEST_F(RunTest, NewsWithLfLineEndsKeepsTheFirstLetterOfEachLine) {
   OpenProgramme(News("a.txt", "Da\nNang\nHue\n\x1a") + "\n");
   PageReader reader;
-  kovane::StartRun();
+  sys::StartRun();
   EXPECT_EQ(reader.pages, (Pages{{"Da Nang Hue"}}));
 }
 
 TEST_F(RunTest, ProgrammeReplacedByRenameIsTakenWhenItStartsAgain) {
   OpenProgramme(News("a.txt", "one" + kEnd) + "\n");
   PageReader reader;
-  kovane::StartRun();
+  sys::StartRun();
   const std::string fresh =
       kovane_test::WriteFile(dir, "fresh.ct", News("b.txt", "two" + kEnd) + "\n");
   ASSERT_EQ(std::rename(fresh.c_str(), (dir + "/prog.ct").c_str()), 0);
-  kovane::StartRun();
+  sys::StartRun();
   EXPECT_EQ(reader.pages, (Pages{{"one"}, {"two"}}));
 }
 
@@ -268,7 +268,7 @@ TEST_F(RunTest, ReloadAskedByTheHostEndsTheFileAtThePageEndAndTakesTheProgrammeA
     ASSERT_EQ(std::rename(replacement.c_str(), target.c_str()), 0);
     g.reload_programme = true;
   };
-  kovane::StartRun();
+  sys::StartRun();
   EXPECT_EQ(reader.pages, (Pages{long_pages[0], {"three"}}));
   EXPECT_FALSE(g.reload_programme);
 }
@@ -285,7 +285,7 @@ TEST_F(RunTest, AtMostOneNewsFileIsOpenAtAnyPage) {
   most = 0;
   PageReader reader;
   reader.on_page = [](int) { most = std::max(most, OpenDescriptors()); };
-  kovane::StartRun();
+  sys::StartRun();
   EXPECT_GT(reader.pages.size(), 4u);
   EXPECT_EQ(most, before + 1);
   EXPECT_EQ(OpenDescriptors(), before);
@@ -296,10 +296,10 @@ TEST_F(RunTest, RevealShowsTheTextColourOnlyWhileThePageIsUp) {
   static std::vector<int> shown;
   shown.clear();
   PageReader reader;
-  reader.on_page = [](int) { shown.push_back(platform::machine.fb.palette.colors[15]); };
-  kovane::StartRun();
+  reader.on_page = [](int) { shown.push_back(machine::machine.fb.palette.colors[15]); };
+  sys::StartRun();
   EXPECT_EQ(shown, (std::vector<int>{63}));
-  EXPECT_EQ(platform::machine.fb.palette.colors[15], g.BGpalcol);
+  EXPECT_EQ(machine::machine.fb.palette.colors[15], g.BGpalcol);
 }
 
 }  // namespace

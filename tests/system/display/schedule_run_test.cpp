@@ -21,8 +21,8 @@
 
 namespace {
 
-using kovane::g;
 using kovane_test::PageReader;
+using sys::g;
 using Pages = std::vector<std::vector<std::string>>;
 
 constexpr uint16_t kEsc = 0x011B;
@@ -72,18 +72,18 @@ class WallCountingHost : public kovane_test::TestHost {
 class ScheduleRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::SetHost(&host);
+    machine::SetHost(&host);
     kovane_test::ResetSystem(4);
     dir = kovane_test::TempDir();
     alert = dir + "/alert.txt";
   }
   void TearDown() override {
     if (g.bsNews) std::fclose(g.bsNews);
-    if (g.bsProg) platform::CloseText(g.bsProg);
-    kovane::ForgetScheduleAndAlert();
-    kovane::SetRunObserver(nullptr);
-    kovane::SetRunRepeats(false);
-    platform::SetHost(nullptr);
+    if (g.bsProg) machine::CloseText(g.bsProg);
+    sys::ForgetScheduleAndAlert();
+    sys::SetRunObserver(nullptr);
+    sys::SetRunRepeats(false);
+    machine::SetHost(nullptr);
     std::filesystem::remove_all(dir);
   }
   std::string Write(const std::string& name, const std::string& text) {
@@ -94,12 +94,12 @@ class ScheduleRunTest : public ::testing::Test {
     return Write(name, Write(name + ".txt", text) + "\n");
   }
   void Open(const std::string& programme) {
-    g.bsProg = platform::OpenText(programme.c_str());
+    g.bsProg = machine::OpenText(programme.c_str());
     ASSERT_NE(g.bsProg, nullptr);
   }
   void Schedule(const std::string& rules, const std::string& command_line) {
     std::string error;
-    ASSERT_TRUE(kovane::UseSchedule(Write("schedule.txt", rules), command_line, &error)) << error;
+    ASSERT_TRUE(sys::UseSchedule(Write("schedule.txt", rules), command_line, &error)) << error;
   }
   // The wall clock reads this now (the reference runs have moved the machine clock on).
   void StartAt(int64_t wall_ms) { host.epoch_ms = wall_ms - host.now_ms; }
@@ -121,7 +121,7 @@ TEST_F(ScheduleRunTest, AlertTakesTheScreenLoopsAndGivesItBackWhereTheProgrammeW
   const Pages programme = kovane_test::RunText(text);
   ASSERT_GT(programme.size(), 4u);
   Open(Programme("a.ct", text));
-  kovane::UseAlert(alert);
+  sys::UseAlert(alert);
   PageReader reader;
   std::vector<std::string> board_names;
   reader.on_page = [&](int page) {
@@ -129,7 +129,7 @@ TEST_F(ScheduleRunTest, AlertTakesTheScreenLoopsAndGivesItBackWhereTheProgrammeW
     if (page == 2) PutAlert(kAlertOne);
     if (page == 4) std::filesystem::remove(alert);
   };
-  kovane::StartRun();
+  sys::StartRun();
   ASSERT_EQ(reader.pages.size(), programme.size() + 2);
   EXPECT_EQ(reader.pages[0], programme[0]);
   EXPECT_EQ(reader.pages[1], programme[1]);
@@ -147,7 +147,7 @@ TEST_F(ScheduleRunTest, AlertReplacedWhileShownIsReadAfreshAtItsNextLoop) {
   const std::string text = kovane_test::NewsText(3000, 6);
   const Pages programme = kovane_test::RunText(text);
   Open(Programme("a.ct", text));
-  kovane::UseAlert(alert);
+  sys::UseAlert(alert);
   PageReader reader;
   reader.on_page = [&](int page) {
     if (page == 1) PutAlert(kAlertOne);
@@ -157,7 +157,7 @@ TEST_F(ScheduleRunTest, AlertReplacedWhileShownIsReadAfreshAtItsNextLoop) {
       std::fclose(f);
     }
   };
-  kovane::StartRun();
+  sys::StartRun();
   ASSERT_GE(reader.pages.size(), 4u);
   EXPECT_EQ(reader.pages[1][0], "CANH BAO MOT");
   EXPECT_EQ(reader.pages[2][0], "CANH BAO HAI");
@@ -168,19 +168,19 @@ TEST_F(ScheduleRunTest, StopDuringTheAlertAndResumeShowsTheAlertThenTheProgramme
   const std::string text = kovane_test::NewsText(3000, 7);
   const Pages programme = kovane_test::RunText(text);
   Open(Programme("a.ct", text));
-  kovane::UseAlert(alert);
+  sys::UseAlert(alert);
   PageReader reader;
   reader.on_page = [&](int page) {
     if (page == 1) PutAlert(kAlertOne);
-    if (page == 2) platform::machine.kbd.queue.Offer(kEsc);
+    if (page == 2) machine::machine.kbd.queue.Offer(kEsc);
   };
-  kovane::StartRun();
+  sys::StartRun();
   ASSERT_EQ(reader.pages.size(), 2u);
   EXPECT_EQ(g.fCmd, 1);
   reader.on_page = [&](int page) {
     if (page == 3) std::filesystem::remove(alert);
   };
-  kovane::StartRun();
+  sys::StartRun();
   ASSERT_GE(reader.pages.size(), 4u);
   EXPECT_EQ(reader.pages[2][0], "CANH BAO MOT");
   EXPECT_EQ(reader.pages[3], programme[1]);
@@ -196,7 +196,7 @@ TEST_F(ScheduleRunTest, ScheduleSwitchesAtThePageEndAfterTheWindowOpensAndStarts
   Schedule("Fri 23:59-00:01 " + dir + "/night.ct\n", day_ct);
   Open(day_ct);
   StartAt(kovane_test::LocalEpochMs(2027, 1, 1, 23, 58, 55));  // a Friday, the year's first day
-  kovane::SetRunRepeats(true);
+  sys::SetRunRepeats(true);
   PageReader reader;
   std::vector<int64_t> shown_at;
   std::vector<bool> strip_clear;  // nothing drawn after the programme's name on the board
@@ -205,11 +205,11 @@ TEST_F(ScheduleRunTest, ScheduleSwitchesAtThePageEndAfterTheWindowOpensAndStarts
     const int end = 50 + static_cast<int>(std::strlen(g.cProg)) * 16;
     bool clear = true;
     for (int y = 2; y < 18; ++y)
-      for (int x = end; x < 290; ++x) clear = clear && platform::machine.fb.pixels[y][x] == 0;
+      for (int x = end; x < 290; ++x) clear = clear && machine::machine.fb.pixels[y][x] == 0;
     strip_clear.push_back(clear);
   };
   reader.StopAt(kovane_test::LocalEpochMs(2027, 1, 2, 0, 1, 30));
-  kovane::StartRun();
+  sys::StartRun();
   const int64_t opens = kovane_test::LocalEpochMs(2027, 1, 1, 23, 59, 0),
                 closes = kovane_test::LocalEpochMs(2027, 1, 2, 0, 1, 0);
   ASSERT_EQ(shown_at.size(), reader.pages.size());
@@ -238,18 +238,18 @@ TEST_F(ScheduleRunTest, BlankWindowShowsNoPageAndAnswersTheStop) {
   StartAt(kovane_test::LocalEpochMs(2027, 1, 2, 0, 0, 0));  // a Saturday: blank at once
   host.keys_at = {{host.now_ms + 90000, kEsc}};             // the operator's stop, in the blank
   PageReader reader;
-  kovane::StartRun();
+  sys::StartRun();
   EXPECT_TRUE(reader.pages.empty());
   EXPECT_EQ(g.fCmd, 1);
-  EXPECT_TRUE(kovane::RunStoppedByOperator());
-  EXPECT_EQ(kovane::ScheduleInForceText(), "line 1: - (screen blank)");
+  EXPECT_TRUE(sys::RunStoppedByOperator());
+  EXPECT_EQ(sys::ScheduleInForceText(), "line 1: - (screen blank)");
   // The screen is black: every pixel's colour shows hardware black.
-  const auto& fb = platform::machine.fb;
+  const auto& fb = machine::machine.fb;
   EXPECT_EQ(fb.palette.colors[fb.pixels[200][300]], 0);
   // Resumed after the window: the programme from its first entry.
   reader.StopAt(kovane_test::LocalEpochMs(2027, 1, 2, 0, 3, 0));
   host.keys_at.clear();
-  kovane::StartRun();
+  sys::StartRun();
   ASSERT_FALSE(reader.pages.empty());
   EXPECT_EQ(reader.pages[0], pages[0]);
   EXPECT_GE(host.WallMs(), kovane_test::LocalEpochMs(2027, 1, 2, 0, 2, 0));
@@ -268,17 +268,17 @@ TEST_F(ScheduleRunTest, ScheduleFileChangedDuringTheRunIsTakenAndABadOneKeepsThe
     // Rewritten in place, each version of another size.
     if (page == 2) Write("schedule.txt", "Tue 25:00-26:00 x\n");
     if (page == 4) Write("schedule.txt", "* 00:00-24:00 " + night_ct + "\n");
-    if (page == 6) platform::machine.kbd.queue.Offer(kEsc);
+    if (page == 6) machine::machine.kbd.queue.Offer(kEsc);
   };
   testing::internal::CaptureStderr();
-  kovane::StartRun();
+  sys::StartRun();
   const std::string said = testing::internal::GetCapturedStderr();
   ASSERT_EQ(reader.pages.size(), 6u);
   for (int i = 0; i < 4; ++i) EXPECT_EQ(reader.pages[i], day_pages[i]) << "the board never stops";
   EXPECT_NE(said.find("schedule.txt:1: "), std::string::npos) << said;
   EXPECT_EQ(reader.pages[4], night_pages[0]);
   EXPECT_EQ(reader.pages[5], night_pages[1]);
-  EXPECT_EQ(kovane::ScheduleInForceText(), "line 1: " + night_ct);
+  EXPECT_EQ(sys::ScheduleInForceText(), "line 1: " + night_ct);
 }
 
 // An unattended board whose schedule is bad at its start runs the command line's programme
@@ -289,26 +289,25 @@ TEST_F(ScheduleRunTest, ScheduleBadAtTheStartOfAnUnattendedBoardHoldsNoRuleUntil
   const std::string day_ct = Programme("day.ct", day), night_ct = Programme("night.ct", night);
   const std::string file = Write("schedule.txt", "Funday 08:00-09:00 " + night_ct + "\n");
   std::string error;
-  EXPECT_FALSE(kovane::UseSchedule(file, day_ct, &error));
-  EXPECT_FALSE(kovane::ScheduleOn()) << "refused: the board does not start";
+  EXPECT_FALSE(sys::UseSchedule(file, day_ct, &error));
+  EXPECT_FALSE(sys::ScheduleOn()) << "refused: the board does not start";
   EXPECT_EQ(error.rfind(file + ":1: ", 0), 0u) << error;
-  EXPECT_FALSE(
-      kovane::UseSchedule(file, day_ct, &error, kovane::BadScheduleAtStart::RunWithNoRule));
-  ASSERT_TRUE(kovane::ScheduleOn());
-  EXPECT_EQ(kovane::ScheduleRefusal(), error);
+  EXPECT_FALSE(sys::UseSchedule(file, day_ct, &error, sys::BadScheduleAtStart::RunWithNoRule));
+  ASSERT_TRUE(sys::ScheduleOn());
+  EXPECT_EQ(sys::ScheduleRefusal(), error);
   Open(day_ct);
   StartAt(kovane_test::LocalEpochMs(2027, 1, 5, 10, 0, 0));
   PageReader reader;
   reader.on_page = [&](int page) {
     if (page == 3) Write("schedule.txt", "* 00:00-24:00 " + night_ct + "\n");
-    if (page == 5) platform::machine.kbd.queue.Offer(kEsc);
+    if (page == 5) machine::machine.kbd.queue.Offer(kEsc);
   };
-  kovane::StartRun();
+  sys::StartRun();
   ASSERT_EQ(reader.pages.size(), 5u);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(reader.pages[i], day_pages[i]);
   EXPECT_EQ(reader.pages[3], night_pages[0]);
-  EXPECT_EQ(kovane::ScheduleInForceText(), "line 1: " + night_ct);
-  EXPECT_EQ(kovane::ScheduleRefusal(), "") << "mended: no longer a problem";
+  EXPECT_EQ(sys::ScheduleInForceText(), "line 1: " + night_ct);
+  EXPECT_EQ(sys::ScheduleRefusal(), "") << "mended: no longer a problem";
 }
 
 // The command line's programme is missing when the board starts and written during the blank:
@@ -328,9 +327,9 @@ TEST_F(ScheduleRunTest, ProgrammeThatAppearsDuringABlankIsOpenedOnceAndShown) {
   };
   PageReader reader;
   reader.on_page = [&](int page) {
-    if (page == 2) platform::machine.kbd.queue.Offer(kEsc);
+    if (page == 2) machine::machine.kbd.queue.Offer(kEsc);
   };
-  kovane::StartRun();
+  sys::StartRun();
   ASSERT_EQ(reader.pages.size(), 2u);
   EXPECT_EQ(reader.pages[0], pages[0]);
   EXPECT_EQ(reader.pages[1], pages[1]);
@@ -342,14 +341,14 @@ TEST_F(ScheduleRunTest, ProgrammeThatAppearsDuringABlankIsOpenedOnceAndShown) {
 // wall clock is read for nothing else; two passes that show nothing end the run).
 TEST_F(ScheduleRunTest, RepeatingRunLooksAtTheScheduleOnceAtEachEndOfItsProgramme) {
   WallCountingHost counting;
-  platform::SetHost(&counting);
+  machine::SetHost(&counting);
   const std::string programme = Write("none.ct", dir + "/missing.txt\n");
   Schedule("Mon 08:00-09:00 -\n", programme);
   Open(programme);
   counting.epoch_ms = kovane_test::LocalEpochMs(2027, 1, 5, 10, 0, 0);
-  kovane::SetRunRepeats(true);
+  sys::SetRunRepeats(true);
   testing::internal::CaptureStderr();
-  kovane::StartRun();
+  sys::StartRun();
   testing::internal::GetCapturedStderr();
   EXPECT_EQ(counting.wall_reads, 3);
 }

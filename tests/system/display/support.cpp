@@ -30,21 +30,21 @@ void OnCell(int16_t line, int16_t column, uint8_t c, void* context) {
 
 void OnPageShown(void* context) { static_cast<PageReader*>(context)->TakePage(); }
 
-kovane::RunObserver run_observer;
+sys::RunObserver run_observer;
 
 }  // namespace
 
 PageReader::PageReader() {
-  kovane::SetCellObserver(OnCell, this);
-  run_observer = kovane::RunObserver{};
+  sys::SetCellObserver(OnCell, this);
+  run_observer = sys::RunObserver{};
   run_observer.page_shown = OnPageShown;
   run_observer.context = this;
-  kovane::SetRunObserver(&run_observer);
+  sys::SetRunObserver(&run_observer);
 }
 
 PageReader::~PageReader() {
-  kovane::SetCellObserver(nullptr, nullptr);
-  kovane::SetRunObserver(nullptr);
+  sys::SetCellObserver(nullptr, nullptr);
+  sys::SetRunObserver(nullptr);
 }
 
 void PageReader::TakePage() {
@@ -61,9 +61,9 @@ void PageReader::StopAtWrap() { run_observer.stop_at_wrap = true; }
 void PageReader::StopAt(int64_t wall_ms) { run_observer.until_wall_ms = wall_ms; }
 
 void ResetSystem(int16_t char_size) {
-  kovane::g = kovane::StartUpState();
-  platform::machine = platform::Machine{};
-  kovane::g.CharSize = char_size;
+  sys::g = sys::StartUpState();
+  machine::machine = machine::Machine{};
+  sys::g.CharSize = char_size;
 }
 
 std::string NewsText(size_t size, uint32_t seed) {
@@ -83,22 +83,22 @@ std::string NewsText(size_t size, uint32_t seed) {
 }
 
 std::vector<std::vector<std::string>> RunText(const std::string& text) {
-  const kovane::State saved = kovane::g;
+  const sys::State saved = sys::g;
   const std::string dir = TempDir();
   const std::string news = WriteFile(dir, "a.txt", text);
   const std::string programme = WriteFile(dir, "prog.ct", news + "\n");
-  kovane::g.bsProg = platform::OpenText(programme.c_str());
-  EXPECT_NE(kovane::g.bsProg, nullptr);
+  sys::g.bsProg = machine::OpenText(programme.c_str());
+  EXPECT_NE(sys::g.bsProg, nullptr);
   std::vector<std::vector<std::string>> pages;
-  if (kovane::g.bsProg) {
+  if (sys::g.bsProg) {
     PageReader reader;
-    kovane::StartRun();
+    sys::StartRun();
     pages = reader.pages;
-    if (kovane::g.bsNews) std::fclose(kovane::g.bsNews);
-    platform::CloseText(kovane::g.bsProg);
+    if (sys::g.bsNews) std::fclose(sys::g.bsNews);
+    machine::CloseText(sys::g.bsProg);
   }
   std::filesystem::remove_all(dir);
-  kovane::g = saved;
+  sys::g = saved;
   return pages;
 }
 

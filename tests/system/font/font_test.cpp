@@ -17,7 +17,7 @@
 
 namespace {
 
-using platform::machine;
+using machine::machine;
 
 std::string Bytes(size_t size, int seed) {
   std::string s(size, '\0');
@@ -29,8 +29,8 @@ std::string Bytes(size_t size, int seed) {
 class FontTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    kovane::g = kovane::State{};
-    machine = platform::Machine{};
+    sys::g = sys::State{};
+    machine = machine::Machine{};
     char cwd[4096];
     ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
     home = cwd;
@@ -45,11 +45,11 @@ class FontTest : public ::testing::Test {
   }
   // The table LoadFont filled, with 16 guard bytes after it that must stay untouched.
   std::string Load() {
-    std::vector<uint8_t> area(kovane::FONTSIZE + 16, 0xEE);
-    std::memset(area.data(), 0, kovane::FONTSIZE);
-    kovane::LoadFont(area.data());
-    for (int i = 0; i < 16; ++i) EXPECT_EQ(area[kovane::FONTSIZE + i], 0xEE);
-    return std::string(area.begin(), area.begin() + kovane::FONTSIZE);
+    std::vector<uint8_t> area(sys::FONTSIZE + 16, 0xEE);
+    std::memset(area.data(), 0, sys::FONTSIZE);
+    sys::LoadFont(area.data());
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(area[sys::FONTSIZE + i], 0xEE);
+    return std::string(area.begin(), area.begin() + sys::FONTSIZE);
   }
   std::string home, dir;
 };
@@ -80,16 +80,16 @@ TEST_F(FontTest, ADirectoryOfThatNameIsPassedOverForTheFileBesideTheProgram) {
 
 TEST_F(FontTest, TheAdapterShowsTheTableUntilResetFontBringsBackTheBuiltInGlyphs) {
   const std::string font = Bytes(4096, 1);
-  kovane::SetVietFont(reinterpret_cast<const uint8_t*>(font.data()));
+  sys::SetVietFont(reinterpret_cast<const uint8_t*>(font.data()));
   EXPECT_EQ(std::memcmp(machine.text.font, font.data(), 4096), 0);
-  kovane::ResetFont();
-  EXPECT_EQ(std::memcmp(machine.text.font, fonts::kFont8x16, 4096), 0);
+  sys::ResetFont();
+  EXPECT_EQ(std::memcmp(machine.text.font, machine::kFont8x16, 4096), 0);
 }
 
 TEST_F(FontTest, ATableWithoutAnyGlyphLeavesTheBuiltInFontInPlace) {
   const uint8_t empty[4096] = {};
-  kovane::SetVietFont(empty);
-  EXPECT_EQ(std::memcmp(machine.text.font, fonts::kFont8x16, 4096), 0);
+  sys::SetVietFont(empty);
+  EXPECT_EQ(std::memcmp(machine.text.font, machine::kFont8x16, 4096), 0);
 }
 
 }  // namespace

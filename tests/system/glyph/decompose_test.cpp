@@ -8,7 +8,7 @@
 #include "system/glyph/glyph.h"
 #include "text/codepage.h"
 
-namespace kovane {
+namespace sys {
 namespace {
 
 struct Parts {
@@ -54,7 +54,7 @@ TEST(GetCharCode, EveryByteAgreesWithItsUnicodeLetter) {
     const uint8_t byte = static_cast<uint8_t>(b);
     CharDesc desc{byte, byte, 0, 0, 0};
     const int16_t result = GetCharCode(desc);
-    const auto it = parts.find(codepage::ToUnicode(byte));
+    const auto it = parts.find(text::ToUnicode(byte));
     if (it == parts.end()) {
       EXPECT_EQ(result, 0);
       EXPECT_EQ(desc.cBase, byte);
@@ -133,4 +133,4 @@ TEST(VietTable, EveryMarkedByteStandsInExactlyOneRowAndNoneInThePlaceholders) {
 }
 
 }  // namespace
-}  // namespace kovane
+}  // namespace sys

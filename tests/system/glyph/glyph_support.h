@@ -10,13 +10,13 @@
 #include "machine/graphics/graphics.h"
 #include "machine/machine.h"
 
-namespace kovane::testing_support {
+namespace sys::testing_support {
 
 // Fresh state with the default palette and colours (text 15 on 0), graphics set up at
 // magnification size. With reveal, the text colour shows its own hardware value.
 inline void FreshScreen(int16_t size, bool reveal = true, uint8_t bg = 0, uint8_t fg = 15) {
   g = StartUpState();
-  platform::machine = platform::Machine{};
+  machine::machine = machine::Machine{};
   g.BGColor = bg;
   g.FGColor = fg;
   g.CharSize = size;
@@ -27,7 +27,7 @@ inline void FreshScreen(int16_t size, bool reveal = true, uint8_t bg = 0, uint8_
 using Pixels = std::vector<uint8_t>;
 
 inline Pixels Snapshot() {
-  const auto& px = platform::machine.fb.pixels;
+  const auto& px = machine::machine.fb.pixels;
   return Pixels(&px[0][0], &px[0][0] + sizeof px);
 }
 
@@ -37,4 +37,4 @@ inline int CountNonZero(const Pixels& p) {
   return n;
 }
 
-}  // namespace kovane::testing_support
+}  // namespace sys::testing_support

@@ -16,9 +16,10 @@
 #include "system/glyph/glyph.h"
 #include "glyph_support.h"
 #include "text/codepage.h"
-#include "hosts/picture/png.h"
+#include "formats/png_file.h"
+#include "hosts/picture/screen_png.h"
 
-namespace kovane {
+namespace sys {
 namespace {
 
 // Marks of every kind first, so that the few cells at magnification 8 show them all; then
@@ -30,7 +31,7 @@ const char32_t kPageText[] =
 std::vector<uint8_t> PageBytes() {
   std::vector<uint8_t> bytes;
   for (const char32_t* p = kPageText; *p; ++p) {
-    const int b = codepage::FromUnicode(*p);
+    const int b = text::FromUnicode(*p);
     EXPECT_GE(b, 0) << "no code-page byte for U+" << std::hex << uint32_t(*p);
     if (b >= 0) bytes.push_back(static_cast<uint8_t>(b));
   }
@@ -63,7 +64,7 @@ struct Png {
 };
 
 bool Load(const std::string& path, Png* png) {
-  return platform::ReadIndexedPng(path, &png->width, &png->height, &png->indices, png->rgb);
+  return formats::ReadIndexedPng(path, &png->width, &png->height, &png->indices, png->rgb);
 }
 
 void ExpectScreenMatchesGolden(const std::string& name) {
@@ -73,14 +74,14 @@ void ExpectScreenMatchesGolden(const std::string& name) {
   const char* update = std::getenv("KOVANE_UPDATE_GOLDEN");
   if (update && std::strcmp(update, "1") == 0) {
     fs::create_directories(dir);
-    ASSERT_TRUE(platform::WriteGraphicsPng(reference.string(), platform::machine.fb));
+    ASSERT_TRUE(hosts::picture::WriteGraphicsPng(reference.string(), machine::machine.fb));
     std::printf("golden: wrote %s\n", reference.c_str());
     return;
   }
   ASSERT_TRUE(fs::exists(reference))
       << "missing reference " << reference << "; create it with KOVANE_UPDATE_GOLDEN=1";
   const std::string shot = ::testing::TempDir() + name + ".png";
-  ASSERT_TRUE(platform::WriteGraphicsPng(shot, platform::machine.fb));
+  ASSERT_TRUE(hosts::picture::WriteGraphicsPng(shot, machine::machine.fb));
   Png actual, expected;
   ASSERT_TRUE(Load(shot, &actual));
   ASSERT_TRUE(Load(reference.string(), &expected)) << "unreadable reference " << reference;
@@ -110,4 +111,4 @@ TEST(GoldenPage, PageAtMagnificationEight) {
 }
 
 }  // namespace
-}  // namespace kovane
+}  // namespace sys

@@ -8,7 +8,7 @@
 #include "system/glyph/glyph.h"
 #include "glyph_support.h"
 
-namespace kovane {
+namespace sys {
 namespace {
 
 using testing_support::CountNonZero;
@@ -132,7 +132,7 @@ TEST(MarkStrokes, UpperCaseHornReachesEightPixelsAboveTheCellAtEveryMagnificatio
     DauO(0);
     // The stroke is steep at every size, so a thick line widens it sideways, never upwards.
     bool any_at_top = false;
-    for (int x = 0; x < platform::kScreenWidth; ++x) {
+    for (int x = 0; x < machine::kScreenWidth; ++x) {
       any_at_top |= bgi::getpixel(x, 192) != 0;
       for (int y = 0; y < 192; ++y) ASSERT_EQ(bgi::getpixel(x, y), 0);
     }
@@ -150,8 +150,8 @@ TEST(MarkStrokes, EveryMarkLeavesTheSolidStyleOfItsMagnification) {
       FreshScreen(size);
       PlaceCursor();
       Mark(mark)();
-      EXPECT_EQ(platform::machine.gfx.line_style, bgi::SOLID_LINE);
-      EXPECT_EQ(platform::machine.gfx.thickness, ThicknessFor(size));
+      EXPECT_EQ(machine::machine.gfx.line_style, bgi::SOLID_LINE);
+      EXPECT_EQ(machine::machine.gfx.thickness, ThicknessFor(size));
     }
   }
 }
@@ -164,11 +164,11 @@ TEST(MarkStrokes, ArcMarksPutTheLineStyleBackAfterTheirArcs) {
       PlaceCursor();
       bgi::setlinestyle(bgi::SOLID_LINE, 0, size < 2 ? bgi::THICK_WIDTH : bgi::NORM_WIDTH);
       Mark(mark)();
-      EXPECT_EQ(platform::machine.gfx.line_style, bgi::SOLID_LINE);
-      EXPECT_EQ(platform::machine.gfx.thickness, ThicknessFor(size));
+      EXPECT_EQ(machine::machine.gfx.line_style, bgi::SOLID_LINE);
+      EXPECT_EQ(machine::machine.gfx.thickness, ThicknessFor(size));
     }
   }
 }
 
 }  // namespace
-}  // namespace kovane
+}  // namespace sys

@@ -7,7 +7,7 @@
 #include "system/glyph/glyph.h"
 #include "glyph_support.h"
 
-namespace kovane {
+namespace sys {
 namespace {
 
 using testing_support::CountNonZero;
@@ -137,7 +137,7 @@ TEST(PutAccentedChar, MarksReachingIntoTheNextCellSurviveTheNextGlyph) {
       PutAccentedChar(static_cast<int16_t>(code));
       const int next_cell = g.iXPos + 8 * size;
       std::vector<std::pair<int, int>> reaching;
-      for (int y = 0; y < platform::kScreenHeight; ++y) {
+      for (int y = 0; y < machine::kScreenHeight; ++y) {
         for (int x = next_cell; x < next_cell + 8 * size; ++x) {
           if (bgi::getpixel(x, y) != 0) reaching.emplace_back(x, y);
         }
@@ -152,4 +152,4 @@ TEST(PutAccentedChar, MarksReachingIntoTheNextCellSurviveTheNextGlyph) {
 }
 
 }  // namespace
-}  // namespace kovane
+}  // namespace sys

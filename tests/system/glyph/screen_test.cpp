@@ -11,10 +11,11 @@
 #include "system/glyph/glyph.h"
 #include "glyph_support.h"
 #include "machine/host.h"
-#include "hosts/picture/png.h"
+#include "formats/png_file.h"
+#include "hosts/picture/screen_png.h"
 #include "support/test_host.h"
 
-namespace kovane {
+namespace sys {
 namespace {
 
 using testing_support::FreshScreen;
@@ -47,16 +48,16 @@ TEST(InitSystem, MetricsFollowTheMagnification) {
     EXPECT_EQ(g.LeftMargin, r.left);
     EXPECT_EQ(g.TextWidth, r.width);
     EXPECT_EQ(g.TextLen, r.len);
-    EXPECT_EQ(platform::machine.gfx.thickness, r.size < 2 ? bgi::NORM_WIDTH : bgi::THICK_WIDTH);
-    EXPECT_EQ(platform::machine.gfx.char_size, r.size);
+    EXPECT_EQ(machine::machine.gfx.thickness, r.size < 2 ? bgi::NORM_WIDTH : bgi::THICK_WIDTH);
+    EXPECT_EQ(machine::machine.gfx.char_size, r.size);
     g.CharNo = g.TextWidth;
     g.LineNo = g.TextLen;
     GetCharPos();
     EXPECT_EQ(g.iXPos, r.last_x);
     EXPECT_EQ(g.iYPos, r.last_y);
     // The last cell and its marks' band fit on the screen.
-    EXPECT_LE(g.iXPos + 8 * r.size, platform::kScreenWidth);
-    EXPECT_LE(g.iYPos + 16 * r.size, platform::kScreenHeight);
+    EXPECT_LE(g.iXPos + 8 * r.size, machine::kScreenWidth);
+    EXPECT_LE(g.iYPos + 16 * r.size, machine::kScreenHeight);
   }
 }
 
@@ -87,7 +88,7 @@ TEST(InitSystem, StartsAfreshWithCursorFlagsStylesAndAClearedScreen) {
   EXPECT_EQ(g.iYPos, 96);
   EXPECT_EQ(g.fNewPage, 0);
   EXPECT_EQ(g.fNewLine, 0);
-  const auto& gfx = platform::machine.gfx;
+  const auto& gfx = machine::machine.gfx;
   EXPECT_EQ(gfx.fill_pattern, bgi::SOLID_FILL);
   EXPECT_EQ(gfx.fill_color, 0);
   EXPECT_EQ(gfx.font, bgi::DEFAULT_FONT);
@@ -109,22 +110,22 @@ TEST(InitSystem, TakesHardwareColoursFromCurPaletteAndHidesTheTextColour) {
   FreshScreen(4, false, 1, 14);
   EXPECT_EQ(g.BGpalcol, 1);
   EXPECT_EQ(g.FGpalcol, 62);
-  const auto& pal = platform::machine.fb.palette;
+  const auto& pal = machine::machine.fb.palette;
   EXPECT_EQ(pal.colors[0], 1);   // the background shows BGColor's value
   EXPECT_EQ(pal.colors[14], 1);  // the text colour shows it too until revealed
-  EXPECT_EQ(platform::machine.gfx.color, 14);
+  EXPECT_EQ(machine::machine.gfx.color, 14);
 }
 
 TEST(InitSystem, BeforeThePaletteIsTakenItLeavesTheDefaultPaletteInForce) {
   // The title screen's set-up: colours and CurPalette are still all zero.
   g = State{};
-  platform::machine = platform::Machine{};
+  machine::machine = machine::Machine{};
   g.CharSize = 2;
   EXPECT_EQ(InitSystem(), bgi::grOk);
   EXPECT_EQ(g.BGpalcol, 0);
   EXPECT_EQ(g.FGpalcol, 0);
-  const auto& pal = platform::machine.fb.palette;
-  for (int i = 0; i < 16; ++i) EXPECT_EQ(pal.colors[i], platform::kDefaultPalette.colors[i]) << i;
+  const auto& pal = machine::machine.fb.palette;
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(pal.colors[i], machine::kDefaultPalette.colors[i]) << i;
   EXPECT_EQ(g.TextWidth, 39);
 }
 
@@ -146,8 +147,8 @@ TEST(InitSystem, SettingsOutsideTheirRangeAreCorrectedBeforeUse) {
     EXPECT_EQ(g.CharSize, c.want_size);
     EXPECT_EQ(g.BGColor, c.want_bg);
     EXPECT_EQ(g.FGColor, c.want_fg);
-    EXPECT_EQ(g.BGpalcol, platform::kDefaultPalette.colors[c.want_bg]);
-    EXPECT_EQ(g.FGpalcol, platform::kDefaultPalette.colors[c.want_fg]);
+    EXPECT_EQ(g.BGpalcol, machine::kDefaultPalette.colors[c.want_bg]);
+    EXPECT_EQ(g.FGpalcol, machine::kDefaultPalette.colors[c.want_fg]);
     EXPECT_EQ(g.TextWidth, (640 - 4 * c.want_size) / (8 * c.want_size));
   }
 }
@@ -155,11 +156,11 @@ TEST(InitSystem, SettingsOutsideTheirRangeAreCorrectedBeforeUse) {
 // The screen as a screenshot shows it: the set of distinct colours among its pixels.
 std::set<uint32_t> ScreenshotColours() {
   const std::string path = ::testing::TempDir() + "glyph-hidden.png";
-  EXPECT_TRUE(platform::WriteGraphicsPng(path, platform::machine.fb));
+  EXPECT_TRUE(hosts::picture::WriteGraphicsPng(path, machine::machine.fb));
   int w = 0, h = 0;
   std::string indices;
   uint32_t rgb[16];
-  EXPECT_TRUE(platform::ReadIndexedPng(path, &w, &h, &indices, rgb));
+  EXPECT_TRUE(formats::ReadIndexedPng(path, &w, &h, &indices, rgb));
   std::remove(path.c_str());
   std::set<uint32_t> colours;
   for (unsigned char i : indices) colours.insert(rgb[i & 15]);
@@ -198,7 +199,7 @@ TEST(InitSystemDeathTest, WithoutDisplayItPrintsTheMessageAndExitsWithZero) {
         if (!std::freopen(out.c_str(), "wb", stdout)) std::_Exit(9);
         static kovane_test::TestHost host;
         host.has_display = false;  // as on a machine without VGA
-        platform::SetHost(&host);
+        machine::SetHost(&host);
         g = State{};
         g.CharSize = 4;
         InitSystem();
@@ -213,4 +214,4 @@ TEST(InitSystemDeathTest, WithoutDisplayItPrintsTheMessageAndExitsWithZero) {
 }
 
 }  // namespace
-}  // namespace kovane
+}  // namespace sys

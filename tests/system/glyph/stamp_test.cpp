@@ -10,7 +10,7 @@
 #include "system/glyph/glyph.h"
 #include "glyph_support.h"
 
-namespace kovane {
+namespace sys {
 namespace {
 
 using testing_support::FreshScreen;
@@ -26,17 +26,17 @@ struct Place {
 
 // Every colour number somewhere, so that a stamp painting an unpainted pixel shows.
 Pixels Background() {
-  Pixels p(platform::kScreenWidth * platform::kScreenHeight);
-  for (int y = 0; y < platform::kScreenHeight; ++y)
-    for (int x = 0; x < platform::kScreenWidth; ++x)
-      p[static_cast<size_t>(y) * platform::kScreenWidth + x] =
+  Pixels p(machine::kScreenWidth * machine::kScreenHeight);
+  for (int y = 0; y < machine::kScreenHeight; ++y)
+    for (int x = 0; x < machine::kScreenWidth; ++x)
+      p[static_cast<size_t>(y) * machine::kScreenWidth + x] =
           static_cast<uint8_t>((x * 7 + y * 3) & 15);
   return p;
 }
 
 void Load(const Pixels& p) {
-  std::memcpy(&platform::machine.fb.pixels[0][0], p.data(), p.size());
-  platform::machine.fb.dirty = platform::DirtyRect{};
+  std::memcpy(&machine::machine.fb.pixels[0][0], p.data(), p.size());
+  machine::machine.fb.dirty = machine::DirtyRect{};
 }
 
 // Whole in the middle; across each edge of the viewport; and far outside it.
@@ -55,16 +55,16 @@ void PutAt(uint8_t b, const Place& at) {
 }
 
 bool ScreenIs(const Pixels& p) {
-  return std::memcmp(&platform::machine.fb.pixels[0][0], p.data(), p.size()) == 0;
+  return std::memcmp(&machine::machine.fb.pixels[0][0], p.data(), p.size()) == 0;
 }
 
 // Every pixel that differs from before lies inside the change record.
 void ExpectRecorded(const Pixels& before) {
-  const auto& fb = platform::machine.fb;
-  for (int y = 0; y < platform::kScreenHeight; ++y) {
-    const uint8_t* was = &before[static_cast<size_t>(y) * platform::kScreenWidth];
-    if (std::memcmp(fb.pixels[y], was, platform::kScreenWidth) == 0) continue;
-    for (int x = 0; x < platform::kScreenWidth; ++x) {
+  const auto& fb = machine::machine.fb;
+  for (int y = 0; y < machine::kScreenHeight; ++y) {
+    const uint8_t* was = &before[static_cast<size_t>(y) * machine::kScreenWidth];
+    if (std::memcmp(fb.pixels[y], was, machine::kScreenWidth) == 0) continue;
+    for (int x = 0; x < machine::kScreenWidth; ++x) {
       if (fb.pixels[y][x] == was[x]) continue;
       ASSERT_TRUE(!fb.dirty.Empty() && x >= fb.dirty.x0 && x <= fb.dirty.x1 && y >= fb.dirty.y0 &&
                   y <= fb.dirty.y1)
@@ -86,22 +86,22 @@ TEST(LetterStamps, EveryByteAtEverySizeMatchesTheDrawnLetter) {
       for (int b = 0; b < 256; ++b) {
         SCOPED_TRACE(testing::Message() << "size " << size << ", viewport " << v.left << ","
                                         << v.top << " clip " << v.clip << ", byte " << b);
-        const platform::GraphicsState state = platform::machine.gfx;
+        const machine::GraphicsState state = machine::machine.gfx;
         UseLetterStamps(false);
         Load(background);
         for (const Place& at : places) PutAt(static_cast<uint8_t>(b), at);
         const Pixels drawn = Snapshot();
-        const platform::GraphicsState drawn_state = platform::machine.gfx;
+        const machine::GraphicsState drawn_state = machine::machine.gfx;
 
         UseLetterStamps(true);
-        platform::machine.gfx = state;
+        machine::machine.gfx = state;
         Load(background);
-        const uint32_t serial = platform::machine.fb.serial;
+        const uint32_t serial = machine::machine.fb.serial;
         for (const Place& at : places) PutAt(static_cast<uint8_t>(b), at);
         ASSERT_TRUE(ScreenIs(drawn));
-        ASSERT_TRUE(platform::machine.gfx == drawn_state);
+        ASSERT_TRUE(machine::machine.gfx == drawn_state);
         ASSERT_NO_FATAL_FAILURE(ExpectRecorded(background));
-        if (!ScreenIs(background)) { EXPECT_NE(platform::machine.fb.serial, serial); }
+        if (!ScreenIs(background)) { EXPECT_NE(machine::machine.fb.serial, serial); }
       }
     }
   }
@@ -126,4 +126,4 @@ TEST(LetterStamps, AChangedLineStyleTakesAStampOfItsOwn) {
 }
 
 }  // namespace
-}  // namespace kovane
+}  // namespace sys

@@ -7,23 +7,23 @@
 
 namespace {
 
-using schedule::LocalTime;
-using schedule::ProgrammeAt;
-using schedule::Source;
+using sys::LocalTime;
+using sys::ProgrammeAt;
+using sys::Source;
 
 enum Day { Sun, Mon, Tue, Wed, Thu, Fri, Sat };
 
 LocalTime At(int weekday, int hour, int minute) { return {weekday, hour * 60 + minute}; }
 
-schedule::Schedule Parse(const std::string& text) {
-  schedule::Parsed p = schedule::ParseSchedule(text, "board.sched");
+sys::Schedule Parse(const std::string& text) {
+  sys::Parsed p = sys::ParseSchedule(text, "board.sched");
   EXPECT_TRUE(p.ok) << p.error;
   return p.schedule;
 }
 
 // What is shown, in one word: the programme, "-" for blank, "" for the command line's.
-std::string Shown(const schedule::Schedule& s, LocalTime t) {
-  const schedule::InForce f = ProgrammeAt(s, t);
+std::string Shown(const sys::Schedule& s, LocalTime t) {
+  const sys::InForce f = ProgrammeAt(s, t);
   return f.blank ? "-" : f.programme;
 }
 
@@ -37,7 +37,7 @@ const char* const kWeek =
     "default NEWS.CT\n";
 
 TEST(Schedule, ProgrammeInForceAroundTheClock) {
-  const schedule::Schedule s = Parse(kWeek);
+  const sys::Schedule s = Parse(kWeek);
   const struct {
     LocalTime t;
     const char* shown;
@@ -69,8 +69,8 @@ TEST(Schedule, ProgrammeInForceAroundTheClock) {
 }
 
 TEST(Schedule, AnswerNamesTheRuleForTheStatusRecord) {
-  const schedule::Schedule s = Parse(kWeek);
-  schedule::InForce f = ProgrammeAt(s, At(Sat, 1, 0));
+  const sys::Schedule s = Parse(kWeek);
+  sys::InForce f = ProgrammeAt(s, At(Sat, 1, 0));
   EXPECT_EQ(f.source, Source::Rule);
   EXPECT_EQ(f.rule, 3);
   EXPECT_EQ(f.line, 5);
@@ -100,7 +100,7 @@ TEST(Schedule, DaysRangesListsAndTheWeeksEnd) {
   };
   const char* const letters = "SMTWTFS";
   for (const auto& c : cases) {
-    const schedule::Schedule s = Parse(std::string(c.days) + " 10:00-11:00 A.CT\n");
+    const sys::Schedule s = Parse(std::string(c.days) + " 10:00-11:00 A.CT\n");
     std::string on;
     for (int d = 0; d < 7; ++d) on += Shown(s, At(d, 10, 30)) == "A.CT" ? letters[d] : '-';
     EXPECT_EQ(on, c.on) << c.days;
@@ -108,7 +108,7 @@ TEST(Schedule, DaysRangesListsAndTheWeeksEnd) {
 }
 
 TEST(Schedule, WindowsToMidnightAndOverIt) {
-  const schedule::Schedule s = Parse(
+  const sys::Schedule s = Parse(
       "Mon 20:00-24:00 EVENING.CT\n"
       "Tue 00:00-24:00 ALLDAY.CT\n"
       "Sun 23:59-00:01 EDGE.CT\n");
@@ -123,7 +123,7 @@ TEST(Schedule, WindowsToMidnightAndOverIt) {
 }
 
 TEST(Schedule, CommentsBlanksAndNames) {
-  const schedule::Schedule s = Parse(
+  const sys::Schedule s = Parse(
       "\n   \n# a comment\n\t# another\r\n"
       "*\t09:00-10:00\tNEWS#2.CT   # a '#' inside a name is part of it\r\n"
       "DEFAULT -\n");
@@ -173,7 +173,7 @@ TEST(Schedule, BadLinesAreRefusedWithFileLineAndReason) {
        "board.sched:2: a second default line (the first is line 1)"},
   };
   for (const auto& c : cases) {
-    const schedule::Parsed p = schedule::ParseSchedule(c.text, "board.sched");
+    const sys::Parsed p = sys::ParseSchedule(c.text, "board.sched");
     EXPECT_FALSE(p.ok) << c.text;
     EXPECT_EQ(p.error, c.error) << c.text;
     EXPECT_TRUE(p.schedule.rules.empty()) << c.text;
@@ -181,19 +181,19 @@ TEST(Schedule, BadLinesAreRefusedWithFileLineAndReason) {
 }
 
 TEST(Schedule, SameShowDecidesWhetherTheBoardSwitches) {
-  const schedule::Schedule s = Parse(
+  const sys::Schedule s = Parse(
       "Mon 08:00-09:00 A.CT\n"
       "Mon 09:00-10:00 A.CT\n"
       "Mon 10:00-11:00 -\n"
       "Mon 11:00-12:00 -\n"
       "Mon 12:00-13:00 B.CT\n");
   const auto at = [&](int h) { return ProgrammeAt(s, At(Mon, h, 0)); };
-  EXPECT_TRUE(schedule::SameShow(at(8), at(9)));    // two rules, one programme: no restart
-  EXPECT_TRUE(schedule::SameShow(at(10), at(11)));  // blank stays blank
-  EXPECT_FALSE(schedule::SameShow(at(9), at(10)));
-  EXPECT_FALSE(schedule::SameShow(at(11), at(12)));
-  EXPECT_FALSE(schedule::SameShow(at(12), at(13)));  // back to the command line's programme
-  EXPECT_TRUE(schedule::SameShow(at(13), at(14)));
+  EXPECT_TRUE(sys::SameShow(at(8), at(9)));    // two rules, one programme: no restart
+  EXPECT_TRUE(sys::SameShow(at(10), at(11)));  // blank stays blank
+  EXPECT_FALSE(sys::SameShow(at(9), at(10)));
+  EXPECT_FALSE(sys::SameShow(at(11), at(12)));
+  EXPECT_FALSE(sys::SameShow(at(12), at(13)));  // back to the command line's programme
+  EXPECT_TRUE(sys::SameShow(at(13), at(14)));
 }
 
 }  // namespace

@@ -44,14 +44,14 @@ class Watch : public ::testing::Test {
   fs::path dir_;
 };
 
-std::string ProgrammeOnMonday(const schedule::Reloader& r) {
-  return schedule::ProgrammeAt(r.rules(), {1, 9 * 60}).programme;
+std::string ProgrammeOnMonday(const sys::Reloader& r) {
+  return sys::ProgrammeAt(r.rules(), {1, 9 * 60}).programme;
 }
 
 TEST_F(Watch, ScheduleIsReadAgainOnlyWhenTheFileChanges) {
   const fs::path f = dir_ / "board.sched";
   Write(f, "Mon 08:00-10:00 A.CT\n");
-  schedule::Reloader r(f.string());
+  sys::Reloader r(f.string());
   std::string error;
   ASSERT_TRUE(r.Load(&error)) << error;
   EXPECT_EQ(ProgrammeOnMonday(r), "A.CT");
@@ -74,7 +74,7 @@ TEST_F(Watch, ScheduleIsReadAgainOnlyWhenTheFileChanges) {
 TEST_F(Watch, ABadOrVanishedScheduleKeepsTheRulesInForceAndSaysSoOnce) {
   const fs::path f = dir_ / "board.sched";
   Write(f, "Mon 08:00-10:00 A.CT\n");
-  schedule::Reloader r(f.string());
+  sys::Reloader r(f.string());
   std::string error, message;
   ASSERT_TRUE(r.Load(&error)) << error;
 
@@ -100,22 +100,22 @@ TEST_F(Watch, ABadOrVanishedScheduleKeepsTheRulesInForceAndSaysSoOnce) {
 TEST_F(Watch, FirstLoadRefusesABadOrMissingFile) {
   const fs::path f = dir_ / "board.sched";
   std::string error;
-  EXPECT_FALSE(schedule::Reloader(f.string()).Load(&error));
+  EXPECT_FALSE(sys::Reloader(f.string()).Load(&error));
   EXPECT_EQ(error, f.string() + ": No such file or directory");
   Write(f, "# week\nMon-Sun 08:00-10:00\n");
-  EXPECT_FALSE(schedule::Reloader(f.string()).Load(&error));
+  EXPECT_FALSE(sys::Reloader(f.string()).Load(&error));
   EXPECT_EQ(error, f.string() + ":2: a programme file (or - for a blank screen) is missing");
 }
 
 TEST_F(Watch, AlertIsActiveWhileTheFileHoldsSomething) {
   const fs::path f = dir_ / "ALERT.TXT";
-  schedule::AlertWatch w(f.string());
+  sys::AlertWatch w(f.string());
   EXPECT_FALSE(w.Poll().active);  // no file
 
   Write(f, "");
   EXPECT_FALSE(w.Poll().active);  // empty
   Write(f, "Kh\x82n c\x85p");
-  schedule::AlertWatch::Look look = w.Poll();
+  sys::AlertWatch::Look look = w.Poll();
   EXPECT_TRUE(look.active);
   EXPECT_TRUE(look.changed);
   const uint64_t shown = w.version();

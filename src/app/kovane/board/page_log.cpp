@@ -20,7 +20,7 @@
 #include "system/schedule/board_schedule.h"
 #include "system/state/state.h"
 
-namespace kovane::board {
+namespace app::kovane::board {
 namespace {
 
 // Pages counted for one opening of a news file.
@@ -36,20 +36,20 @@ constexpr size_t kCountsKept = 4;
 
 PageSeen last;
 std::vector<FileCount> programme_counts, alert_counts;
-PageText page_text;
+sys::PageText page_text;
 std::unique_ptr<remote::web::JournalWriter> journal;
 std::optional<remote::web::JournalEntry> standing;  // the page up now, written when it ends
-RunObserver observer;
+sys::RunObserver observer;
 
 std::string BoardTime() {
-  const std::tm local = platform::LocalWallTime();
+  const std::tm local = machine::LocalWallTime();
   char text[32];
   std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
   return text;
 }
 
 // The page of its file this source's text stands on: one more than the last page it stood on.
-int CountPage(const PageText::Source& source) {
+int CountPage(const sys::PageText::Source& source) {
   std::vector<FileCount>& counts = source.alert ? alert_counts : programme_counts;
   auto at = std::find_if(counts.begin(), counts.end(),
                          [&](const FileCount& c) { return c.news_id == source.news_id; });
@@ -62,7 +62,7 @@ int CountPage(const PageText::Source& source) {
 
 void WriteStanding() {
   if (!standing || !journal) return;
-  standing->shown_ms = std::max<int64_t>(0, platform::CurrentHost().NowMs() - standing->clock_ms);
+  standing->shown_ms = std::max<int64_t>(0, machine::CurrentHost().NowMs() - standing->clock_ms);
   const uint64_t lost_before = journal->Lost();
   remote::web::JournalFault fault;
   if (journal->Append(*standing, &fault)) {
@@ -80,12 +80,13 @@ void WriteStanding() {
 }
 
 void OnPageShown(void*) {
-  std::vector<PageText::Source> sources = page_text.Sources();
-  if (sources.empty()) sources.push_back(SourceNow());  // nothing drawn that a cell records
+  std::vector<sys::PageText::Source> sources = page_text.Sources();
+  if (sources.empty()) sources.push_back(sys::SourceNow());  // nothing drawn that a cell records
   std::vector<remote::web::JournalPart> parts;
   parts.reserve(sources.size());
-  for (const PageText::Source& source : sources) parts.push_back({source.news, CountPage(source)});
-  last = {parts.back().page, parts.back().news, ProgrammeName()};
+  for (const sys::PageText::Source& source : sources)
+    parts.push_back({source.news, CountPage(source)});
+  last = {parts.back().page, parts.back().news, sys::ProgrammeName()};
   if (journal) {
     WriteStanding();  // a page whose end was never seen, should one be left
     remote::web::JournalEntry entry;
@@ -94,9 +95,9 @@ void OnPageShown(void*) {
     entry.news = parts.front().news;
     entry.page = parts.front().page;
     entry.text = page_text.CodePage();
-    entry.clock_ms = platform::CurrentHost().NowMs();
+    entry.clock_ms = machine::CurrentHost().NowMs();
     entry.also.assign(parts.begin() + 1, parts.end());
-    if (sources.front().alert) entry.alert = AlertPath();
+    if (sources.front().alert) entry.alert = sys::AlertPath();
     standing = std::move(entry);
   }
   page_text.Clear();  // the page wait clears the text area next
@@ -115,10 +116,10 @@ void WatchPages(const std::string& journal_file) {
   }
   observer.page_shown = &OnPageShown;
   observer.page_ended = &OnPageEnded;
-  SetRunObserver(&observer);
+  sys::SetRunObserver(&observer);
   page_text.Attach();
 }
 
 const PageSeen& LastPage() { return last; }
 
-}  // namespace kovane::board
+}  // namespace app::kovane::board

@@ -3,7 +3,7 @@
 #pragma once
 #include <string>
 
-namespace kovane::board {
+namespace app::kovane::board {
 
 struct PageSeen {
   // The page of the news file the board names (the file laid out when the page filled: on a
@@ -19,4 +19,4 @@ void WatchPages(const std::string& journal_file);
 // The last page revealed.
 const PageSeen& LastPage();
 
-}  // namespace kovane::board
+}  // namespace app::kovane::board

@@ -24,7 +24,7 @@
 
 extern char** environ;
 
-namespace kovane::board {
+namespace app::kovane::board {
 namespace {
 
 // The first page lies well inside this much text; the rest is not rendered.
@@ -32,7 +32,7 @@ constexpr size_t kMostTextBytes = 64 * 1024;
 constexpr int kRenderTimeoutMs = 10000;
 
 std::string RendererPath() {
-  const std::string program = platform::ProgramPath();
+  const std::string program = machine::ProgramPath();
   if (program.empty()) return "kovane-render";
   return std::filesystem::path(program).parent_path() / "kovane-render";
 }
@@ -141,4 +141,4 @@ bool RenderPreview(const std::string& codepage_text,
   return false;
 }
 
-}  // namespace kovane::board
+}  // namespace app::kovane::board

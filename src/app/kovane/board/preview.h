@@ -6,7 +6,7 @@
 
 #include "remote/board_status.h"
 
-namespace kovane::board {
+namespace app::kovane::board {
 
 // codepage_text: the news text in the code page. settings: the board's, whose magnification and
 // colours the page is drawn with (none before the board's first status: magnification 4, white
@@ -15,4 +15,4 @@ bool RenderPreview(const std::string& codepage_text,
                    const std::optional<remote::BoardSettings>& settings, std::string* png,
                    std::string* error);
 
-}  // namespace kovane::board
+}  // namespace app::kovane::board

@@ -12,6 +12,7 @@
 #include "app/kovane/board/preview.h"
 #include "app/kovane/board/status.h"
 #include "app/kovane/remote_module.h"
+#include "formats/replace_file.h"
 #include "machine/dosfs/files.h"
 #include "machine/host.h"
 #include "machine/machine.h"
@@ -19,19 +20,19 @@
 #include "remote/module.h"
 #include "system/state/state.h"
 
-namespace kovane::board {
+namespace app::kovane::board {
 namespace {
 
 struct Published {
   bool any = false;
-  platform::DisplayMode mode = platform::DisplayMode::Text;
+  machine::DisplayMode mode = machine::DisplayMode::Text;
   uint32_t fb_serial = 0, text_serial = 0;
   remote::Snapshot snapshot;
 };
 Published published;
 
 bool ScreenChanged() {
-  const platform::Machine& m = platform::machine;
+  const machine::Machine& m = machine::machine;
   return !published.any || m.mode != published.mode || m.fb.serial != published.fb_serial ||
          m.text.serial != published.text_serial;
 }
@@ -40,7 +41,7 @@ bool ScreenChanged() {
 int OfferServiceKeys(remote::BoardLink& link) {
   int added = 0;
   for (const uint16_t key : link.TakeKeys())
-    if (platform::machine.kbd.queue.Offer(key)) ++added;
+    if (machine::machine.kbd.queue.Offer(key)) ++added;
   return added;
 }
 
@@ -50,7 +51,7 @@ int OfferServiceKeys(remote::BoardLink& link) {
 // for a copy only.
 int Turn() {
   remote::BoardLink& link = remote::Link();
-  if (link.TakeReload()) g.reload_programme = true;
+  if (link.TakeReload()) sys::g.reload_programme = true;
   const int added = OfferServiceKeys(link);
   const bool changed = ScreenChanged();
   remote::BoardStatus status = CurrentStatus();
@@ -58,7 +59,7 @@ int Turn() {
   const bool wanted = link.PicturesWanted() && (changed || s.picture_frame < s.frame);
   if (!changed && !wanted && status == s.status) return added;
   if (changed) {
-    const platform::Machine& m = platform::machine;
+    const machine::Machine& m = machine::machine;
     published.any = true;
     published.mode = m.mode;
     published.fb_serial = m.fb.serial;
@@ -78,8 +79,8 @@ int Turn() {
 // where the board reads every news name that the current folder does not hold. A programme of
 // the schedule's is looked for beside the schedule file, which the console edits by its name.
 std::string ContentFolder(const Options& options) {
-  const std::string folder = platform::FolderOf(
-      options.positional.empty() ? "" : platform::ReadingPath(options.positional[0].c_str()));
+  const std::string folder = formats::FolderOf(
+      options.positional.empty() ? "" : machine::ReadingPath(options.positional[0].c_str()));
   char real[PATH_MAX];
   return ::realpath(folder.c_str(), real) ? std::string(real) : folder;
 }
@@ -94,9 +95,9 @@ bool StartRemote(const Options& options, std::string* error) {
   // The link before the services, which keep statics of their own: at the process's end their
   // threads stop first, then the link and the host they call go.
   remote::BoardLink& link = remote::Link();
-  platform::Host* host = &platform::CurrentHost();
+  machine::Host* host = &machine::CurrentHost();
   link.SetWakeHook([host] { host->Wake(); });
-  platform::SetRemoteTurn(&Turn);
+  machine::SetRemoteTurn(&Turn);
   if (options.web.empty()) return true;
 
   const remote::RemoteModule* module = RemoteModule(error);
@@ -131,4 +132,4 @@ bool StartRemote(const Options& options, std::string* error) {
   return true;
 }
 
-}  // namespace kovane::board
+}  // namespace app::kovane::board

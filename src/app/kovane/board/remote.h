@@ -5,10 +5,10 @@
 
 #include "app/kovane/options.h"
 
-namespace kovane::board {
+namespace app::kovane::board {
 
 // After the host is installed, before the system starts. False with *error when the console
 // cannot start (a bad address, users file or certificate); the program then ends.
 bool StartRemote(const Options& options, std::string* error);
 
-}  // namespace kovane::board
+}  // namespace app::kovane::board

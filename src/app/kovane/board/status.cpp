@@ -10,14 +10,14 @@
 #include "system/state/state.h"
 #include "text/codepage.h"
 
-namespace kovane::board {
+namespace app::kovane::board {
 namespace {
 
 std::string Utf8(const std::string& codepage_text) {
   std::string out;
   for (const char c : codepage_text) {
-    const char32_t ch = codepage::ToUnicode(static_cast<uint8_t>(c));
-    codepage::AppendUtf8(out, ch ? ch : U'?');
+    const char32_t ch = text::ToUnicode(static_cast<uint8_t>(c));
+    text::AppendUtf8(out, ch ? ch : U'?');
   }
   return out;
 }
@@ -26,17 +26,17 @@ std::string content_folder;
 
 // What keeps the board from showing what it should, in one line: a part for each file.
 std::string ProblemText() {
-  std::string text = ScheduleRefusal();
-  for (const std::string& line : BoardProblem()) text += (text.empty() ? "" : "; ") + line;
+  std::string text = sys::ScheduleRefusal();
+  for (const std::string& line : sys::BoardProblem()) text += (text.empty() ? "" : "; ") + line;
   return text;
 }
 
-remote::BoardMode ModeOf(Waiting waiting) {
+remote::BoardMode ModeOf(sys::Waiting waiting) {
   switch (waiting) {
-    case Waiting::Page: return remote::BoardMode::Running;
-    case Waiting::Paused: return remote::BoardMode::Paused;
-    case Waiting::MainMenu: return remote::BoardMode::Menu;
-    case Waiting::Other: break;
+    case sys::Waiting::Page: return remote::BoardMode::Running;
+    case sys::Waiting::Paused: return remote::BoardMode::Paused;
+    case sys::Waiting::MainMenu: return remote::BoardMode::Menu;
+    case sys::Waiting::Other: break;
   }
   return remote::BoardMode::Other;
 }
@@ -45,17 +45,18 @@ remote::BoardMode ModeOf(Waiting waiting) {
 
 remote::BoardStatus CurrentStatus() {
   remote::BoardStatus status;
-  status.mode = ModeOf(g.waiting);
-  status.programme = Utf8(ProgrammeName());
-  if (g.waiting == Waiting::Page || g.waiting == Waiting::Paused) {
-    status.news = Utf8(g.cNews);
+  status.mode = ModeOf(sys::g.waiting);
+  status.programme = Utf8(sys::ProgrammeName());
+  if (sys::g.waiting == sys::Waiting::Page || sys::g.waiting == sys::Waiting::Paused) {
+    status.news = Utf8(sys::g.cNews);
     if (const int page = LastPage().page; page > 0) status.page = page;
-    status.countdown = g.countdown;
+    status.countdown = sys::g.countdown;
   }
-  status.pages_shown = g.run.pages_revealed;
-  status.settings = {g.CharSize, g.iDelay, g.FGColor, g.BGColor};
-  if (std::string rule = ScheduleInForceText(); !rule.empty()) status.schedule = std::move(rule);
-  status.screen = platform::machine.mode == platform::DisplayMode::Graphics
+  status.pages_shown = sys::g.run.pages_revealed;
+  status.settings = {sys::g.CharSize, sys::g.iDelay, sys::g.FGColor, sys::g.BGColor};
+  if (std::string rule = sys::ScheduleInForceText(); !rule.empty())
+    status.schedule = std::move(rule);
+  status.screen = machine::machine.mode == machine::DisplayMode::Graphics
                       ? remote::ScreenMode::Graphics
                       : remote::ScreenMode::Text;
   status.folder = content_folder;
@@ -67,25 +68,25 @@ void SetContentFolder(const std::string& folder) { content_folder = folder; }
 
 std::shared_ptr<const remote::Picture> ScreenPicture() {
   auto picture = std::make_shared<remote::Picture>();
-  const platform::Machine& m = platform::machine;
-  if (m.mode == platform::DisplayMode::Graphics) {
-    picture->width = platform::kScreenWidth;
-    picture->height = platform::kScreenHeight;
+  const machine::Machine& m = machine::machine;
+  if (m.mode == machine::DisplayMode::Graphics) {
+    picture->width = machine::kScreenWidth;
+    picture->height = machine::kScreenHeight;
     const uint8_t* pixels = &m.fb.pixels[0][0];
     picture->indices.assign(pixels, pixels + picture->width * picture->height);
-    for (int i = 0; i < 16; ++i) picture->rgb[i] = platform::HardwareRgb(m.fb.palette.colors[i]);
+    for (int i = 0; i < 16; ++i) picture->rgb[i] = machine::HardwareRgb(m.fb.palette.colors[i]);
     return picture;
   }
-  picture->width = platform::kTextPixelWidth;
-  picture->height = platform::kTextPixelHeight;
+  picture->width = hosts::picture::kTextPixelWidth;
+  picture->height = hosts::picture::kTextPixelHeight;
   picture->indices.resize(static_cast<size_t>(picture->width * picture->height));
   // The picture shows the cursor and the blinking characters in their visible phase, as the
   // headless host's shots do.
-  platform::RenderTextScreen(
-      m.text, platform::TextRenderPhase{},
-      reinterpret_cast<uint8_t(*)[platform::kTextPixelWidth]>(picture->indices.data()));
-  for (int i = 0; i < 16; ++i) picture->rgb[i] = platform::kTextColours[i];
+  hosts::picture::RenderTextScreen(
+      m.text, hosts::picture::TextRenderPhase{},
+      reinterpret_cast<uint8_t(*)[hosts::picture::kTextPixelWidth]>(picture->indices.data()));
+  for (int i = 0; i < 16; ++i) picture->rgb[i] = hosts::picture::kTextColours[i];
   return picture;
 }
 
-}  // namespace kovane::board
+}  // namespace app::kovane::board

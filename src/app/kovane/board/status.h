@@ -8,7 +8,7 @@
 #include "remote/board_link.h"
 #include "remote/board_status.h"
 
-namespace kovane::board {
+namespace app::kovane::board {
 
 // The status as it stands: mode, programme, news file, page of the file, countdown, settings,
 // the schedule rule in force, the screen's mode, the folder the web console lists, and what
@@ -22,4 +22,4 @@ void SetContentFolder(const std::string& folder);
 // with the loaded font (the hosts' own text-mode drawing).
 std::shared_ptr<const remote::Picture> ScreenPicture();
 
-}  // namespace kovane::board
+}  // namespace app::kovane::board

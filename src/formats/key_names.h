@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace platform {
+namespace formats {
 
 // The BIOS code (scan code << 8 | character) of a key name (Enter, Esc, Space, Tab, Backspace,
 // F1-F10, Up, Down, Left, Right, Home, End, PgUp, PgDn, Ins, Del), compared without regard to
@@ -16,4 +16,4 @@ int KeyCodeOfName(std::string_view name);
 // for a byte no key gives (a Vietnamese letter of the code page, as from the board's driver).
 uint16_t KeyCodeOfByte(uint8_t byte);
 
-}  // namespace platform
+}  // namespace formats

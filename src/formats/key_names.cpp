@@ -1,9 +1,9 @@
 // Key names and the US keyboard layout's scan codes, as the BIOS reports them.
-#include "machine/conio/key_names.h"
+#include "formats/key_names.h"
 
 #include <cctype>
 
-namespace platform {
+namespace formats {
 namespace {
 
 struct NamedKey {
@@ -65,4 +65,4 @@ uint16_t KeyCodeOfByte(uint8_t byte) {
   return byte;
 }
 
-}  // namespace platform
+}  // namespace formats

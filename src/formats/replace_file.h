@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace platform {
+namespace formats {
 
 // Replaces path with bytes, the file taking mode. A write cut short (the process killed between
 // making its temporary file and renaming it) leaves its temporary file behind; each write holds
@@ -18,7 +18,10 @@ namespace platform {
 bool ReplaceFile(const std::string& path, std::string_view bytes, mode_t mode,
                  std::string* error = nullptr, int* error_number = nullptr);
 
+// The folder a path names a file in: "." for a bare name, "/" for a file at the root.
+std::string FolderOf(const std::string& path);
+
 // Flushes the folder that holds path, so that a removal or rename in it lasts a power cut.
 void SyncFolderOf(const std::string& path);
 
-}  // namespace platform
+}  // namespace formats

@@ -1,16 +1,16 @@
-// The files of the board's folder as the console reads and writes them. Writes are atomic (a
-// temporary file beside the target, fsync, rename, fsync of the folder): the board, reading
-// the file at any moment, sees the old text or the new one, never a part.
+// The files of the board's folder as its services (the web console, the fleet link) read and
+// write them. Writes are atomic (a temporary file beside the target, fsync, rename, fsync of the
+// folder): the board, reading the file at any moment, sees the old text or the new one, never a
+// part.
 #pragma once
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
-#include <vector>
 
 #include "text/convert.h"
 
-namespace remote::web {
+namespace formats {
 
 enum class FileResult { Ok, Missing, TooLarge, Failed };
 
@@ -35,14 +35,14 @@ FileResult RemoveFile(const std::string& path);
 // with CR LF line ends when crlf, then written atomically. Page ends (bytes 26 and 0) stand in
 // the text as U+001A and U+0000, so that an editor keeps them byte for byte. The web console's PUT of news, the
 // schedule and the alert, and the fleet's alert, all write through here.
-conv::Outcome ToCodePage(const std::string& utf8, bool crlf);
+text::Outcome ToCodePage(const std::string& utf8, bool crlf);
 // Code-page text as UTF-8 for the operator, whatever bytes it holds: a byte with no letter
 // becomes '?', counted in replaced.
-conv::Outcome FromCodePage(std::string_view codepage);
+text::Outcome FromCodePage(std::string_view codepage);
 // A text file of the folder (news, programme, schedule, alert) as UTF-8 for the operator, read
 // as the board reads it: a file an editor saved in UTF-8 is taken as UTF-8 (its characters the
 // code page cannot hold become '?'), any other is code page. replaced counts both kinds.
-conv::Outcome BoardTextAsUtf8(std::string_view file_bytes);
+text::Outcome BoardTextAsUtf8(std::string_view file_bytes);
 enum class TextWriteResult { Ok, Unconvertible, Failed };
 struct TextWrite {
   TextWriteResult result = TextWriteResult::Failed;
@@ -52,16 +52,4 @@ struct TextWrite {
 };
 TextWrite WriteCodePageText(const std::string& path, const std::string& utf8, bool crlf);
 
-struct FileEntry {
-  std::string name;
-  uint64_t size = 0;
-  int64_t mtime = 0;  // seconds since the epoch
-};
-
-// The regular files of folder whose names are valid request names, sorted by name.
-std::vector<FileEntry> ListFolder(const std::string& folder);
-
-// folder + "/" + name for a name that passed ValidName.
-std::string PathIn(const std::string& folder, std::string_view name);
-
-}  // namespace remote::web
+}  // namespace formats

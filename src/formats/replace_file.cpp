@@ -1,4 +1,4 @@
-#include "machine/dosfs/replace_file.h"
+#include "formats/replace_file.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -11,9 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "machine/dosfs/files.h"
-
-namespace platform {
+namespace formats {
 namespace {
 
 bool WriteAll(int fd, std::string_view bytes) {
@@ -73,6 +71,12 @@ bool Fail(std::string* error, int* error_number, const std::string& what, int re
 
 }  // namespace
 
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
 bool ReplaceFile(const std::string& path, std::string_view bytes, mode_t mode, std::string* error,
                  int* error_number) {
   const std::string folder = FolderOf(path);
@@ -98,4 +102,4 @@ bool ReplaceFile(const std::string& path, std::string_view bytes, mode_t mode, s
 
 void SyncFolderOf(const std::string& path) { SyncFolder(FolderOf(path)); }
 
-}  // namespace platform
+}  // namespace formats

@@ -1,5 +1,5 @@
-// Screenshots: indexed 16-colour PNG files, written with zlib and read with libpng.
-#include "hosts/picture/png.h"
+// Indexed 16-colour PNG files, written with zlib and read with libpng.
+#include "formats/png_file.h"
 
 #include <png.h>
 #include <zlib.h>
@@ -11,7 +11,7 @@
 #include <cstring>
 #include <vector>
 
-namespace platform {
+namespace formats {
 
 namespace {
 
@@ -218,12 +218,6 @@ bool WriteIndexedPng(const std::string& path, int width, int height, const uint8
   return true;
 }
 
-bool WriteGraphicsPng(const std::string& path, const Framebuffer& fb, std::string* error) {
-  uint32_t rgb[16];
-  for (int i = 0; i < 16; ++i) rgb[i] = HardwareRgb(fb.palette.colors[i]);
-  return WriteIndexedPng(path, kScreenWidth, kScreenHeight, &fb.pixels[0][0], rgb, error);
-}
-
 bool ReadIndexedPng(const std::string& path, int* width, int* height, std::string* indices,
                     uint32_t rgb[16]) {
   std::FILE* f = std::fopen(path.c_str(), "rb");
@@ -252,4 +246,4 @@ bool ReadIndexedPng(const std::string& path, int* width, int* height, std::strin
   return true;
 }
 
-}  // namespace platform
+}  // namespace formats

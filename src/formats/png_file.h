@@ -1,12 +1,11 @@
-// Screenshots: indexed 16-colour PNG files.
+// Indexed 16-colour PNG files: the board's screenshots and page pictures, the web console's
+// screen.
 #pragma once
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "machine/graphics/framebuffer.h"
-
-namespace platform {
+namespace formats {
 
 // How the picture data is deflated: a zlib level and strategy.
 struct PngDeflate {
@@ -27,11 +26,8 @@ bool EncodeIndexedPng(int width, int height, const uint8_t* indices, const uint3
 bool WriteIndexedPng(const std::string& path, int width, int height, const uint8_t* indices,
                      const uint32_t rgb[16], std::string* error = nullptr);
 
-// The graphics surface as it is seen: pixels through the live palette.
-bool WriteGraphicsPng(const std::string& path, const Framebuffer& fb, std::string* error = nullptr);
-
 // Reads an indexed PNG back (tests, golden comparisons). False when it is not one.
 bool ReadIndexedPng(const std::string& path, int* width, int* height, std::string* indices,
                     uint32_t rgb[16]);
 
-}  // namespace platform
+}  // namespace formats

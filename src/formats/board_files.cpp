@@ -1,20 +1,16 @@
-#include "remote/web/board_files.h"
+#include "formats/board_files.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
-#include "machine/dosfs/replace_file.h"
-#include "remote/web/names.h"
+#include "formats/replace_file.h"
 #include "text/news_utf8.h"
 
-namespace remote::web {
-namespace {}  // namespace
+namespace formats {
 
 FileResult ReadFile(const std::string& path, size_t cap, std::string* out) {
   const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
@@ -49,7 +45,7 @@ bool WriteFileAtomic(const std::string& path, std::string_view data, mode_t mode
   struct stat old {};
   if (!force_mode && lstat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode))
     mode = old.st_mode & 07777;
-  return platform::ReplaceFile(path, data, mode, error, error_number);
+  return ReplaceFile(path, data, mode, error, error_number);
 }
 
 std::string WriteFailureText(int error_number) {
@@ -74,57 +70,35 @@ FileResult RemoveFile(const std::string& path) {
   struct stat st {};
   if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return FileResult::Missing;
   if (unlink(path.c_str()) != 0) return FileResult::Failed;
-  platform::SyncFolderOf(path);
+  SyncFolderOf(path);
   return FileResult::Ok;
 }
 
-std::vector<FileEntry> ListFolder(const std::string& folder) {
-  std::vector<FileEntry> entries;
-  DIR* dir = opendir(folder.c_str());
-  if (!dir) return entries;
-  while (const dirent* e = readdir(dir)) {
-    if (!ValidName(e->d_name)) continue;
-    struct stat st {};
-    if (fstatat(dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
-      continue;
-    entries.push_back(
-        {e->d_name, static_cast<uint64_t>(st.st_size), static_cast<int64_t>(st.st_mtime)});
-  }
-  closedir(dir);
-  std::sort(entries.begin(), entries.end(),
-            [](const FileEntry& a, const FileEntry& b) { return a.name < b.name; });
-  return entries;
-}
-
-std::string PathIn(const std::string& folder, std::string_view name) {
-  return folder + "/" + std::string(name);
-}
-
-conv::Outcome ToCodePage(const std::string& utf8, bool crlf) {
-  conv::Options options;
-  options.direction = conv::Direction::Encode;
+text::Outcome ToCodePage(const std::string& utf8, bool crlf) {
+  text::Options options;
+  options.direction = text::Direction::Encode;
   options.crlf = crlf;
   options.nul_page_end = true;
-  return conv::Convert(utf8, options);
+  return text::Convert(utf8, options);
 }
 
-conv::Outcome FromCodePage(std::string_view codepage) {
-  conv::Options options;
-  options.direction = conv::Direction::Decode;
+text::Outcome FromCodePage(std::string_view codepage) {
+  text::Options options;
+  options.direction = text::Direction::Decode;
   options.replace = true;
   options.nul_page_end = true;
-  return conv::Convert(codepage, options);
+  return text::Convert(codepage, options);
 }
 
-conv::Outcome BoardTextAsUtf8(std::string_view file_bytes) {
+text::Outcome BoardTextAsUtf8(std::string_view file_bytes) {
   const text::CodePageNews board = text::NewsToCodePage(file_bytes);
-  conv::Outcome shown = FromCodePage(board.bytes);
+  text::Outcome shown = FromCodePage(board.bytes);
   shown.replaced += board.replaced;
   return shown;
 }
 
 TextWrite WriteCodePageText(const std::string& path, const std::string& utf8, bool crlf) {
-  const conv::Outcome encoded = ToCodePage(utf8, crlf);
+  const text::Outcome encoded = ToCodePage(utf8, crlf);
   TextWrite done;
   if (!encoded.ok) {
     done.result = TextWriteResult::Unconvertible;
@@ -138,4 +112,4 @@ TextWrite WriteCodePageText(const std::string& path, const std::string& utf8, bo
   return done;
 }
 
-}  // namespace remote::web
+}  // namespace formats
