@@ -5,7 +5,9 @@
 # SIGTERM and the close button must end the program cleanly, the window manager's ping must be
 # answered, each window module must serve on its own (the Xlib host without SDL, SDL's module
 # without the Xlib host), and without any display the program must say so rather than open an
-# invisible window.
+# invisible window. The Xlib host puts big changes through shared memory; with
+# KOVANE_X11_NO_SHM=1 (the test's second registration) and over TCP everything goes through
+# the socket, with the same pixels.
 # Usage: bash tests/e2e/window_xvfb.sh BUILD_DIR
 set -euo pipefail
 
@@ -129,9 +131,19 @@ check_geometry() {  # expected WxH
   fail "window is $g, expected $1"
 }
 
+# The segment the pictures go through, mapped in the program while it runs: one when shared
+# memory is used, none when it is turned off or the server is not on this machine's socket.
+expect_shared_segments() {  # count why
+  local n
+  n=$(grep -c '/SYSV' "/proc/$APP_PID/maps" || true)
+  [ "$n" = "$1" ] || fail "$n shared segments mapped $2, expected $1"
+}
+if [ "${KOVANE_X11_NO_SHM:-}" = 1 ]; then SEGMENTS=0; else SEGMENTS=1; fi
+
 # Every state at scale 1.
 start_window 1 0
 check_geometry 640x480
+expect_shared_segments "$SEGMENTS" "with KOVANE_X11_NO_SHM='${KOVANE_X11_NO_SHM:-}'"
 for ((i = 0; i < NSTATES; i++)); do
   [ -n "${STEPS[2 * i]}" ] && xdotool ${STEPS[2 * i]}
   expected_window "$W/expect-$i.png" 1 0 "$W/want-$i.png"
@@ -215,5 +227,16 @@ alone kovane-sdl.so sdl-alone
 kill -TERM "$APP_PID"
 expect_clean_end "SIGTERM (SDL's module alone)"
 
-if [ "$failed" = 0 ]; then echo "PASS: window_xvfb ($NSTATES states, scale 1 and 2, every rotation, fullscreen)"; fi
+# A server reached over TCP may stand on another machine: the pictures go through the socket,
+# and look the same.
+stop_xvfb
+start_xvfb "$W" 1280x1024 -listen tcp
+export DISPLAY=127.0.0.1$DISPLAY
+start_window 1 0
+expect_state "tcp-title" "$W/want-0.png"
+expect_shared_segments 0 "over TCP"
+kill -TERM "$APP_PID"
+expect_clean_end "SIGTERM (over TCP)"
+
+if [ "$failed" = 0 ]; then echo "PASS: window_xvfb ($NSTATES states, scale 1 and 2, every rotation, fullscreen, over TCP)"; fi
 exit "$failed"

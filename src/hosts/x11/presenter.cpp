@@ -20,6 +20,17 @@ uint32_t PixelOf(const Visual* v, uint32_t rgb) {
          channel(rgb & 0xFF, v->blue_mask);
 }
 
+// Puts from this size up go through shared memory: a new page's bands (64 kB each). A held
+// page's countdown digit is a few kB, and through the socket it costs no completion event to
+// wake for.
+constexpr size_t kSharedFromBytes = 16 * 1024;
+
+// The shared segment: four bands. A page bigger than that waits for the server to have copied
+// the oldest bands out before it writes their place again; the server copies faster than the
+// bands are drawn, so the wait is short, and the segment's pages stay few in both processes'
+// memory.
+constexpr size_t kSharedBytes = 256 * 1024;
+
 }  // namespace
 
 // The window's visual was checked at its opening to take 32-bit pixels in this machine's
@@ -41,6 +52,7 @@ WindowSink::WindowSink(const BoardWindow& window) : window_(window) {
   format_.height = 1;
   format_.bytes_per_line = 4;
   ready_ = XInitImage(&format_) != 0;
+  if (ready_) shared_ = SharedPuts::Open(window.display(), format_, kSharedBytes);
 }
 
 WindowSink::~WindowSink() {
@@ -50,6 +62,10 @@ WindowSink::~WindowSink() {
 // The image is made on the stack: nothing is allocated per put.
 void WindowSink::PutPixels(const uint32_t* pixels, int width, int height, picture::Point at) {
   if (!ready_ || width <= 0 || height <= 0) return;
+  const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
+  if (shared_ && bytes >= kSharedFromBytes &&
+      shared_->Put(window_.id(), gc_, pixels, width, height, at))
+    return;
   XImage image = format_;
   image.width = width;
   image.height = height;

@@ -1,21 +1,27 @@
 // Puts the machine's picture into the board's X11 window: only what changed since the last
 // time, through the live palette, scaled, turned and centred, sent from a small band buffer
-// with XPutImage and never waited for (the host's sleep flushes). The window has no pixel
-// copy of its own: what it shows is kept as the picture's colour numbers (hosts::picture::ShownPicture),
+// and never waited for (the host's sleep flushes); a new page's big bands go through shared
+// memory when the server offers it (SharedPuts), small changes through the socket. The window
+// has no pixel copy of its own: what it shows is kept as the picture's colour numbers
+// (hosts::picture::ShownPicture),
 // and an Expose sends everything again from the machine's pixels.
 #pragma once
 #include <X11/Xlib.h>
+
+#include <memory>
 
 #include "machine/machine.h"
 #include "hosts/picture/band_send.h"
 #include "hosts/picture/blocks.h"
 #include "hosts/picture/shown.h"
 #include "hosts/picture/view.h"
+#include "hosts/x11/shared_puts.h"
 #include "hosts/x11/window.h"
 
 namespace hosts::x11 {
 
-// XPutImage and XFillRectangle on the window, one GC, the image format looked up once.
+// XPutImage (or XShmPutImage) and XFillRectangle on the window, one GC, the image format
+// looked up once.
 class WindowSink final : public picture::PixelSink {
  public:
   explicit WindowSink(const BoardWindow& window);
@@ -25,12 +31,15 @@ class WindowSink final : public picture::PixelSink {
 
   void PutPixels(const uint32_t* pixels, int width, int height, picture::Point at) override;
   void Fill(const picture::Rect* rects, int count, uint32_t pixel) override;
+  // The server's completion event of a shared put: true when `event` was one.
+  bool Completed(const XEvent& event) { return shared_ && shared_->Completed(event); }
 
  private:
   const BoardWindow& window_;
   GC gc_ = nullptr;
   XImage format_{};  // the window's image format, with no pixels
   bool ready_ = false;
+  std::unique_ptr<SharedPuts> shared_;  // none: every put through the socket
 };
 
 class Presenter {
@@ -43,6 +52,8 @@ class Presenter {
   bool Present(machine::Machine& machine, picture::TextRenderPhase phase);
   // The window changed size, or lost its pixels: everything again at the next Present.
   void Redraw() { redraw_ = true; }
+  // An event for the presenter itself (the server done with a shared put): true when taken.
+  bool Completed(const XEvent& event) { return sink_.Completed(event); }
 
  private:
   const BoardWindow& window_;

@@ -207,7 +207,7 @@ void XlibHost::TakeEvents() {
 }
 
 void XlibHost::Handle(XEvent& event) {
-  if (keyboard_->Filter(event)) return;
+  if (presenter_->Completed(event) || keyboard_->Filter(event)) return;
   switch (event.type) {
     case KeyPress: OnKeyPress(event.xkey); break;
     case KeyRelease:

@@ -1,0 +1,146 @@
+// Pixels to the X server through a shared segment, written again only once the server is done.
+#include "hosts/x11/shared_puts.h"
+
+#include <sys/ipc.h>
+#include <sys/shm.h>
+#include <sys/socket.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace hosts::x11 {
+namespace {
+
+// Errors the server sent while the segment was being attached (the one thread that talks to
+// the server sets and reads it).
+int attach_errors = 0;
+
+int NoteAttachError(Display*, XErrorEvent*) {
+  ++attach_errors;
+  return 0;
+}
+
+bool TurnedOff() {
+  const char* off = std::getenv("KOVANE_X11_NO_SHM");
+  return off && *off && std::strcmp(off, "0") != 0;
+}
+
+// A server reached by TCP may stand on another machine, where our segment's number names
+// some other segment, or none.
+bool LocalConnection(Display* d) {
+  sockaddr_storage address{};
+  socklen_t length = sizeof address;
+  return ::getsockname(ConnectionNumber(d), reinterpret_cast<sockaddr*>(&address), &length) == 0 &&
+         address.ss_family == AF_UNIX;
+}
+
+}  // namespace
+
+std::unique_ptr<SharedPuts> SharedPuts::Open(Display* display, const XImage& format, size_t bytes) {
+  if (TurnedOff() || !LocalConnection(display) || !XShmQueryExtension(display)) return nullptr;
+  std::unique_ptr<SharedPuts> puts(new SharedPuts(display, format, bytes));
+  if (!puts->Attach()) return nullptr;
+  return puts;
+}
+
+SharedPuts::SharedPuts(Display* display, const XImage& format, size_t bytes)
+    : display_(display), format_(format), size_(bytes) {
+  format_.obdata = reinterpret_cast<char*>(&info_);  // XShmPutImage finds the segment here
+}
+
+// The segment is marked for removal as soon as the server holds it: the kernel frees it when
+// the last of the two lets go, however either of them ends.
+bool SharedPuts::Attach() {
+  info_.shmid = ::shmget(IPC_PRIVATE, size_, IPC_CREAT | 0600);
+  if (info_.shmid < 0) return false;
+  void* address = ::shmat(info_.shmid, nullptr, 0);
+  if (address == reinterpret_cast<void*>(-1)) {
+    ::shmctl(info_.shmid, IPC_RMID, nullptr);
+    return false;
+  }
+  info_.shmaddr = static_cast<char*>(address);
+  info_.readOnly = True;   // the server only reads it
+  XSync(display_, False);  // earlier requests' errors go to the usual handler
+  attach_errors = 0;
+  const XErrorHandler before = XSetErrorHandler(NoteAttachError);
+  const Status sent = XShmAttach(display_, &info_);
+  XSync(display_, False);
+  XSetErrorHandler(before);
+  ::shmctl(info_.shmid, IPC_RMID, nullptr);
+  if (!sent || attach_errors) {
+    ::shmdt(address);
+    info_.shmaddr = nullptr;
+    return false;
+  }
+  completion_type_ = XShmGetEventBase(display_) + ShmCompletion;
+  return true;
+}
+
+// The server may still read puts in flight from its own mapping, which outlives ours.
+SharedPuts::~SharedPuts() {
+  if (!info_.shmaddr) return;
+  XShmDetach(display_, &info_);
+  ::shmdt(info_.shmaddr);
+}
+
+bool SharedPuts::Put(Drawable drawable, GC gc, const uint32_t* pixels, int width, int height,
+                     picture::Point at) {
+  const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
+  if (bytes > size_) return false;
+  const size_t offset = Reserve(bytes);
+  std::memcpy(info_.shmaddr + offset, pixels, bytes);
+  XImage image = format_;
+  image.width = width;
+  image.height = height;
+  image.bytes_per_line = width * 4;
+  image.data = info_.shmaddr + offset;
+  XShmPutImage(display_, drawable, gc, &image, 0, 0, at.x, at.y, static_cast<unsigned>(width),
+               static_cast<unsigned>(height), True);
+  return true;
+}
+
+bool SharedPuts::Completed(const XEvent& event) {
+  if (event.type != completion_type_ ||
+      reinterpret_cast<const XShmCompletionEvent&>(event).shmseg != info_.shmseg)
+    return false;
+  // The server answers puts in the order they were made.
+  if (count_ > 0) {
+    oldest_ = (oldest_ + 1) % kMaxPending;
+    --count_;
+  }
+  return true;
+}
+
+// The next stretch after the last put, or the segment's start when the rest is too short;
+// taken once no put the server may still be reading lies in it.
+size_t SharedPuts::Reserve(size_t bytes) {
+  const size_t at = next_ + bytes <= size_ ? next_ : 0;
+  while (count_ == kMaxPending || Overlaps(at, bytes)) WaitForOldest();
+  pending_[(oldest_ + count_) % kMaxPending] = {at, bytes};
+  ++count_;
+  next_ = at + bytes;
+  return at;
+}
+
+bool SharedPuts::Overlaps(size_t at, size_t bytes) const {
+  for (int i = 0; i < count_; ++i) {
+    const Stretch& p = pending_[(oldest_ + i) % kMaxPending];
+    if (p.at < at + bytes && at < p.at + p.bytes) return true;
+  }
+  return false;
+}
+
+// XIfEvent sends what is queued and blocks until the completion comes, leaving every other
+// event queued in its order for the host's own reading.
+void SharedPuts::WaitForOldest() {
+  auto is_ours = [](Display*, XEvent* e, XPointer self) -> Bool {
+    const auto* puts = reinterpret_cast<const SharedPuts*>(self);
+    return e->type == puts->completion_type_ &&
+           reinterpret_cast<const XShmCompletionEvent*>(e)->shmseg == puts->info_.shmseg;
+  };
+  XEvent event;
+  XIfEvent(display_, &event, is_ours, reinterpret_cast<XPointer>(this));
+  Completed(event);
+}
+
+}  // namespace hosts::x11
