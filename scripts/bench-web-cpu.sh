@@ -2,7 +2,9 @@
 # What the web console costs the board: the board's own CPU (utime+stime of all its threads, from
 # /proc/PID/stat, over SECONDS) in three runs taken in turn ROUNDS times: (a) without --web,
 # (b) with --web and no client, (c) with --web and CLIENTS viewers polling every INTERVAL_MS
-# (bench/web_load.mjs). The real board headless on the real clock, the demo at page time 0 (a
+# (bench/web_load.mjs), or with LOAD=stream CLIENTS viewers each holding an event stream and
+# asking for a picture only when told of a new one (bench/web_stream_load.mjs; PICTURES=0: the
+# streams alone). The real board headless on the real clock, the demo at page time 0 (a
 # page every 100 ms); the page interval from each run's journal. Prints each run's CPU, the
 # medians, c-a in % of a core and the worst page-interval deviation.
 # Usage: scripts/bench-web-cpu.sh BUILD_DIR [SECONDS [CLIENTS [INTERVAL_MS [ROUNDS]]]]
@@ -48,7 +50,11 @@ run() {
   if [ "$name" = c ]; then
     local cookie
     cookie=$(viewer_cookie "$url" "$T/jar")
-    node "$SRC/bench/web_load.mjs" "$url" "$cookie" "$CLIENTS" "$DURATION" "$INTERVAL" >"$T/load-$2"
+    if [ "${LOAD:-poll}" = stream ]; then
+      node "$SRC/bench/web_stream_load.mjs" "$url" "$cookie" "$CLIENTS" "$DURATION" "${PICTURES:-1}" >"$T/load-$2"
+    else
+      node "$SRC/bench/web_load.mjs" "$url" "$cookie" "$CLIENTS" "$DURATION" "$INTERVAL" >"$T/load-$2"
+    fi
   else
     sleep "$DURATION"
   fi
@@ -62,7 +68,7 @@ for round in $(seq "$ROUNDS"); do
   for name in a b c; do run "$name" "$round"; done
 done
 
-echo "bench-web-cpu: $(nproc) cores${BOARD_CPUS:+ (the board on cores $BOARD_CPUS)}, $ROUNDS round(s) of $DURATION s each, (c): $CLIENTS clients polling every $INTERVAL ms, page time 0"
+echo "bench-web-cpu: $(nproc) cores${BOARD_CPUS:+ (the board on cores $BOARD_CPUS)}, $ROUNDS round(s) of $DURATION s each, (c): $CLIENTS clients $([ "${LOAD:-poll}" = stream ] && echo "on event streams" || echo "polling every $INTERVAL ms"), page time 0"
 python3 - "$T/runs" "$DURATION" "$(getconf CLK_TCK)" "$T" <<'PY'
 import glob, json, statistics, sys
 runs, seconds, hz, tmp = sys.argv[1], float(sys.argv[2]), int(sys.argv[3]), sys.argv[4]
@@ -80,6 +86,14 @@ for name in "abc":
           f"(runs {runs_text}), worst page off 100 ms by {worst[name]} ms")
 for path in sorted(glob.glob(tmp + "/load-*")):
     load = json.load(open(path))
+    if "events" in load:
+        print(f"clients: {load['events']} events ({load['events'] / load['seconds']:.0f}/s), "
+              f"{load['keep_alives']} keep-alives, streams cut {load['cut']}, "
+              f"kept connections closed for room {load['resets']}, "
+              f"failures {load['failures']} {load['errors'] or ''}, pictures {load['pictures']}, "
+              f"unchanged (304) {load['unchanged']}, picture latency p99 "
+              f"{load['picture_latency_ms']['p99']} ms")
+        continue
     print(f"clients: {load['requests']} requests ({load['requests'] / load['seconds']:.0f}/s), "
           f"failures {load['failures']} {load['errors'] or ''}, pictures {load['pictures']}, "
           f"unchanged (304) {load['unchanged']}, latency p99 {load['latency_ms']['p99']} ms")

@@ -48,22 +48,15 @@ bool WriteFileAtomic(const std::string& path, std::string_view data, mode_t mode
   return ReplaceFile(path, data, mode, error, error_number);
 }
 
-std::string WriteFailureText(int error_number) {
-  const char* vi = nullptr;
-  const char* en = nullptr;
+WriteFailure WriteFailureOf(int error_number) {
   switch (error_number) {
     case ENOSPC:
-    case EDQUOT: vi = "đĩa đã đầy", en = "the disk is full"; break;
-    case EROFS: vi = "đĩa chỉ cho phép đọc", en = "the disk is read-only"; break;
+    case EDQUOT: return {"disk_full", "the disk is full"};
+    case EROFS: return {"read_only", "the disk is read-only"};
     case EACCES:
-    case EPERM: vi = "không có quyền ghi", en = "no permission to write there"; break;
-    default: break;
+    case EPERM: return {"no_permission", "no permission to write there"};
+    default: return {"cannot_write", std::strerror(error_number)};
   }
-  if (!vi) {
-    const std::string why = std::strerror(error_number);
-    return "Không ghi được tệp: " + why + " / cannot write the file: " + why;
-  }
-  return std::string("Không ghi được tệp: ") + vi + " / cannot write the file: " + en;
 }
 
 FileResult RemoveFile(const std::string& path) {

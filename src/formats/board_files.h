@@ -24,9 +24,13 @@ FileResult ReadFile(const std::string& path, size_t cap, std::string* out);
 bool WriteFileAtomic(const std::string& path, std::string_view data, mode_t mode,
                      std::string* error, bool force_mode = true, int* error_number = nullptr);
 
-// Why a write failed, as the operator reads it (Vietnamese, then English): a full disk, a
-// read-only disk, no permission, or the system's own words.
-std::string WriteFailureText(int error_number);
+// Why a write failed: the code the page words ("disk_full", "read_only", "no_permission", or
+// "cannot_write" with the system's own words) and the reason in English.
+struct WriteFailure {
+  const char* code;
+  std::string reason;
+};
+WriteFailure WriteFailureOf(int error_number);
 
 FileResult RemoveFile(const std::string& path);
 

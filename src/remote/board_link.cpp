@@ -18,6 +18,7 @@ void BoardLink::Publish(Snapshot snapshot) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     latest_ = std::move(snapshot);
+    ++published_;
   }
   newer_.notify_all();
 }
@@ -30,6 +31,13 @@ Snapshot BoardLink::Latest() const {
 Snapshot BoardLink::WaitNewer(uint64_t frame, std::chrono::milliseconds timeout) const {
   std::unique_lock<std::mutex> lock(mutex_);
   newer_.wait_for(lock, timeout, [&] { return latest_.frame > frame; });
+  return latest_;
+}
+
+Snapshot BoardLink::WaitPublished(uint64_t* seen, std::chrono::milliseconds timeout) const {
+  std::unique_lock<std::mutex> lock(mutex_);
+  newer_.wait_for(lock, timeout, [&] { return published_ != *seen; });
+  *seen = published_;
   return latest_;
 }
 

@@ -44,6 +44,10 @@ class BoardLink {
   // Any thread: blocks until a snapshot newer than `frame` is published or the timeout passes;
   // returns the latest either way.
   Snapshot WaitNewer(uint64_t frame, std::chrono::milliseconds timeout) const;
+  // Any thread: blocks until a snapshot is published after the one *seen counts (the status
+  // may change with the frame unchanged) or the timeout passes; the latest either way, with
+  // *seen set to its count.
+  Snapshot WaitPublished(uint64_t* seen, std::chrono::milliseconds timeout) const;
 
   // Services say they want pictures; the board skips building one while nobody asked in the
   // last few seconds, so a console nobody looks at costs nothing. The first note after a quiet
@@ -74,6 +78,7 @@ class BoardLink {
   mutable std::mutex mutex_;
   mutable std::condition_variable newer_;
   Snapshot latest_;
+  uint64_t published_ = 0;  // snapshots published so far
   std::vector<uint16_t> keys_;
   std::function<void()> wake_;
   std::atomic<int64_t> interest_ms_{-1'000'000};

@@ -44,6 +44,8 @@ json StatusObject(const BoardStatus& s) {
   };
   if (!s.folder.empty()) status["folder"] = s.folder;
   if (!s.problem.empty()) status["problem"] = s.problem;
+  if (!s.version.empty()) status["version"] = s.version;
+  if (s.started > 0) status["started"] = s.started;
   return status;
 }
 
@@ -68,8 +70,11 @@ std::optional<BoardMode> ModeByWord(std::string_view word) {
 std::string StatusJson(const BoardStatus& status) { return Dump(StatusObject(status)); }
 
 std::string StatusJson(const std::optional<BoardStatus>& status, uint64_t frame,
-                       uint64_t picture_frame) {
+                       uint64_t picture_frame, int64_t now) {
   json record = status ? StatusObject(*status) : json::object();
+  // A clock set back since the start says 0, not a negative time.
+  if (status && status->started > 0 && now > 0)
+    record["uptime_s"] = now > status->started ? now - status->started : 0;
   record["frame"] = frame;
   record["picture_frame"] = picture_frame;
   return Dump(record);

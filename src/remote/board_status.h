@@ -45,6 +45,8 @@ struct BoardStatus {
   ScreenMode screen = ScreenMode::Text;
   std::string folder;   // the folder the web console lists; empty: the record names none
   std::string problem;  // what keeps the board from its programme; empty: nothing does
+  std::string version;  // the program's version ("0.1.0"); empty: the record names none
+  int64_t started = 0;  // when the board started, in seconds since 1970 (UTC); 0: not said
 
   bool operator==(const BoardStatus&) const = default;
 };
@@ -54,8 +56,9 @@ struct BoardStatus {
 std::string StatusJson(const BoardStatus& status);
 
 // The web's form: the record (none before the board's first snapshot) with the snapshot's frame
-// and the frame of its picture beside the status's own fields.
+// and the frame of its picture beside the status's own fields, and how long the board has run
+// at `now` (seconds since 1970) as uptime_s when the record says when it started.
 std::string StatusJson(const std::optional<BoardStatus>& status, uint64_t frame,
-                       uint64_t picture_frame);
+                       uint64_t picture_frame, int64_t now = 0);
 
 }  // namespace remote

@@ -34,7 +34,7 @@ struct FleetOptions {
 
 // Raised whenever this table or a type it passes changes, so that a module from another build
 // is refused rather than called.
-inline constexpr uint32_t kRemoteModuleVersion = 1;
+inline constexpr uint32_t kRemoteModuleVersion = 2;
 
 struct RemoteModule {
   uint32_t version;

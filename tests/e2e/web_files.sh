@@ -104,11 +104,11 @@ refused settings/NEW.DC '{"magnification":4,"delay":35,"text_colour":-1,"backgro
 # A named file that does not exist: saved, with a warning naming its line.
 got=$(request "${opw[@]}" -X PUT --data-binary $'Mon 08:00-09:00 NOPE.CT\ndefault DEMO.CT\n' "$URL/api/schedule")
 [ "$got" = 200 ] || fail "schedule naming a missing programme: status $got ($(cat "$WORK/body"))"
-grep -q '"warnings":\["line 1: NOPE.CT: no such file' "$WORK/body" || fail "no warning for NOPE.CT: $(cat "$WORK/body")"
+grep -q '"warnings":\[{"error":"missing_file","line":1,.*"name":"NOPE.CT"}\]' "$WORK/body" || fail "no warning for NOPE.CT: $(cat "$WORK/body")"
 [ "$(cat "$BOARD/B.SCHED")" = $'Mon 08:00-09:00 NOPE.CT\ndefault DEMO.CT' ] || fail "the schedule was not written: $(cat "$BOARD/B.SCHED")"
 got=$(request "${opw[@]}" -X PUT --data-binary '["KINHTE.TXT","NOPE.TXT"]' "$URL/api/programmes/NEW.CT")
 [ "$got" = 200 ] || fail "programme naming a missing news file: status $got ($(cat "$WORK/body"))"
-grep -q '"warnings":\["line 2: NOPE.TXT: no such file' "$WORK/body" || fail "no warning for NOPE.TXT: $(cat "$WORK/body")"
+grep -q '"warnings":\[{"error":"missing_file","line":2,.*"name":"NOPE.TXT"}\]' "$WORK/body" || fail "no warning for NOPE.TXT: $(cat "$WORK/body")"
 [ "$(cat "$BOARD/NEW.CT")" = $'KINHTE.TXT\r\nNOPE.TXT' ] || fail "the programme was not written: $(od -c "$BOARD/NEW.CT")"
 got=$(request "${opw[@]}" -X PUT --data-binary '["KINHTE.TXT"]' "$URL/api/programmes/ALL.CT")
 grep -q warnings "$WORK/body" && fail "a warning for a programme whose files all exist: $(cat "$WORK/body")"
@@ -195,7 +195,7 @@ if [ "$(id -u)" = 0 ]; then
   before=$(snapshot)
   got=$(request "${opw[@]}" -X PUT --data-binary @"$WORK/long" "$URL/api/news/KINHTE.TXT")
   [ "$got" = 507 ] || fail "full disk: status $got ($(cat "$WORK/body"))"
-  grep -q 'đĩa đã đầy / cannot write the file: the disk is full' "$WORK/body" || fail "full disk: the answer says $(cat "$WORK/body")"
+  grep -q '{"error":"disk_full","message":"cannot write the file: the disk is full"}' "$WORK/body" || fail "full disk: the answer says $(cat "$WORK/body")"
   grep -q 'cannot write .*KINHTE.TXT: No space left on device' "$WORK/log" || fail "full disk: not in the log: $(cat "$WORK/log")"
   [ "$before" = "$(snapshot)" ] || fail "full disk: the board's folder changed"
   rm -f "$BOARD/FILL"

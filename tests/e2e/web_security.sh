@@ -94,6 +94,7 @@ check 200 "64-byte name is fine to read (missing: 404 expected below)" "${opw[@]
 check 404 "64-byte name" "${opw[@]}" "$URL/api/news/$(printf 'A%.0s' $(seq 64))"
 head -c 2097152 /dev/zero | tr '\0' a >"$WORK/big"
 check 413 "2 MB body" "${opw[@]}" -X PUT --data-binary @"$WORK/big" "$URL/api/news/BIG.TXT"
+grep -q '"error":"body_too_large"' "$WORK/body" || fail "2 MB body: no code in $(cat "$WORK/body")"
 # A body of no stated length is cut off when it passes the cap: the connection is closed.
 before=$(snapshot)
 got=$(curl -s -o /dev/null -w '%{http_code}' "${opw[@]}" -X PUT -H 'Transfer-Encoding: chunked' \

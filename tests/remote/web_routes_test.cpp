@@ -1,6 +1,6 @@
 // The web console's routes: every route of the table, called over HTTP by every kind of caller,
 // gets the status its role and guard give it; paths and methods outside the table are refused
-// before any handler runs.
+// before any handler runs; each refusal names its code and values.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -8,6 +8,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -48,17 +50,27 @@ Answer Send(uint16_t port, const std::string& method, const std::string& path,
     close(fd);
     return answer;
   }
-  std::string request =
-      method + " " + path + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
-      "\r\nConnection: close\r\nContent-Length: " + std::to_string(body.size()) + "\r\n";
+  // A Host among the headers stands in for the console's own.
+  const bool own_host = std::ranges::none_of(
+      headers, [](const std::string& header) { return header.starts_with("Host:"); });
+  std::string request = method + " " + path + " HTTP/1.1\r\n" +
+                        (own_host ? "Host: 127.0.0.1:" + std::to_string(port) + "\r\n" : "") +
+                        "Connection: close\r\nContent-Length: " + std::to_string(body.size()) +
+                        "\r\n";
   for (const std::string& header : headers) request += header + "\r\n";
   request += "\r\n" + body;
   std::string reply;
   if (send(fd, request.data(), request.size(), MSG_NOSIGNAL) ==
       static_cast<ssize_t>(request.size())) {
     char buffer[4096];
-    for (ssize_t n; (n = recv(fd, buffer, sizeof buffer, 0)) > 0;)
+    for (ssize_t n; (n = recv(fd, buffer, sizeof buffer, 0)) > 0;) {
       reply.append(buffer, static_cast<size_t>(n));
+      // An event stream does not end: its first event is its answer.
+      const size_t head = reply.find("\r\n\r\n");
+      if (head != std::string::npos && reply.find("text/event-stream") < head &&
+          reply.find("\n\n", head + 4) != std::string::npos)
+        break;
+    }
   }
   close(fd);
   const size_t end = reply.find("\r\n\r\n");
@@ -73,7 +85,8 @@ Answer Send(uint16_t port, const std::string& method, const std::string& path,
 // alert file beside them), with a viewer and an operator when `users` is true.
 class Console {
  public:
-  explicit Console(bool users) {
+  // adjust: changes to the configuration before the start.
+  explicit Console(bool users, const std::function<void(ConsoleConfig&)>& adjust = {}) {
     const std::string folder = kovane_test::TempDir();
     kovane_test::WriteFile(folder, "KINHTE.TXT", "Tin kinh te\r\n");
     ConsoleConfig config;
@@ -83,6 +96,7 @@ class Console {
     config.alert_file = folder + "/alert.txt";
     config.journal_file = kovane_test::WriteFile(folder, "journal.jsonl", "");
     config.log = [](const std::string&) {};
+    if (adjust) adjust(config);
     if (users) {
       config.users_file = kovane_test::TempDir() + "/users";
       std::string error;
@@ -138,6 +152,7 @@ constexpr Expected kExpected[] = {
     {"GET", "/api/session", "", 401, 200, 200, 200, 200, 200},
     {"GET", "/api/status", "", 401, 200, 200, 200, 200, 200},
     {"GET", "/api/screen.png", "", 401, 503, 503, 503, 503, 503},  // no picture yet
+    {"GET", "/api/events", "", 401, 200, 200, 200, 200, 200},
     {"GET", "/api/files", "", 401, 200, 200, 200, 200, 200},
     {"GET", "/api/journal", "", 401, 200, 200, 200, 200, 200},
     {"POST", "/api/keys", R"({"keys":["Enter"]})", 401, 403, 200, 403, 403, 403},
@@ -249,3 +264,235 @@ TEST(WebRoutes, PathsAndMethodsOutsideTheTableAreRefusedBeforeAnyHandler) {
 }
 
 }  // namespace
+
+// The refusals the page words: each request provokes one code, whose values stand as named
+// fields beside it and an English message for logs.
+TEST(WebRoutes, EachRefusalAnswersItsCodeAndItsValues) {
+  ASSERT_GE(sodium_init(), 0);
+  // A renderer that makes two pages of any text but "fail".
+  Console console(true, [](ConsoleConfig& config) {
+    config.preview = [](const std::string& text, remote::web::PreviewPages* pages,
+                        std::string* error) {
+      if (text == "fail") {
+        *error = "the page renderer took too long";
+        return false;
+      }
+      pages->count = 2;
+      pages->pngs = {"PAGE-ONE", "PAGE-TWO"};
+      return true;
+    };
+  });
+  Console bare(true, [](ConsoleConfig& config) {
+    config.schedule_file.clear();
+    config.alert_file.clear();
+    config.journal_file.clear();
+  });
+  Console open(false);
+  ASSERT_NE(console.Port(), 0);
+  ASSERT_NE(bare.Port(), 0);
+  ASSERT_NE(open.Port(), 0);
+  const auto [op_cookie, op_token] = console.LogIn("op", "operator-pw");
+  const auto [viewer_cookie, viewer_token] = console.LogIn("vi", "viewer-pw");
+  const auto [bare_cookie, bare_token] = bare.LogIn("op", "operator-pw");
+  const std::vector<std::string> op = {console.Origin(), op_cookie, op_token};
+  const std::vector<std::string> viewer = {console.Origin(), viewer_cookie, viewer_token};
+  const std::vector<std::string> bare_op = {bare.Origin(), bare_cookie, bare_token};
+  const struct {
+    const Console* where;
+    std::vector<std::string> headers;
+    const char* method;
+    const char* path;
+    std::string body;
+    int status;
+    const char* code;
+    nlohmann::json values;  // each must stand in the answer as given
+  } cases[] = {
+      {&console, {"Host: evil.example"}, "GET", "/api/status", "", 403, "wrong_host", {}},
+      {&console, {"Host: a", "Host: b"}, "GET", "/api/status", "", 400, "bad_request", {}},
+      {&console, op, "GET", "/api/news/%zz", "", 400, "bad_path", {}},
+      {&console, op, "GET", "/api/nothing", "", 404, "no_such_path", {}},
+      {&console, op, "POST", "/api/status", "", 405, "method_not_allowed", {{"allowed", "GET"}}},
+      {&console, {console.Origin()}, "POST", "/login", "{}", 400, "bad_request", {}},
+      {&console,
+       {"Origin: http://evil.example", op_cookie, op_token},
+       "PUT",
+       "/api/news/A.TXT",
+       "x",
+       403,
+       "foreign_origin",
+       {}},
+      {&console,
+       {console.Origin(), op_cookie, viewer_token},
+       "PUT",
+       "/api/news/A.TXT",
+       "x",
+       403,
+       "bad_csrf",
+       {}},
+      {&console, {console.Origin()}, "GET", "/api/status", "", 401, "log_in_first", {}},
+      {&console, viewer, "GET", "/api/schedule", "", 403, "operators_only", {}},
+      {&console,
+       {console.Origin()},
+       "POST",
+       "/login",
+       R"({"name":"vi","password":"no"})",
+       401,
+       "wrong_login",
+       {}},
+      {&open,
+       {open.Origin()},
+       "POST",
+       "/login",
+       R"({"name":"vi","password":"no"})",
+       400,
+       "no_users_file",
+       {}},
+      // The board has published no status yet: no mode to name.
+      {&console, op, "POST", "/api/run/stop", "", 409, "not_now", {{"mode", ""}}},
+      {&console,
+       op,
+       "POST",
+       "/api/keys",
+       R"({"keys":["Nokey"]})",
+       422,
+       "unknown_key",
+       {{"key", "Nokey"}}},
+      {&console,
+       op,
+       "POST",
+       "/api/keys",
+       R"({"text":"a€"})",
+       422,
+       "cannot_type",
+       {{"char", "U+20AC «€»"}, {"line", 1}, {"column", 2}}},
+      {&console, op, "POST", "/api/keys", R"({"keys":"Esc"})", 400, "bad_request", {}},
+      {&console,
+       op,
+       "POST",
+       "/api/keys",
+       nlohmann::json{{"text", std::string(4097, 'a')}}.dump(),
+       413,
+       "text_too_long",
+       {{"limit", 4096}}},
+      {&console, op, "GET", "/api/screen.png", "", 503, "no_picture_yet", {}},
+      {&console, op, "GET", "/api/news/..", "", 400, "bad_file_name", {}},
+      {&console, op, "GET", "/api/news/DEMO.CT", "", 400, "wrong_kind", {{"expected", "news"}}},
+      {&console,
+       op,
+       "GET",
+       "/api/settings/A.TXT",
+       "",
+       400,
+       "wrong_kind",
+       {{"expected", "settings"}}},
+      {&console, op, "GET", "/api/news/NONE.TXT", "", 404, "no_such_file", {}},
+      {&console, op, "DELETE", "/api/news/NONE.TXT", "", 404, "no_such_file", {}},
+      {&console,
+       op,
+       "PUT",
+       "/api/news/A.TXT",
+       "Tin\nGiá 5 €",
+       422,
+       "cannot_encode",
+       {{"line", 2}, {"column", 7}, {"char", "U+20AC «€»"}}},
+      {&console,
+       op,
+       "PUT",
+       "/api/news/A.TXT",
+       "ab\xff",
+       422,
+       "not_utf8",
+       {{"line", 1}, {"column", 3}, {"byte", "0xFF"}}},
+      {&console,
+       op,
+       "PUT",
+       "/api/schedule",
+       "default DEMO.CT\nMon 25:00-26:00 DEMO.CT\n",
+       422,
+       "bad_rule",
+       {{"line", 2}}},
+      {&console,
+       op,
+       "PUT",
+       "/api/programmes/P.CT",
+       R"(["KINHTE.TXT", "a/b"])",
+       422,
+       "bad_programme",
+       {{"line", 2}, {"reason", "bad news file name in the list"}}},
+      {&console, op, "PUT", "/api/programmes/P.CT", "[]", 422, "programme_size", {}},
+      {&console, op, "PUT", "/api/programmes/P.CT", "{}", 400, "bad_request", {}},
+      {&console,
+       op,
+       "PUT",
+       "/api/settings/S.DC",
+       R"({"magnification":70000,"delay":5,"text_colour":14,"background_colour":1})",
+       422,
+       "bad_settings",
+       {{"field", "magnification"}, {"value", 70000}}},
+      {&console, op, "GET", "/api/journal?since=yesterday", "", 400, "bad_since", {}},
+      {&console, op, "GET", "/api/preview.png", "", 404, "no_preview_yet", {}},
+      {&console,
+       op,
+       "POST",
+       "/api/preview",
+       "fail",
+       500,
+       "preview_failed",
+       {{"reason", "the page renderer took too long"}}},
+      {&console, op, "POST", "/api/preview", "Tin", 200, nullptr, {{"pages", 2}, {"kept", 2}}},
+      {&console,
+       op,
+       "GET",
+       "/api/preview.png?page=3",
+       "",
+       404,
+       "no_such_page",
+       {{"page", 3}, {"pages", 2}, {"kept", 2}}},
+      {&console, op, "GET", "/api/preview.png?page=0", "", 400, "bad_request", {}},
+      {&bare, bare_op, "GET", "/api/schedule", "", 404, "no_schedule", {}},
+      {&bare, bare_op, "PUT", "/api/alert", "Bão", 404, "no_alert", {}},
+      {&bare, bare_op, "GET", "/api/journal", "", 404, "no_journal", {}},
+      {&bare, bare_op, "POST", "/api/preview", "Tin", 501, "no_preview_here", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.method) + " " + c.path +
+                 (c.code ? std::string(" → ") + c.code : ""));
+    const Answer answer = Send(c.where->Port(), c.method, c.path, c.headers, c.body);
+    EXPECT_EQ(answer.status, c.status) << answer.body;
+    const nlohmann::json body = nlohmann::json::parse(answer.body, nullptr, false);
+    ASSERT_TRUE(body.is_object()) << answer.body;
+    if (c.code) {
+      EXPECT_EQ(body.value("error", ""), c.code) << answer.body;
+      EXPECT_FALSE(body.value("message", "").empty()) << answer.body;
+    }
+    for (const auto& [name, value] : c.values.items())
+      EXPECT_EQ(body.value(name, nlohmann::json()), value) << name << " in " << answer.body;
+  }
+
+  // The pages of the last preview, each by its number.
+  EXPECT_EQ(Send(console.Port(), "GET", "/api/preview.png?page=2", op).body, "PAGE-TWO");
+  EXPECT_EQ(Send(console.Port(), "GET", "/api/preview.png", op).body, "PAGE-ONE");
+
+  // A name the board would not find: saved, and said with its code among the warnings.
+  const Answer saved =
+      Send(console.Port(), "PUT", "/api/programmes/P.CT", op, R"(["KINHTE.TXT","NOPE.TXT"])");
+  EXPECT_EQ(saved.status, 200) << saved.body;
+  const nlohmann::json warnings = nlohmann::json::parse(saved.body, nullptr, false)["warnings"];
+  ASSERT_TRUE(warnings.is_array() && warnings.size() == 1) << saved.body;
+  EXPECT_EQ(warnings[0].value("error", ""), "missing_file");
+  EXPECT_EQ(warnings[0].value("line", 0), 2);
+  EXPECT_EQ(warnings[0].value("name", ""), "NOPE.TXT");
+
+  // Failed log-ins past the limit: the wait, as a number and in Retry-After.
+  Answer refused;
+  for (int i = 0; i < 8 && refused.status != 429; ++i)
+    refused = Send(console.Port(), "POST", "/login", {console.Origin()},
+                   R"({"name":"ghost","password":"guess"})");
+  ASSERT_EQ(refused.status, 429) << refused.body;
+  const nlohmann::json wait = nlohmann::json::parse(refused.body, nullptr, false);
+  EXPECT_EQ(wait.value("error", ""), "too_many_logins");
+  EXPECT_GT(wait.value("wait", 0), 0) << refused.body;
+  EXPECT_NE(refused.head.find("Retry-After: " + std::to_string(wait.value("wait", 0))),
+            std::string::npos)
+      << refused.head;
+}

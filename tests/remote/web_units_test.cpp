@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -188,6 +189,52 @@ TEST(WebConnections, ANewcomerTakesThePlaceOfTheLongestWaitingOfTheFullestAddres
   // A fourth from .3 takes the place of .3's own oldest.
   EXPECT_EQ(open("10.0.0.3", milliseconds(3001)), Admission::Admitted);
   EXPECT_EQ(cut, std::vector<int>{3});
+}
+
+// Event streams are never cut to make room, so they must not fill the places of the other
+// connections: they have caps of their own, and a full address or console still takes the
+// page's other requests.
+TEST(WebConnections, EventStreamsHavePlacesOfTheirOwnAndAreNeverCut) {
+  ConnectionLimits limits;
+  limits.total = 4;
+  limits.per_address = 2;
+  limits.login_slots = 0;
+  limits.streams = 3;
+  limits.streams_per_address = 2;
+  ConnectionTable table(limits);
+  const auto t0 = ConnectionTable::Clock::time_point{} + std::chrono::hours(1);
+  std::vector<int> cut;
+  static int ids[16];
+  int next = 0;
+  const auto open = [&](const std::string& address, std::chrono::seconds at) {
+    const int fd = next;
+    return table.Open(&ids[next++], address, fd, t0 + at, &cut);
+  };
+  const auto stream = [&](int id) {
+    table.Arrived(&ids[id]);
+    return table.Streaming(&ids[id]);
+  };
+  // Streams 0 and 1 from .2, 2 from .3, each leaving the place it was opened in; a third from
+  // .2 and a fourth in all find no place.
+  const char* const from[] = {"10.0.0.2", "10.0.0.2", "10.0.0.3", "10.0.0.2", "10.0.0.4"};
+  for (int i = 0; i < 5; ++i) {
+    ASSERT_EQ(open(from[i], std::chrono::seconds(0)), Admission::Admitted) << i;
+    EXPECT_EQ(stream(i), i < 3) << i;
+  }
+  // .2 holds two streams and one answered request: a second request still has a place, and
+  // past the cap on one address the newcomer takes the waiting one's, never a stream's.
+  table.Answered(&ids[3], t0);
+  EXPECT_EQ(open("10.0.0.2", std::chrono::seconds(5)), Admission::Admitted);
+  EXPECT_TRUE(cut.empty());
+  EXPECT_EQ(open("10.0.0.2", std::chrono::seconds(6)), Admission::Admitted);
+  EXPECT_EQ(cut, std::vector<int>{3});
+  cut.clear();
+  // Every place of the others taken, past their deadline: the waiting ones are cut, the
+  // streams stay.
+  ConnectionTable::Clock::time_point when;
+  const std::vector<int> overdue = table.Overdue(t0 + std::chrono::hours(1), &when);
+  for (int fd : {0, 1, 2}) EXPECT_EQ(std::count(overdue.begin(), overdue.end(), fd), 0) << fd;
+  EXPECT_FALSE(overdue.empty());
 }
 
 TEST(WebConnections, ARequestThatDoesNotArriveWholeInTimeIsCut) {

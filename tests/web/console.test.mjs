@@ -385,11 +385,12 @@ async function codePageAsTheBoardReadsIt(page) {
 }
 
 // The page's table of refusal codes: every code worded in both languages from its values, and
-// each refusal text the services send today taken for its code.
+// the services' answers taken for their codes.
 async function refusalsInBothLanguages(page) {
   const problems = await page.evaluate(() => {
     const values = { line: 3, column: 7, reason: 'why', mode: 'menu', char: 'U+20AC «€»', wait: 9, name: 'X.TXT',
-      limit: 4096, field: 'delay', value: 99999, expected: 'news', key: 'F13', byte: '0xFF', allowed: 'GET, PUT' };
+      limit: 4096, field: 'delay', value: 99999, expected: 'news', key: 'F13', byte: '0xFF', allowed: 'GET, PUT',
+      page: 4, pages: 3, kept: 3 };
     const out = [];
     for (const code of Object.keys(ERRORS)) {
       const vi = wordsOf({ code, values }, 'vi'), en = wordsOf({ code, values }, 'en');
@@ -398,26 +399,27 @@ async function refusalsInBothLanguages(page) {
     return out;
   });
   check(problems.length === 0, 'codes worded badly: ' + problems.join('; '));
+  // The answers as the services send them; an unknown code shows the English message.
   const cases = [
-    [{ error: 'operators only' }, 403, 'operators_only', 'Chỉ người điều hành làm được việc này'],
-    [{ error: 'not possible while the board is paused' }, 409, 'not_now', 'Không làm được lúc bảng tin tạm dừng'],
-    [{ error: 'no such file' }, 404, 'no_such_file', 'Không có tệp này'],
-    [{ error: 'too many failed log-ins; try again later' }, 429, 'too_many_logins', 'Sai quá nhiều lần; thử lại sau 7 giây'],
-    [{ error: 'line 2, column 5: U+20AC cannot be written in the code page' }, 422, 'cannot_encode',
-      'Dòng 2, cột 5: ký tự U+20AC «€» không có trong bảng mã của bảng tin'],
-    [{ error: 'board.sched:3: x', line: 3, reason: 'x' }, 422, 'bad_rule', 'Dòng 3: lịch sai: x', 'bad_rule'],
-    [{ error: 'bad_rule', line: 4, reason: 'y' }, 422, 'bad_rule', 'Dòng 4: lịch sai: y'],
-    [{ error: 'Không ghi được tệp: đĩa đã đầy / cannot write the file: the disk is full' }, 507, 'disk_full', 'Không ghi được tệp: đĩa đã đầy'],
-    [{ error: 'Không ghi được tệp: đĩa chỉ cho phép đọc / cannot write the file: the disk is read-only' }, 500, 'read_only',
+    [{ error: 'operators_only', message: 'operators only' }, 403, 'operators_only', 'Chỉ người điều hành làm được việc này'],
+    [{ error: 'not_now', mode: 'paused', message: 'not possible while the board is paused' }, 409, 'not_now',
+      'Không làm được lúc bảng tin tạm dừng'],
+    [{ error: 'no_such_file', message: 'no such file' }, 404, 'no_such_file', 'Không có tệp này'],
+    [{ error: 'too_many_logins', wait: 7, message: 'too many failed log-ins; try again in 7 s' }, 429, 'too_many_logins',
+      'Sai quá nhiều lần; thử lại sau 7 giây'],
+    [{ error: 'cannot_encode', line: 2, column: 5, char: 'U+20AC «€»', message: 'line 2, column 5: U+20AC cannot be written in the code page' },
+      422, 'cannot_encode', 'Dòng 2, cột 5: ký tự U+20AC «€» không có trong bảng mã của bảng tin'],
+    [{ error: 'bad_rule', line: 4, reason: 'y', message: 'board.sched:4: y' }, 422, 'bad_rule', 'Dòng 4: lịch sai: y'],
+    [{ error: 'disk_full', message: 'cannot write the file: the disk is full' }, 507, 'disk_full', 'Không ghi được tệp: đĩa đã đầy'],
+    [{ error: 'read_only', message: 'cannot write the file: the disk is read-only' }, 500, 'read_only',
       'Không ghi được tệp: đĩa chỉ cho phép đọc'],
-    [{ error: "unknown key 'F13'" }, 422, 'unknown_key', 'Không có phím "F13"'],
-    [{ error: 'line 1: NOPE.TXT: no such file (saved all the same) / không có tệp này (vẫn lưu)' }, 200, 'missing_file',
-      'Dòng 1: không có tệp NOPE.TXT (vẫn lưu)'],
-    [{ error: 'something new' }, 500, '', 'something new'],
+    [{ error: 'unknown_key', key: 'F13', message: "unknown key 'F13'" }, 422, 'unknown_key', 'Không có phím "F13"'],
+    [{ error: 'missing_file', line: 1, name: 'NOPE.TXT', message: 'line 1: NOPE.TXT: no such file (saved all the same)' }, 200,
+      'missing_file', 'Dòng 1: không có tệp NOPE.TXT (vẫn lưu)'],
+    [{ error: 'something_new', message: 'something new' }, 500, '', 'something new'],
   ];
-  const seen = await page.evaluate((table) => table.map(([answer, status, , , fallback]) => {
-    const response = new Response(null, { status, headers: { 'Retry-After': '7' } });
-    const found = codeOf(answer, response, fallback);
+  const seen = await page.evaluate((table) => table.map(([answer, status]) => {
+    const found = codeOf(answer, new Response(null, { status }));
     return [found.code, wordsOf(found, 'vi')];
   }), cases);
   cases.forEach(([answer, , code, vi], i) => check(seen[i][0] === code && seen[i][1] === vi,

@@ -198,6 +198,8 @@ bool ParseDuration(const std::string& text, int64_t* ms) {
   return true;
 }
 
-std::string VersionText() { return "kovane 0.1.0\n"; }
+std::string_view VersionNumber() { return "0.1.0"; }
+
+std::string VersionText() { return "kovane " + std::string(VersionNumber()) + "\n"; }
 
 }  // namespace app::kovane

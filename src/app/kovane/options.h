@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -102,6 +103,7 @@ bool ParseStartTime(const std::string& text, int64_t* epoch_ms);
 bool ParseDuration(const std::string& text, int64_t* ms);
 
 std::string UsageText();
-std::string VersionText();
+std::string VersionText();  // what --version prints
+std::string_view VersionNumber();
 
 }  // namespace app::kovane

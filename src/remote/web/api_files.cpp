@@ -33,17 +33,32 @@ constexpr size_t kMaxPreviews = 50;
 // becomes '?', and the answer says how many did.
 Response TextOf(const std::string& file_bytes) {
   const text::Outcome out = formats::BoardTextAsUtf8(file_bytes);
-  Response r{200, "text/plain; charset=utf-8", out.output, {}};
+  Response r{200, "text/plain; charset=utf-8", out.output, {}, {}};
   if (out.replaced) r.headers.emplace_back("X-Kovane-Replaced", std::to_string(out.replaced));
   return r;
 }
 
 Response ReadRefusal(formats::FileResult result) {
-  if (result == formats::FileResult::Missing) return ErrorResponse(404, "no such file");
+  if (result == formats::FileResult::Missing)
+    return ErrorResponse(404, "no_such_file", "no such file");
   if (result == formats::FileResult::TooLarge)
-    return ErrorResponse(413, "the file is larger than 1 MB");
-  return ErrorResponse(500, "the file cannot be read");
+    return ErrorResponse(413, "file_too_large", "the file is larger than 1 MB");
+  return ErrorResponse(500, "cannot_read", "the file cannot be read");
 }
+
+Response WrongKind(const char* expected) {
+  return ErrorResponse(400, "wrong_kind", std::string("not a ") + expected + " file's name",
+                       {{"expected", expected}});
+}
+
+// Reached only where a route's handler serves more than one method (the router answers the
+// others first).
+Response NotHere(const char* allowed) {
+  return ErrorResponse(405, "method_not_allowed", std::string("only ") + allowed,
+                       {{"allowed", allowed}});
+}
+
+Response NotContent() { return ErrorResponse(403, "not_content", "not a content file"); }
 
 Response GetText(const std::string& path) {
   std::string bytes;
@@ -54,25 +69,30 @@ Response GetText(const std::string& path) {
 // A write the system refused: why, for the operator and in the log.
 Response WriteRefusal(const WebConsole::Impl& console, const std::string& error, int error_number) {
   console.Log("cannot write " + error);
-  return ErrorResponse(error_number == ENOSPC || error_number == EDQUOT ? 507 : 500,
-                       formats::WriteFailureText(error_number));
+  const formats::WriteFailure failure = formats::WriteFailureOf(error_number);
+  nlohmann::json values = nlohmann::json::object();
+  if (failure.code == std::string_view("cannot_write")) values["reason"] = failure.reason;
+  return ErrorResponse(failure.code == std::string_view("disk_full") ? 507 : 500, failure.code,
+                       "cannot write the file: " + failure.reason, values);
 }
 
 // The board's reader refused what would be written: the line and its reason.
-Response ContentRefusal(const std::string& error, int line, const std::string& reason) {
-  nlohmann::json body = {{"error", error}, {"reason", reason}};
-  if (line > 0) body["line"] = line;
-  return JsonResponse(422, body);
+Response ContentRefusal(std::string_view code, const std::string& message, int line,
+                        const std::string& reason,
+                        nlohmann::json values = nlohmann::json::object()) {
+  values["reason"] = reason;
+  if (line > 0) values["line"] = line;
+  return ErrorResponse(422, code, message, values);
 }
 
-Response Saved(size_t size, const std::vector<std::string>& warnings = {}) {
+Response Saved(size_t size, const std::vector<nlohmann::json>& warnings = {}) {
   nlohmann::json body = {{"size", size}};
   if (!warnings.empty()) body["warnings"] = warnings;
   return JsonResponse(200, body);
 }
 
 Response PutBytes(const WebConsole::Impl& console, const std::string& path,
-                  const std::string& bytes, const std::vector<std::string>& warnings = {}) {
+                  const std::string& bytes, const std::vector<nlohmann::json>& warnings = {}) {
   std::string error;
   int error_number = 0;
   if (!formats::WriteFileAtomic(path, bytes, 0644, &error, false, &error_number))
@@ -84,7 +104,7 @@ Response PutText(const WebConsole::Impl& console, const std::string& path, const
                  bool crlf) {
   const formats::TextWrite written = formats::WriteCodePageText(path, utf8, crlf);
   if (written.result == formats::TextWriteResult::Unconvertible)
-    return ErrorResponse(422, written.error);
+    return TextRefusal(written.error, "cannot_encode");
   if (written.result != formats::TextWriteResult::Ok)
     return WriteRefusal(console, written.error, written.error_number);
   return Saved(written.size);
@@ -92,8 +112,10 @@ Response PutText(const WebConsole::Impl& console, const std::string& path, const
 
 Response Delete(const std::string& path) {
   const formats::FileResult removed = formats::RemoveFile(path);
-  if (removed == formats::FileResult::Missing) return ErrorResponse(404, "no such file");
-  if (removed != formats::FileResult::Ok) return ErrorResponse(500, "cannot remove the file");
+  if (removed == formats::FileResult::Missing)
+    return ErrorResponse(404, "no_such_file", "no such file");
+  if (removed != formats::FileResult::Ok)
+    return ErrorResponse(500, "cannot_remove", "cannot remove the file");
   return JsonResponse(200, {{"ok", true}});
 }
 
@@ -123,9 +145,14 @@ bool BoardFinds(const std::string& name, const std::string& beside) {
   return !name.empty() && name[0] != '/' && RegularFile(beside + "/" + name);
 }
 
-std::string Missing(int line, const std::string& name) {
-  return "line " + std::to_string(line) + ": " + formats::FromCodePage(name).output +
-         ": no such file (saved all the same) / không có tệp này (vẫn lưu)";
+// A name the board would not find: saved all the same, and said beside the answer.
+nlohmann::json Missing(int line, const std::string& name) {
+  const std::string shown = formats::FromCodePage(name).output;
+  return {{"error", "missing_file"},
+          {"line", line},
+          {"name", shown},
+          {"message",
+           "line " + std::to_string(line) + ": " + shown + ": no such file (saved all the same)"}};
 }
 
 }  // namespace
@@ -171,18 +198,16 @@ Response WebConsole::Impl::Files() const {
 
 Response WebConsole::Impl::News(const Request& request, const std::string& name) {
   const FileKind kind = KindOf(name);
-  if (kind == FileKind::Programme || kind == FileKind::Settings)
-    return ErrorResponse(400, "a programme or settings file is no news file");
+  if (kind == FileKind::Programme || kind == FileKind::Settings) return WrongKind("news");
   const std::string path = PathIn(config.board_folder, name);
   if (request.method == "GET") return GetText(path);
   if (request.method == "PUT") return PutText(*this, path, request.body, true);
   if (request.method == "DELETE") return Delete(path);
-  return ErrorResponse(405, "GET, PUT or DELETE");
+  return NotHere("GET, PUT, DELETE");
 }
 
 Response WebConsole::Impl::Programme(const Request& request, const std::string& name) {
-  if (KindOf(name) != FileKind::Programme)
-    return ErrorResponse(400, "a programme's name ends in .CT");
+  if (KindOf(name) != FileKind::Programme) return WrongKind("programme");
   const std::string path = PathIn(config.board_folder, name);
   if (request.method == "GET") {
     std::string bytes;
@@ -190,27 +215,30 @@ Response WebConsole::Impl::Programme(const Request& request, const std::string& 
     return read == formats::FileResult::Ok ? JsonResponse(200, ProgrammeEntries(bytes))
                                            : ReadRefusal(read);
   }
-  if (request.method != "PUT") return ErrorResponse(405, "GET or PUT");
+  if (request.method != "PUT") return NotHere("GET, PUT");
   const std::optional<nlohmann::json> list = ParseJson(request.body);
   if (!list || !list->is_array())
-    return ErrorResponse(400, "expected a JSON list of news file names");
+    return ErrorResponse(400, "bad_request", "expected a JSON list of news file names",
+                         {{"expected", "[\"NEWS.TXT\", ...]"}});
   if (list->empty() || list->size() > kMaxProgramme)
-    return ErrorResponse(422, "a programme holds 1 to 1000 news files");
+    return ErrorResponse(422, "programme_size", "a programme holds 1 to 1000 news files");
   std::vector<std::string> names;
   for (const nlohmann::json& entry : *list) {
     const int line = static_cast<int>(names.size()) + 1;
     // A programme of the console names files of the board's folder, and only content.
     if (!entry.is_string() || !ValidName(entry.get<std::string>()) ||
         Reserved(entry.get<std::string>()))
-      return ContentRefusal(name + ":" + std::to_string(line) + ": bad news file name in the list",
+      return ContentRefusal("bad_programme",
+                            name + ":" + std::to_string(line) + ": bad news file name in the list",
                             line, "bad news file name in the list");
     names.push_back(entry.get<std::string>());
   }
   const formats::ProgrammeProblem problem = formats::CheckProgramme(names);
   if (problem.line > 0)
-    return ContentRefusal(name + ":" + std::to_string(problem.line) + ": " + problem.reason,
+    return ContentRefusal("bad_programme",
+                          name + ":" + std::to_string(problem.line) + ": " + problem.reason,
                           problem.line, problem.reason);
-  std::vector<std::string> warnings;
+  std::vector<nlohmann::json> warnings;
   for (size_t i = 0; i < names.size(); ++i)
     if (!BoardFinds(names[i], config.board_folder))
       warnings.push_back(Missing(static_cast<int>(i) + 1, names[i]));
@@ -219,15 +247,14 @@ Response WebConsole::Impl::Programme(const Request& request, const std::string& 
 
 // A settings file as its four numbers; written as the board's 6-byte record.
 Response WebConsole::Impl::Settings(const Request& request, const std::string& name) {
-  if (KindOf(name) != FileKind::Settings)
-    return ErrorResponse(400, "a settings file's name ends in .DC");
+  if (KindOf(name) != FileKind::Settings) return WrongKind("settings");
   const std::string path = PathIn(config.board_folder, name);
   if (request.method == "GET") {
     std::string bytes;
     const formats::FileResult read = formats::ReadFile(path, kMaxFile, &bytes);
     if (read != formats::FileResult::Ok) return ReadRefusal(read);
     const std::string problem = formats::SettingsFileProblem(bytes);
-    if (!problem.empty()) return ContentRefusal(name + ": " + problem, 0, problem);
+    if (!problem.empty()) return ContentRefusal("bad_settings", name + ": " + problem, 0, problem);
     uint8_t record[formats::kSettingsSize];
     std::copy_n(bytes.begin(), formats::kSettingsSize, record);
     const formats::SettingsRecord r = formats::DecodeSettings(record);
@@ -236,23 +263,27 @@ Response WebConsole::Impl::Settings(const Request& request, const std::string& n
                               {"text_colour", r.FGColor},
                               {"background_colour", r.BGColor}});
   }
-  if (request.method != "PUT") return ErrorResponse(405, "GET or PUT");
+  if (request.method != "PUT") return NotHere("GET, PUT");
   const std::optional<nlohmann::json> body = ParseJson(request.body);
   const char* const keys[] = {"magnification", "delay", "text_colour", "background_colour"};
   int values[4] = {};
   for (int i = 0; i < 4; ++i) {
     if (!body || !body->is_object() || !body->contains(keys[i]) ||
         !(*body)[keys[i]].is_number_integer())
-      return ErrorResponse(400,
+      return ErrorResponse(400, "bad_request",
                            "expected {\"magnification\", \"delay\", \"text_colour\", "
-                           "\"background_colour\"} as whole numbers");
+                           "\"background_colour\"} as whole numbers",
+                           {{"expected", R"({"magnification", "delay", "text_colour", )"
+                                         R"("background_colour"} as whole numbers)"}});
     const int64_t v = (*body)[keys[i]].get<int64_t>();
     // Outside a field's width the record would hold another number than the one asked for.
     const bool fits = i < 2 ? v >= INT16_MIN && v <= INT16_MAX : v >= 0 && v <= UINT8_MAX;
     if (!fits)
       return ContentRefusal(
+          "bad_settings",
           name + ": " + keys[i] + " " + std::to_string(v) + " does not fit the record", 0,
-          std::string(keys[i]) + " " + std::to_string(v) + " does not fit the record");
+          std::string(keys[i]) + " " + std::to_string(v) + " does not fit the record",
+          {{"field", keys[i]}, {"value", v}});
     values[i] = static_cast<int>(v);
   }
   const formats::SettingsRecord r{static_cast<int16_t>(values[0]), static_cast<int16_t>(values[1]),
@@ -261,22 +292,22 @@ Response WebConsole::Impl::Settings(const Request& request, const std::string& n
   formats::EncodeSettings(r, record);
   const std::string bytes(reinterpret_cast<const char*>(record), sizeof record);
   const std::string problem = formats::SettingsFileProblem(bytes);
-  if (!problem.empty()) return ContentRefusal(name + ": " + problem, 0, problem);
+  if (!problem.empty()) return ContentRefusal("bad_settings", name + ": " + problem, 0, problem);
   return PutBytes(*this, path, bytes);
 }
 
 Response WebConsole::Impl::Schedule(const Request& request) {
   if (config.schedule_file.empty())
-    return ErrorResponse(404, "the board runs without a schedule file");
-  if (protected_files.Covers(config.schedule_file)) return ErrorResponse(403, "not a content file");
+    return ErrorResponse(404, "no_schedule", "the board runs without a schedule file");
+  if (protected_files.Covers(config.schedule_file)) return NotContent();
   if (request.method == "GET") return GetText(config.schedule_file);
-  if (request.method != "PUT") return ErrorResponse(405, "GET or PUT");
+  if (request.method != "PUT") return NotHere("GET, PUT");
   const text::Outcome encoded = formats::ToCodePage(request.body, false);
-  if (!encoded.ok) return ErrorResponse(422, encoded.error);
+  if (!encoded.ok) return TextRefusal(encoded.error, "cannot_encode");
   const std::string file_name = BaseName(config.schedule_file);
   const formats::Parsed parsed = formats::ParseSchedule(encoded.output, file_name);
-  if (!parsed.ok) return ContentRefusal(parsed.error, parsed.line, parsed.reason);
-  std::vector<std::string> warnings;
+  if (!parsed.ok) return ContentRefusal("bad_rule", parsed.error, parsed.line, parsed.reason);
+  std::vector<nlohmann::json> warnings;
   for (const formats::NamedProgramme& named : formats::ProgrammesNamed(parsed.schedule))
     if (!BoardFinds(named.name, formats::FolderOf(config.schedule_file)))
       warnings.push_back(Missing(named.line, named.name));
@@ -284,27 +315,29 @@ Response WebConsole::Impl::Schedule(const Request& request) {
 }
 
 Response WebConsole::Impl::Alert(const Request& request) {
-  if (config.alert_file.empty()) return ErrorResponse(404, "the board runs without an alert file");
-  if (protected_files.Covers(config.alert_file)) return ErrorResponse(403, "not a content file");
+  if (config.alert_file.empty())
+    return ErrorResponse(404, "no_alert", "the board runs without an alert file");
+  if (protected_files.Covers(config.alert_file)) return NotContent();
   if (request.method == "GET") {
     Response r = GetText(config.alert_file);
-    return r.status == 404 ? Response{200, "text/plain; charset=utf-8", "", {}} : r;
+    return r.status == 404 ? Response{200, "text/plain; charset=utf-8", "", {}, {}} : r;
   }
   if (request.method == "PUT") return PutText(*this, config.alert_file, request.body, true);
   if (request.method == "DELETE") {
     const Response r = Delete(config.alert_file);
     return r.status == 404 ? JsonResponse(200, {{"ok", true}}) : r;
   }
-  return ErrorResponse(405, "GET, PUT or DELETE");
+  return NotHere("GET, PUT, DELETE");
 }
 
 Response WebConsole::Impl::Journal(const Request& request) const {
-  if (config.journal_file.empty()) return ErrorResponse(404, "the board keeps no journal");
+  if (config.journal_file.empty())
+    return ErrorResponse(404, "no_journal", "the board keeps no journal");
   std::string since;
   if (const auto it = request.query.find("since"); it != request.query.end()) {
     const std::optional<std::string> decoded = PercentDecode(it->second);
     if (!decoded || (!decoded->empty() && !ValidJournalTime(*decoded)))
-      return ErrorResponse(400, "since must be YYYY-MM-DD HH:MM:SS");
+      return ErrorResponse(400, "bad_since", "since must be YYYY-MM-DD HH:MM:SS");
     since = *decoded;
   }
   nlohmann::json entries = nlohmann::json::array();
@@ -314,24 +347,52 @@ Response WebConsole::Impl::Journal(const Request& request) const {
   return JsonResponse(200, entries);
 }
 
+// The text's pages as the board would show them, kept for the session; the answer says how
+// many there are and how long the file stands at the board's page time.
 Response WebConsole::Impl::Preview(const Request& request, const Caller& caller) {
-  if (!config.preview) return ErrorResponse(501, "this board offers no preview");
+  if (!config.preview) return ErrorResponse(501, "no_preview_here", "this board offers no preview");
   const text::Outcome encoded = formats::ToCodePage(request.body, true);
-  if (!encoded.ok) return ErrorResponse(422, encoded.error);
-  std::string picture, error;
-  if (!config.preview(encoded.output, &picture, &error))
-    return ErrorResponse(500, "no preview: " + error);
+  if (!encoded.ok) return TextRefusal(encoded.error, "cannot_encode");
+  PreviewPages pages;
+  std::string error;
+  if (!config.preview(encoded.output, &pages, &error))
+    return ErrorResponse(500, "preview_failed", "no preview: " + error, {{"reason", error}});
+  const std::optional<BoardStatus> status = link.Latest().status;
+  const int page_time = status ? std::max(status->settings.page_time, 0) : 0;
+  // A page stands its page time and the tick at which the countdown reaches 0.
+  nlohmann::json answer = {{"pages", pages.count},
+                           {"kept", pages.pngs.size()},
+                           {"page_time", page_time},
+                           {"seconds", pages.count * (page_time + 1) / 10.0},
+                           {"complete", pages.complete}};
   std::lock_guard<std::mutex> lock(preview_mutex);
   if (previews.size() >= kMaxPreviews) previews.clear();
-  previews[caller.token] = std::move(picture);
-  return JsonResponse(200, {{"ok", true}});
+  previews[caller.token] = std::move(pages);
+  return JsonResponse(200, answer);
 }
 
-Response WebConsole::Impl::PreviewPicture(const Caller& caller) {
+// One page of the session's latest preview: ?page=N from 1 (the first without it).
+Response WebConsole::Impl::PreviewPicture(const Request& request, const Caller& caller) {
+  long page = 1;
+  if (const auto it = request.query.find("page"); it != request.query.end()) {
+    char* end = nullptr;
+    page = std::strtol(it->second.c_str(), &end, 10);
+    if (it->second.empty() || *end != '\0' || page < 1)
+      return ErrorResponse(400, "bad_request", "page must be a whole number from 1",
+                           {{"expected", "page=1, 2, ..."}});
+  }
   std::lock_guard<std::mutex> lock(preview_mutex);
   const auto it = previews.find(caller.token);
-  if (it == previews.end()) return ErrorResponse(404, "no preview made in this session");
-  return Response{200, "image/png", it->second, {}};
+  if (it == previews.end())
+    return ErrorResponse(404, "no_preview_yet", "no preview made in this session");
+  const PreviewPages& pages = it->second;
+  if (static_cast<size_t>(page) > pages.pngs.size())
+    return ErrorResponse(404, "no_such_page",
+                         "the preview has no page " + std::to_string(page) + " (it keeps " +
+                             std::to_string(pages.pngs.size()) + " of " +
+                             std::to_string(pages.count) + ")",
+                         {{"page", page}, {"pages", pages.count}, {"kept", pages.pngs.size()}});
+  return Response{200, "image/png", pages.pngs[static_cast<size_t>(page) - 1], {}, {}};
 }
 
 }  // namespace remote::web

@@ -58,7 +58,7 @@ std::optional<Caller> WebConsole::Impl::Identify(const Request& request, Respons
     }
     sessions.Remove(caller.token);
   }
-  *refusal = ErrorResponse(401, "log in first");
+  *refusal = ErrorResponse(401, "log_in_first", "log in first");
   return std::nullopt;
 }
 
@@ -110,12 +110,13 @@ std::optional<User> WebConsole::Impl::FindUser(const std::string& name) {
 
 Response WebConsole::Impl::Login(const Request& request) {
   if (open)
-    return ErrorResponse(400,
+    return ErrorResponse(400, "no_users_file",
                          "this console has no users file: it is read-only and needs no log-in");
   const std::optional<nlohmann::json> body = ParseJson(request.body);
   if (!body || !body->is_object() || !body->contains("name") || !(*body)["name"].is_string() ||
       !body->contains("password") || !(*body)["password"].is_string())
-    return ErrorResponse(400, "expected {\"name\": ..., \"password\": ...}");
+    return ErrorResponse(400, "bad_request", "expected {\"name\": ..., \"password\": ...}",
+                         {{"expected", R"({"name": ..., "password": ...})"}});
   const std::string name = (*body)["name"].get<std::string>();
   const std::string password = (*body)["password"].get<std::string>();
   // A name no user can have is counted as one: the tables hold no name an attacker made up
@@ -126,14 +127,17 @@ Response WebConsole::Impl::Login(const Request& request) {
   if (!limiter.Allow(request.client, counted, now, &retry_after)) {
     Log("log-in refused for " + request.client + ": too many failures, next try in " +
         std::to_string(retry_after) + " s");
-    Response r = ErrorResponse(429, "too many failed log-ins; try again later");
+    Response r =
+        ErrorResponse(429, "too_many_logins",
+                      "too many failed log-ins; try again in " + std::to_string(retry_after) + " s",
+                      {{"wait", retry_after}});
     r.headers.emplace_back("Retry-After", std::to_string(retry_after));
     return r;
   }
   RefreshUsers();
   const std::optional<User> user = FindUser(name);
   if (!verifying.try_acquire_for(std::chrono::seconds(5)))
-    return ErrorResponse(503, "busy; try again");
+    return ErrorResponse(503, "busy", "busy; try again");
   const bool good = VerifyPassword(user ? user->hash : dummy_hash, password) && user;
   verifying.release();
   if (!good) {
@@ -141,7 +145,7 @@ Response WebConsole::Impl::Login(const Request& request) {
     Log("log-in failed for " +
         (ValidName(name) ? "'" + name + "'" : std::string("a malformed name")) + " from " +
         request.client);
-    return ErrorResponse(401, "wrong name or password");
+    return ErrorResponse(401, "wrong_login", "wrong name or password");
   }
   limiter.Succeeded(request.client, counted, now);
   const std::string token = sessions.Create(user->name, user->hash);

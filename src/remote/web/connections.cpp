@@ -10,7 +10,7 @@ std::map<ConnectionTable::Id, ConnectionTable::Connection>::iterator ConnectionT
     const std::string& address, Clock::time_point now) {
   std::map<std::string, unsigned> held;
   for (const auto& [id, c] : connections_)
-    if (!c.cut) ++held[c.address];
+    if (!c.cut && !c.stream) ++held[c.address];
   auto best = connections_.end();
   for (auto it = connections_.begin(); it != connections_.end(); ++it) {
     const Connection& c = it->second;
@@ -35,7 +35,7 @@ Admission ConnectionTable::Open(Id id, const std::string& address, int fd, Clock
                                 std::vector<int>* cut) {
   unsigned total = 0, mine = 0, login_only = 0;
   for (const auto& [other, c] : connections_) {
-    if (c.cut) continue;
+    if (c.cut || c.stream) continue;
     if (c.login_only) {
       ++login_only;
       continue;
@@ -71,6 +71,20 @@ Admission ConnectionTable::Open(Id id, const std::string& address, int fd, Clock
 void ConnectionTable::Arrived(Id id) {
   const auto it = connections_.find(id);
   if (it != connections_.end()) it->second.waiting = false;
+}
+
+bool ConnectionTable::Streaming(Id id) {
+  const auto it = connections_.find(id);
+  if (it == connections_.end() || it->second.cut) return false;
+  unsigned total = 0, mine = 0;
+  for (const auto& [other, c] : connections_) {
+    if (c.cut || !c.stream) continue;
+    ++total;
+    if (c.address == it->second.address) ++mine;
+  }
+  if (total >= limits_.streams || mine >= limits_.streams_per_address) return false;
+  it->second.stream = true;
+  return true;
 }
 
 void ConnectionTable::Answered(Id id, Clock::time_point now) {

@@ -3,7 +3,8 @@
 // sending. One address holds at most per_address connections and all together at most total;
 // a newcomer past either cap takes the place of the connection that has waited longest (of the
 // fullest address, past the cap on all), so slow clients cannot keep others out, and when
-// every place is busy a few more are kept for log-ins alone.
+// every place is busy a few more are kept for log-ins alone. Event streams have places of their
+// own.
 #pragma once
 #include <chrono>
 #include <map>
@@ -20,6 +21,10 @@ struct ConnectionLimits {
   // A connection that has waited this long for its request may make room for a newcomer; a
   // client's request arrives well within it. It is also a log-in slot's deadline.
   std::chrono::milliseconds grace{2'000};
+  // Event streams stand apart: answered, they are never cut to make room, so they count in
+  // caps of their own and not in the others, which they would otherwise fill for good.
+  unsigned streams = 256;
+  unsigned streams_per_address = 16;
 };
 
 enum class Admission { Admitted, LoginOnly, Refused };
@@ -37,6 +42,9 @@ class ConnectionTable {
                  std::vector<int>* cut);
   // Its request has arrived whole: no deadline while it is answered.
   void Arrived(Id id);
+  // Its answer is an event stream: true when the streams' caps have room for it, and it leaves
+  // the other caps; false (it stays as it was) when they are full.
+  bool Streaming(Id id);
   // Its answer is sent; it waits for the next request from now on.
   void Answered(Id id, Clock::time_point now);
   void Closed(Id id);
@@ -56,7 +64,8 @@ class ConnectionTable {
     bool waiting = true;  // for a request that has not arrived whole
     Clock::time_point since;
     bool login_only = false;
-    bool cut = false;  // shut by us; gone once the library closes it
+    bool cut = false;     // shut by us; gone once the library closes it
+    bool stream = false;  // answered with an event stream
   };
   Clock::time_point Deadline(const Connection& c) const;
   // The connection that has waited longest past the grace, of address when it is not empty,

@@ -53,11 +53,16 @@ Response JsonResponse(int status, const nlohmann::json& body) {
   return Response{status,
                   "application/json",
                   body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace),
+                  {},
                   {}};
 }
 
-Response ErrorResponse(int status, const std::string& message) {
-  return JsonResponse(status, {{"error", message}});
+Response ErrorResponse(int status, std::string_view code, const std::string& message,
+                       nlohmann::json values) {
+  if (!values.is_object()) values = nlohmann::json::object();
+  values["error"] = code;
+  values["message"] = message;
+  return JsonResponse(status, values);
 }
 
 std::optional<nlohmann::json> ParseJson(const std::string& body) {
@@ -67,7 +72,11 @@ std::optional<nlohmann::json> ParseJson(const std::string& body) {
 }
 
 WebConsole::Impl::Impl(ConsoleConfig c, BoardLink& l)
-    : config(std::move(c)), link(l), sessions(config.session_idle) {}
+    : config(std::move(c)),
+      link(l),
+      sessions(config.session_idle),
+      events(std::make_unique<EventHub>(
+          link, [this](const Snapshot& snapshot) { return StatusBody(snapshot); })) {}
 
 void WebConsole::Impl::Log(const std::string& line) const {
   if (config.log) {
@@ -79,15 +88,15 @@ void WebConsole::Impl::Log(const std::string& line) const {
 
 Response WebConsole::Impl::Handle(const Request& request) {
   if (!HostAnswered(request.Header("host"), listen, config.host_names))
-    return ErrorResponse(403,
-                         "bảng tin không trả lời tên máy này (thêm bằng --web-host) / this "
-                         "console does not answer to this host name (give it with --web-host)");
+    return ErrorResponse(403, "wrong_host",
+                         "this console does not answer to this host name (give it with "
+                         "--web-host)");
   const std::optional<std::vector<std::string>> parts = SplitPath(request.path);
-  if (!parts || parts->empty()) return ErrorResponse(400, "bad path");
+  if (!parts || parts->empty()) return ErrorResponse(400, "bad_path", "bad path");
   const PathRoutes path = RoutesOfPath(*parts);
   if (path.routes.empty())
-    return path.slash_in_name ? ErrorResponse(400, "bad file name")
-                              : ErrorResponse(404, "no such path");
+    return path.slash_in_name ? ErrorResponse(400, "bad_file_name", "bad file name")
+                              : ErrorResponse(404, "no_such_path", "no such path");
   const Route* route = RouteOfMethod(path, request.method);
   const bool anyone = route ? route->access == Access::Anyone
                             : std::ranges::all_of(path.routes, [](const Route* r) {
@@ -105,28 +114,32 @@ Response WebConsole::Impl::Handle(const Request& request) {
     std::string allowed;
     for (const Route* r : path.routes)
       allowed += (allowed.empty() ? "" : ", ") + std::string(r->method);
-    Response r = ErrorResponse(405, "method not allowed here");
+    Response r = ErrorResponse(405, "method_not_allowed",
+                               "method not allowed here; only " + allowed, {{"allowed", allowed}});
     r.headers.emplace_back("Allow", allowed);
     return r;
   }
   if (route->access == Access::Operator && caller.role != Role::Operator)
-    return ErrorResponse(403, "operators only");
+    return ErrorResponse(403, "operators_only", "operators only");
   if (route->guard != Guard::None && !SameOrigin(request))
-    return ErrorResponse(403, "foreign origin");
+    return ErrorResponse(403, "foreign_origin", "foreign origin");
   if (route->guard == Guard::Token) {
     const std::string csrf = request.Header("x-csrf-token");
     if (!caller.session || csrf.size() != caller.session->csrf.size() ||
         sodium_memcmp(csrf.data(), caller.session->csrf.data(), csrf.size()) != 0)
-      return ErrorResponse(403, "missing or wrong CSRF token");
+      return ErrorResponse(403, "bad_csrf", "missing or wrong CSRF token");
   }
   if (std::string_view(route->path).ends_with("{name}") &&
       (!ValidName(path.name) || Reserved(path.name)))
-    return ErrorResponse(400, "bad file name");
+    return ErrorResponse(400, "bad_file_name", "bad file name");
   return route->handler(*this, Call{request, caller, path.name});
 }
 
 WebConsole::WebConsole(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
-WebConsole::~WebConsole() { impl_->server.reset(); }
+WebConsole::~WebConsole() {
+  impl_->events.reset();
+  impl_->server.reset();
+}
 uint16_t WebConsole::Port() const { return impl_->server->Port(); }
 
 std::unique_ptr<WebConsole> WebConsole::Start(ConsoleConfig config, BoardLink& link,

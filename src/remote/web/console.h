@@ -15,6 +15,15 @@
 
 namespace remote::web {
 
+// The pages of a previewed text: how many the board would show, and the PNGs of the first
+// kMostKept of them.
+struct PreviewPages {
+  static constexpr size_t kMostKept = 100;
+  int count = 0;
+  std::vector<std::string> pngs;
+  bool complete = true;  // false: the text was too long to render whole; count is of its start
+};
+
 struct ConsoleConfig {
   std::string
       listen;  // "ADDR:PORT" ("127.0.0.1:8080", "[::1]:8080", "0.0.0.0:8443"); port 0 picks one
@@ -28,9 +37,9 @@ struct ConsoleConfig {
   // The fleet link's credentials file: it and the files it names are never served.
   std::string mqtt_auth_file;
   std::chrono::seconds session_idle{30 * 60};
-  // Renders the first page of code-page news text as a PNG, as the board would show it; false
-  // with a reason when it cannot. Unset: no preview.
-  std::function<bool(const std::string& codepage_text, std::string* png, std::string* error)>
+  // Renders the pages of code-page news text as PNGs, as the board would show them; false with
+  // a reason when it cannot. Unset: no preview.
+  std::function<bool(const std::string& codepage_text, PreviewPages* pages, std::string* error)>
       preview;
   // One line of the console's log (never a password or token). Unset: standard error.
   std::function<void(const std::string&)> log;

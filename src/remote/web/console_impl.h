@@ -9,6 +9,7 @@
 
 #include "remote/commands.h"
 #include "remote/web/console.h"
+#include "remote/web/events.h"
 #include "remote/web/http.h"
 #include "remote/web/listen_address.h"
 #include "remote/web/login_limit.h"
@@ -34,7 +35,15 @@ struct Call {
 };
 
 Response JsonResponse(int status, const nlohmann::json& body);
-Response ErrorResponse(int status, const std::string& message);
+// A refusal or a failure, as every route answers one: {"error": CODE, VALUES..., "message":
+// "..."}. The code is one of the page's table of codes (the README lists them), which the page
+// words from the named values alone; the message is English, for logs and for curl.
+Response ErrorResponse(int status, std::string_view code, const std::string& message,
+                       nlohmann::json values = nlohmann::json::object());
+// The converter's refusal of a text (text::Outcome's error): not_utf8 with its byte, or
+// cannot_code (cannot_encode for a file, cannot_type for keys) with its character, each with
+// the line and column where it stands.
+Response TextRefusal(const std::string& error, std::string_view cannot_code);
 // The body as a JSON value; nothing when it is not JSON.
 std::optional<nlohmann::json> ParseJson(const std::string& body);
 
@@ -65,7 +74,11 @@ struct WebConsole::Impl {
 
   // The board (api_board.cpp).
   Response Status();
+  // The status record as /api/status and the event stream send it, built once for each
+  // snapshot and second that differ.
+  std::string StatusBody(const Snapshot& snapshot);
   Response Screen(const Request& request);
+  Response Events();
   Response Keys(const Request& request);
   Response RunAction(BoardAction action);
 
@@ -78,7 +91,7 @@ struct WebConsole::Impl {
   Response Alert(const Request& request);
   Response Journal(const Request& request) const;
   Response Preview(const Request& request, const Caller& caller);
-  Response PreviewPicture(const Caller& caller);
+  Response PreviewPicture(const Request& request, const Caller& caller);
   // True for a name of the folder that no file route may reach: the schedule and the alert
   // (their own routes reach them) and every protected file.
   bool Reserved(const std::string& name) const;
@@ -126,12 +139,14 @@ struct WebConsole::Impl {
   // client polling it.
   std::mutex status_mutex;
   uint64_t status_frame = 0, status_picture_frame = 0;
+  int64_t status_time = 0;
   std::optional<BoardStatus> status_record;
   std::string status_body;
 
-  std::mutex preview_mutex;  // each session's latest preview
-  std::map<std::string, std::string> previews;
+  std::mutex preview_mutex;  // each session's latest preview, by its token
+  std::map<std::string, PreviewPages> previews;
 
+  std::unique_ptr<EventHub> events;  // ended before the server stops
   std::unique_ptr<HttpServer> server;
 };
 

@@ -12,6 +12,26 @@
 #include <set>
 
 namespace remote::web {
+
+// The server's side of a stream: the library reads it, and lets it go with the connection.
+struct StreamAccess {
+  static ssize_t Read(void* cls, uint64_t, char* buffer, size_t max) {
+    return (*static_cast<std::shared_ptr<Stream>*>(cls))->Read(buffer, max);
+  }
+  static void Free(void* cls) {
+    auto* held = static_cast<std::shared_ptr<Stream>*>(cls);
+    (*held)->Detach();
+    delete held;
+  }
+  static MHD_Response* Response(MHD_Connection* connection, std::shared_ptr<Stream> stream) {
+    stream->Attach(connection);
+    auto* held = new std::shared_ptr<Stream>(std::move(stream));
+    MHD_Response* r = MHD_create_response_from_callback(MHD_SIZE_UNKNOWN, 4096, &Read, held, &Free);
+    if (!r) Free(held);
+    return r;
+  }
+};
+
 namespace {
 
 // What a connection's request has gathered between the calls of the access handler.
@@ -50,8 +70,10 @@ std::string PeerOf(MHD_Connection* connection) {
 
 MHD_Result Send(MHD_Connection* connection, Response response) {
   AddSecurityHeaders(&response);
-  MHD_Response* r = MHD_create_response_from_buffer(response.body.size(), response.body.data(),
-                                                    MHD_RESPMEM_MUST_COPY);
+  MHD_Response* r = response.stream
+                        ? StreamAccess::Response(connection, std::move(response.stream))
+                        : MHD_create_response_from_buffer(
+                              response.body.size(), response.body.data(), MHD_RESPMEM_MUST_COPY);
   if (!r) return MHD_NO;
   if (!response.content_type.empty())
     MHD_add_response_header(r, MHD_HTTP_HEADER_CONTENT_TYPE, response.content_type.c_str());
@@ -72,7 +94,8 @@ Response Closing(int status, const char* body) {
 }
 
 Response TooLarge() {
-  return Closing(MHD_HTTP_CONTENT_TOO_LARGE, R"({"error":"the request body is larger than 1 MB"})");
+  return Closing(MHD_HTTP_CONTENT_TOO_LARGE,
+                 R"({"error":"body_too_large","message":"the request body is larger than 1 MB"})");
 }
 
 // A request head that a proxy in front could frame otherwise than we do, which the library
@@ -111,17 +134,16 @@ struct HttpServer::Callbacks {
         return Send(
             connection,
             Closing(MHD_HTTP_BAD_REQUEST,
-                    R"({"error":"a request needs one Host header and one Content-Length"})"));
+                    R"({"error":"bad_request","expected":"one Host header and one Content-Length",)"
+                    R"("message":"a request needs one Host header and one Content-Length"})"));
       {
         std::lock_guard<std::mutex> lock(self->connections_mutex_);
         pending->login_only = self->connections_.LoginOnly(connection);
       }
       if (pending->login_only && !(self->login_request_ && self->login_request_(method, url)))
-        return Send(
-            connection,
-            Closing(
-                MHD_HTTP_SERVICE_UNAVAILABLE,
-                R"({"error":"bảng tin đang bận, thử lại sau / the console is busy; try again"})"));
+        return Send(connection,
+                    Closing(MHD_HTTP_SERVICE_UNAVAILABLE,
+                            R"({"error":"busy","message":"the console is busy; try again"})"));
       const char* length =
           MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_LENGTH);
       if (length && std::strtoull(length, nullptr, 10) > self->body_cap_)
@@ -151,7 +173,17 @@ struct HttpServer::Callbacks {
     try {
       response = self->handler_(request);
     } catch (const std::exception&) {
-      response = Response{500, "application/json", R"({"error":"internal error"})", {}};
+      response = Response{
+          500, "application/json", R"({"error":"internal","message":"internal error"})", {}, {}};
+    }
+    if (response.stream) {
+      std::lock_guard<std::mutex> lock(self->connections_mutex_);
+      if (pending->login_only || !self->connections_.Streaming(connection)) {
+        response.stream->End();
+        response = Closing(
+            MHD_HTTP_SERVICE_UNAVAILABLE,
+            R"({"error":"busy","message":"too many event streams; ask for the status instead"})");
+      }
     }
     // A log-in slot is given back as soon as its answer is out.
     if (pending->login_only) response.headers.emplace_back("Connection", "close");
@@ -195,6 +227,63 @@ struct HttpServer::Callbacks {
   }
 };
 
+bool Stream::Send(std::string_view text) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (gone_ || ended_) return false;
+  if (queued_.size() + text.size() > cap) {
+    ended_ = true;
+  } else {
+    queued_.append(text);
+  }
+  WakeLocked();
+  return !ended_;
+}
+
+void Stream::End() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  ended_ = true;
+  WakeLocked();
+}
+
+bool Stream::Gone() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return gone_ || ended_;
+}
+
+// Resumes a connection suspended by Read: under the stream's lock, so that a resume never
+// comes before its suspend, nor after the connection is gone.
+void Stream::WakeLocked() {
+  if (!suspended_ || !connection_) return;
+  suspended_ = false;
+  MHD_resume_connection(connection_);
+}
+
+ssize_t Stream::Read(char* buffer, size_t max) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!queued_.empty()) {
+    const size_t n = std::min(max, queued_.size());
+    std::memcpy(buffer, queued_.data(), n);
+    queued_.erase(0, n);
+    return static_cast<ssize_t>(n);
+  }
+  if (ended_ || gone_ || !connection_) return MHD_CONTENT_READER_END_OF_STREAM;
+  suspended_ = true;
+  MHD_suspend_connection(connection_);
+  return 0;
+}
+
+void Stream::Attach(MHD_Connection* connection) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  connection_ = connection;
+}
+
+void Stream::Detach() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  gone_ = true;
+  connection_ = nullptr;
+  suspended_ = false;
+}
+
 std::string Request::Header(const std::string& lower_name) const {
   const auto it = headers.find(lower_name);
   return it == headers.end() ? std::string() : it->second;
@@ -229,7 +318,9 @@ void HttpServer::Rewatch(const void* connection) {
 std::unique_ptr<HttpServer> HttpServer::Start(const HttpOptions& options, Handler handler,
                                               std::string* error) {
   std::unique_ptr<HttpServer> server(new HttpServer(std::move(handler), options));
-  unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_AUTO | MHD_USE_ERROR_LOG;
+  // Suspend and resume: a stream's connection sleeps while it has nothing to send.
+  unsigned flags =
+      MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_AUTO | MHD_USE_ERROR_LOG | MHD_ALLOW_SUSPEND_RESUME;
   if (options.address.ss_family == AF_INET6) flags |= MHD_USE_IPv6;
   if (options.tls) {
     if (MHD_is_feature_supported(MHD_FEATURE_TLS) != MHD_YES) {
@@ -246,8 +337,11 @@ std::unique_ptr<HttpServer> HttpServer::Start(const HttpOptions& options, Handle
       // The library's own caps stand behind ours (connections.h), which make room by closing
       // waiting connections: a closed one lingers a moment, so these have room to spare.
       {MHD_OPTION_CONNECTION_LIMIT,
-       static_cast<intptr_t>(2 * (options.limits.total + options.limits.login_slots)), nullptr},
-      {MHD_OPTION_PER_IP_CONNECTION_LIMIT, static_cast<intptr_t>(2 * options.limits.per_address),
+       static_cast<intptr_t>(
+           2 * (options.limits.total + options.limits.login_slots + options.limits.streams)),
+       nullptr},
+      {MHD_OPTION_PER_IP_CONNECTION_LIMIT,
+       static_cast<intptr_t>(2 * (options.limits.per_address + options.limits.streams_per_address)),
        nullptr},
       {MHD_OPTION_CONNECTION_TIMEOUT, options.timeout_seconds, nullptr},
       {MHD_OPTION_UNESCAPE_CALLBACK, reinterpret_cast<intptr_t>(&KeepEscaped), nullptr},

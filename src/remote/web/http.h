@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <string_view>
+#include <sys/types.h>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -19,6 +21,7 @@
 #include "remote/web/connections.h"
 
 struct MHD_Daemon;
+struct MHD_Connection;
 
 namespace remote::web {
 
@@ -34,11 +37,46 @@ struct Request {
   std::string Header(const std::string& lower_name) const;
 };
 
+// The body of an answer that goes on while its writer has more to say (server-sent events).
+// The connection sleeps while nothing is queued and costs no thread: what is sent wakes it.
+// Every member is safe to call from any thread.
+class Stream {
+ public:
+  // Queues text for the client; false once the client is gone or the stream ended. A client
+  // that reads slower than the text comes is left behind: past `cap` bytes queued, its
+  // stream ends (an event source connects again and starts afresh).
+  bool Send(std::string_view text);
+  // Ends the answer after what is queued.
+  void End();
+  // The client has gone, or the stream ended.
+  bool Gone() const;
+
+  static constexpr size_t cap = 256 * 1024;
+
+ private:
+  friend struct StreamAccess;  // the server's side (http.cpp)
+  // The library's reader: what is queued, up to max bytes; 0 (the connection suspended until
+  // the next Send) when nothing is; -1 at the end.
+  ssize_t Read(char* buffer, size_t max);
+  void Attach(MHD_Connection* connection);
+  void Detach();
+  void WakeLocked();
+
+  mutable std::mutex mutex_;
+  std::string queued_;
+  bool ended_ = false;
+  bool gone_ = false;
+  bool suspended_ = false;
+  MHD_Connection* connection_ = nullptr;
+};
+
 struct Response {
   int status = 200;
   std::string content_type = "application/json";
   std::string body;
   std::vector<std::pair<std::string, std::string>> headers;
+  // Set: the body is this stream's, sent as it comes, and `body` is not sent.
+  std::shared_ptr<Stream> stream;
 };
 
 struct HttpOptions {

@@ -1,6 +1,8 @@
 // Key names and typed text from the web, through the machine's own table of keys.
 #include "remote/web/keys.h"
 
+#include <cstdio>
+
 #include "formats/key_names.h"
 #include "text/convert.h"
 
@@ -19,7 +21,9 @@ bool TypeText(std::string_view text, std::vector<uint16_t>* codes, std::string* 
   for (char c : encoded.output) {
     const auto byte = static_cast<uint8_t>(c);
     if (byte < 0x20 && byte != '\t') {
-      *error = "control character " + std::to_string(byte) + " cannot be typed; use a key name";
+      char code_point[8];
+      std::snprintf(code_point, sizeof code_point, "U+%04X", byte);
+      *error = std::string("control character ") + code_point + " cannot be typed; use a key name";
       return false;
     }
     codes->push_back(formats::KeyCodeOfByte(byte));
@@ -42,6 +46,7 @@ KeysOutcome KeyCodes(const std::vector<std::string>& names, std::string_view tex
     if (name.empty() || !TypeText(name, &out.codes, &error) || out.codes.size() != before + 1) {
       out.codes.clear();
       out.error = "unknown key '" + name + "'";
+      out.unknown_key = name;
       return out;
     }
   }

@@ -11,7 +11,8 @@ namespace remote::web {
 struct KeysOutcome {
   bool ok = false;
   std::vector<uint16_t> codes;
-  std::string error;  // with !ok: which key or character could not be pressed
+  std::string error;        // with !ok: which key or character could not be pressed
+  std::string unknown_key;  // with !ok: the name that is no key; empty when the text failed
 };
 
 // names: key names ("Esc", "Enter", "F1", "PgDn", ...) or single characters ("c", "ư"), then

@@ -13,7 +13,9 @@ using Impl = WebConsole::Impl;
 
 constexpr const char* kName = "{name}";
 
-Response StaticFile(const char* body, const char* type) { return Response{200, type, body, {}}; }
+Response StaticFile(const char* body, const char* type) {
+  return Response{200, type, body, {}, {}};
+}
 
 // Columns: method, path, who may call it, what the call must carry, what answers it.
 constexpr Route kRoutes[] = {
@@ -33,6 +35,8 @@ constexpr Route kRoutes[] = {
      [](Impl& c, const Call&) { return c.Status(); }},
     {"GET", "/api/screen.png", Access::Viewer, Guard::None,
      [](Impl& c, const Call& k) { return c.Screen(k.request); }},
+    {"GET", "/api/events", Access::Viewer, Guard::None,
+     [](Impl& c, const Call&) { return c.Events(); }},
     {"GET", "/api/files", Access::Viewer, Guard::None,
      [](Impl& c, const Call&) { return c.Files(); }},
     {"GET", "/api/journal", Access::Viewer, Guard::None,
@@ -58,7 +62,7 @@ constexpr Route kRoutes[] = {
     {"POST", "/api/preview", Access::Operator, Guard::Token,
      [](Impl& c, const Call& k) { return c.Preview(k.request, k.caller); }},
     {"GET", "/api/preview.png", Access::Operator, Guard::None,
-     [](Impl& c, const Call& k) { return c.PreviewPicture(k.caller); }},
+     [](Impl& c, const Call& k) { return c.PreviewPicture(k.request, k.caller); }},
     {"GET", "/api/news/{name}", Access::Operator, Guard::None,
      [](Impl& c, const Call& k) { return c.News(k.request, k.name); }},
     {"PUT", "/api/news/{name}", Access::Operator, Guard::Token,

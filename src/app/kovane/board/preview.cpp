@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -27,8 +28,9 @@ extern char** environ;
 namespace app::kovane::board {
 namespace {
 
-// The first page lies well inside this much text; the rest is not rendered.
-constexpr size_t kMostTextBytes = 64 * 1024;
+// A news file far longer than any board shows (some 2000 pages): beyond it the text is not
+// rendered, and the answer says the count is of this much.
+constexpr size_t kMostTextBytes = 256 * 1024;
 constexpr int kRenderTimeoutMs = 10000;
 
 std::string RendererPath() {
@@ -82,8 +84,8 @@ constexpr remote::BoardSettings kFallbackSettings{4, 0, 15, 0};
 }  // namespace
 
 bool RenderPreview(const std::string& codepage_text,
-                   const std::optional<remote::BoardSettings>& board_settings, std::string* png,
-                   std::string* error) {
+                   const std::optional<remote::BoardSettings>& board_settings,
+                   remote::web::PreviewPages* pages, std::string* error) {
   static std::mutex one_at_a_time;  // a child of 64 MB at most, not one per request
   std::lock_guard<std::mutex> lock(one_at_a_time);
   TempFolder temp;
@@ -131,8 +133,20 @@ bool RenderPreview(const std::string& codepage_text,
     return false;
   }
   const int status_code = WaitChild(pid);
-  *png = ReadFile(temp.path / "out" / "page-0001.png");
-  if (status_code == 0 && !png->empty()) return true;
+  pages->pngs.clear();
+  pages->count = 0;
+  pages->complete = codepage_text.size() <= kMostTextBytes;
+  for (int k = 1; status_code == 0; ++k) {
+    char name[32];
+    std::snprintf(name, sizeof name, "page-%04d.png", k);
+    const std::filesystem::path page = temp.path / "out" / name;
+    std::error_code missing;
+    if (!std::filesystem::exists(page, missing)) break;
+    pages->count = k;
+    if (pages->pngs.size() < remote::web::PreviewPages::kMostKept)
+      pages->pngs.push_back(ReadFile(page));
+  }
+  if (status_code == 0 && pages->count > 0 && !pages->pngs.front().empty()) return true;
   std::string why = ReadFile(temp.path / "errors");
   if (const size_t end = why.find('\n'); end != std::string::npos) why.resize(end);
   *error = status_code < 0 ? "the page renderer took too long"

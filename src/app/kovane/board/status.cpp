@@ -1,7 +1,10 @@
 // The status record and the picture of the screen.
 #include "app/kovane/board/status.h"
 
+#include <ctime>
+
 #include "app/kovane/board/page_log.h"
+#include "app/kovane/options.h"
 #include "hosts/picture/textrender.h"
 #include "machine/machine.h"
 #include "system/console/programme.h"
@@ -23,6 +26,9 @@ std::string Utf8(const std::string& codepage_text) {
 }
 
 std::string content_folder;
+
+// The wall clock when the process started, as the status record says it.
+const int64_t started_at = static_cast<int64_t>(std::time(nullptr));
 
 // What keeps the board from showing what it should, in one line: a part for each file.
 std::string ProblemText() {
@@ -61,6 +67,8 @@ remote::BoardStatus CurrentStatus() {
                       : remote::ScreenMode::Text;
   status.folder = content_folder;
   status.problem = ProblemText();
+  status.version = VersionNumber();
+  status.started = started_at;
   return status;
 }
 

@@ -178,72 +178,15 @@ const ERRORS = {
   no_preview_here: { vi: () => 'Bảng tin này không xem trước được', en: () => 'This board offers no preview' },
   preview_failed: { vi: (v) => 'Không xem trước được' + (v.reason ? ': ' + v.reason : ''), en: (v) => 'No preview' + (v.reason ? ': ' + v.reason : '') },
   no_preview_yet: { vi: () => 'Phiên này chưa xem trước lần nào', en: () => 'No preview made in this session' },
+  no_such_page: { vi: (v) => 'Bản xem trước không có trang ' + v.page + ' (giữ ' + v.kept + ' trong ' + v.pages + ' trang)',
+                  en: (v) => 'The preview has no page ' + v.page + ' (it keeps ' + v.kept + ' of ' + v.pages + ')' },
 };
 
-// Until every service sends its code, today's texts are recognised and given theirs; any other
-// text is shown as the server wrote it. `fallback` is the code of a refusal of the board's
-// reader (422 with a line and a reason) where the answer names none.
-const TODAYS_TEXTS = [
-  [/^operators only$/, 'operators_only'],
-  [/^not possible while the board is (\w+)$/, 'not_now', (m) => ({ mode: m[1] === 'starting' ? '' : m[1] })],
-  [/^no such file$/, 'no_such_file'],
-  [/^too many failed log-ins/, 'too_many_logins', (m, r) => ({ wait: Number(r.headers.get('Retry-After')) || 60 })],
-  [/^line (\d+), column (\d+): (U\+[0-9A-F]+) cannot be written/, 'cannot_encode',
-    (m) => ({ line: +m[1], column: +m[2], char: m[3] + ' «' + String.fromCodePoint(parseInt(m[3].slice(2), 16)) + '»' })],
-  [/^line (\d+), column (\d+): invalid UTF-8 \(byte (\w+)\)/, 'not_utf8', (m) => ({ line: +m[1], column: +m[2], byte: m[3] })],
-  [/^wrong name or password$/, 'wrong_login'],
-  [/^log in first$/, 'log_in_first'],
-  [/^missing or wrong CSRF token$/, 'bad_csrf'],
-  [/^foreign origin$/, 'foreign_origin'],
-  [/^bad file name$/, 'bad_file_name'],
-  [/^no such path$/, 'no_such_path'],
-  [/^bad path$/, 'bad_path'],
-  [/đĩa đã đầy/, 'disk_full'],
-  [/đĩa chỉ cho phép đọc/, 'read_only'],
-  [/không có quyền ghi/, 'no_permission'],
-  [/^Không ghi được tệp: (.*) \/ cannot write the file: (.*)$/, 'cannot_write', (m) => ({ reason: m[2] })],
-  [/^the file is larger than 1 MB$/, 'file_too_large'],
-  [/^the request body is larger than 1 MB$/, 'body_too_large'],
-  [/^the file cannot be read$/, 'cannot_read'],
-  [/^cannot remove the file$/, 'cannot_remove'],
-  [/busy; try again/, 'busy'],
-  [/does not answer to this host name/, 'wrong_host'],
-  [/no users file: it is read-only/, 'no_users_file'],
-  [/^the board runs without a schedule file$/, 'no_schedule'],
-  [/^the board runs without an alert file$/, 'no_alert'],
-  [/^the board keeps no journal$/, 'no_journal'],
-  [/^this board offers no preview$/, 'no_preview_here'],
-  [/^no preview: (.*)$/, 'preview_failed', (m) => ({ reason: m[1] })],
-  [/^no preview made in this session$/, 'no_preview_yet'],
-  [/^no picture yet$/, 'no_picture_yet'],
-  [/^the picture cannot be encoded$/, 'cannot_draw_picture'],
-  [/^a programme holds 1 to 1000 news files$/, 'programme_size'],
-  [/^unknown key '(.*)'$/, 'unknown_key', (m) => ({ key: m[1] })],
-  [/^control character (\d+) cannot be typed/, 'cannot_type', (m) => ({ char: m[1] })],
-  [/^text longer than (\d+) bytes$/, 'text_too_long', (m) => ({ limit: +m[1] })],
-  [/^a programme or settings file is no news file$/, 'wrong_kind', () => ({ expected: 'news' })],
-  [/^a programme's name ends in \.CT$/, 'wrong_kind', () => ({ expected: 'programme' })],
-  [/^a settings file's name ends in \.DC$/, 'wrong_kind', () => ({ expected: 'settings' })],
-  [/^not a content file$/, 'not_content'],
-  [/^no such action$/, 'no_such_action'],
-  [/^since must be/, 'bad_since'],
-  [/^(expected .*)$/, 'bad_request', (m) => ({ expected: m[1].slice(9) })],
-  [/^(keys must|text must)/, 'bad_request'],
-  [/^(POST only|GET or PUT|GET, PUT or DELETE|method not allowed here)$/, 'method_not_allowed',
-    (m) => ({ allowed: m[1].includes('or') || m[1].includes('only') ? m[1].replace(' only', '').replace(/,? or /g, ', ') : '' })],
-  [/^internal error$/, 'internal'],
-  [/^line (\d+): (.*): no such file \(saved all the same\)/, 'missing_file', (m) => ({ line: +m[1], name: m[2] })],
-];
-
-// The code and values of a server's answer: its own code, or the one of a text of today.
-function codeOf(answer, response, fallback) {
+// The code and values of a server's answer; its English message where the page knows no such
+// code (a newer board's), else its status line.
+function codeOf(answer, response) {
   if (answer && typeof answer.error === 'string' && ERRORS[answer.error]) return { code: answer.error, values: answer };
-  const text = answer && typeof answer.error === 'string' ? answer.error : '';
-  if (fallback && answer && answer.reason !== undefined) return { code: fallback, values: answer };
-  for (const [pattern, code, values] of TODAYS_TEXTS) {
-    const m = pattern.exec(text);
-    if (m) return { code, values: values ? values(m, response) : {} };
-  }
+  const text = answer && typeof answer.message === 'string' ? answer.message : '';
   return { code: '', values: { text: text || (response ? response.status + ' ' + response.statusText : '') } };
 }
 
@@ -281,8 +224,8 @@ function firstLanguage() {
 }
 let lang = firstLanguage();
 const state = {
-  csrf: '', role: '', status: null, lastPicture: -1, pictureAt: null, failures: 0, pollTimer: null,
-  files: [], details: {}, prog: [], journal: [], journalPage: 0, previewPages: [], previewAt: 0,
+  csrf: '', role: '', status: null, lastPicture: -1, pictureAt: null, failures: 0, pollTimer: null, stream: null, silenceTimer: null,
+  files: [], details: {}, prog: [], journal: [], journalPage: 0, preview: null, previewAt: 0,
   alert: null, schedule: null, tab: 'board', loginWait: 0, loginTimer: null,
 };
 const said = {};  // each live region's words, made again in the other language on a switch
@@ -295,6 +238,7 @@ const t = (key, ...values) => {
 const words = (found) => wordsOf(found, lang);
 const POLL_MS = 1000;
 const STATUS_TIMEOUT_MS = 4000;
+const STREAM_SILENCE_MS = 12000;
 const JOURNAL_PAGE_ROWS = 25;
 const MAX_DETAILED_FILES = 300;
 const ALERT_NEWS = 'KHAN CAP';
@@ -357,22 +301,22 @@ async function api(method, path, body, type, timeoutMs) {
 }
 
 // The refusal of an answer as a code and its values (see codeOf).
-async function refusalOf(response, fallback) {
+async function refusalOf(response) {
   let answer = null;
   try { answer = await response.json(); } catch (e) { answer = null; }
-  return codeOf(answer, response, fallback);
+  return codeOf(answer, response);
 }
 
 // What a save answered, said where it was asked: saved (with the notes the server added), or why not.
-async function sayAnswer(id, response, name, fallback) {
+async function sayAnswer(id, response, name) {
   if (!response.ok) {
-    const found = await refusalOf(response, fallback);
+    const found = await refusalOf(response);
     say(id, () => t('notSaved', words(found)), true);
     return found;
   }
   let notes = [];
   try { notes = (await response.json()).warnings || []; } catch (e) { notes = []; }
-  const found = notes.map((n) => codeOf(typeof n === 'object' ? n : { error: n }, null));
+  const found = notes.map((n) => codeOf(n, null));
   say(id, () => found.length ? t('savedWith', name, found.map(words).join('; ')) : t('saved', name));
   return null;
 }
@@ -477,17 +421,47 @@ async function logout() {
 
 // One request at a time, a second apart, and none while the page is not looked at: a hidden
 // page costs the board nothing.
+// The board's news reaches the page by one event stream (/api/events): an event for each new
+// status, which names the frame of the latest picture. Where the stream cannot be had (a
+// browser without EventSource, a board that answers it otherwise) the page asks every second.
+// A hidden page holds neither.
 function startPolling() {
   stopPolling();
-  if (!document.hidden && state.role) poll();
+  if (document.hidden || !state.role) return;
+  if (typeof EventSource !== 'function') { poll(); return; }
+  const stream = new EventSource('/api/events');
+  state.stream = stream;
+  // The board says its status at least every 5 s: a stream silent much longer than that is a
+  // board that stopped answering (a connection to a stopped process stays open).
+  const silent = () => {
+    clearTimeout(state.silenceTimer);
+    state.silenceTimer = setTimeout(() => { if (state.stream === stream) setOffline(true); }, STREAM_SILENCE_MS);
+  };
+  silent();
+  stream.onmessage = (event) => {
+    let status = null;
+    try { status = JSON.parse(event.data); } catch (e) { status = null; }
+    if (!status) return;
+    silent();
+    takeStatus(status);
+  };
+  stream.onerror = () => {
+    if (state.stream !== stream) return;
+    // Closed for good: the answer was no stream. Else the browser connects again by itself;
+    // a second failure in a row is a lost board.
+    if (stream.readyState === EventSource.CLOSED) { state.stream = null; poll(); return; }
+    if (++state.failures >= 2) setOffline(true);
+  };
 }
 function stopPolling() {
   clearTimeout(state.pollTimer);
   state.pollTimer = null;
+  clearTimeout(state.silenceTimer);
+  if (state.stream) { state.stream.close(); state.stream = null; }
 }
 function pollLater() {
   clearTimeout(state.pollTimer);
-  if (!document.hidden && state.role) state.pollTimer = setTimeout(poll, POLL_MS);
+  if (!document.hidden && state.role && !state.stream) state.pollTimer = setTimeout(poll, POLL_MS);
 }
 
 async function poll() {
@@ -499,13 +473,19 @@ async function poll() {
   } catch (e) {
     status = null;
   }
-  if (!state.role) return;
+  if (!state.role || state.stream) return;
   if (!status) {
     // One lost answer is not yet a lost board.
     if (++state.failures >= 2) setOffline(true);
     pollLater();
     return;
   }
+  takeStatus(status);
+  pollLater();
+}
+
+// A status from the board, pushed or asked for: shown, and the picture fetched when it is new.
+function takeStatus(status) {
   state.failures = 0;
   setOffline(false);
   const newsChanged = !state.status || state.status.news !== status.news;
@@ -513,11 +493,10 @@ async function poll() {
   if (status.picture_frame !== state.lastPicture) {
     state.lastPicture = status.picture_frame;
     state.pictureAt = new Date();
-    $('screen').src = '/api/screen.png?f=' + state.lastPicture;
+    $('screen').src = '/api/screen.png?frame=' + state.lastPicture;
   }
   if (newsChanged && state.role === 'operator') loadAlert();
   renderStatus();
-  pollLater();
 }
 
 function setOffline(offline) {
@@ -731,33 +710,42 @@ async function deleteNews(name, where) {
   loadFiles(state.tab === 'library');
 }
 
-// The preview route draws the first page of what it is sent: each page is sent on its own.
-async function previewPage(k) {
-  const pages = state.previewPages;
-  if (!pages.length) return;
-  state.previewAt = Math.max(0, Math.min(k, pages.length - 1));
+// The board's own renderer draws every page of the text at once; the server keeps the pages
+// for this session and serves each by its number.
+async function previewText(text) {
+  const response = await api('POST', '/api/preview', text, 'text/plain; charset=utf-8');
+  if (!response.ok) return { found: await refusalOf(response) };
+  const answer = await response.json();
+  return { pages: answer.pages, kept: answer.kept, seconds: answer.seconds, stamp: Date.now() };
+}
+function previewPicture(preview, k) {
+  return '/api/preview.png?page=' + (k + 1) + '&n=' + preview.stamp;
+}
+function previewPage(k) {
+  const preview = state.preview;
+  if (!preview || !preview.kept) return;
+  state.previewAt = Math.max(0, Math.min(k, preview.kept - 1));
   const at = state.previewAt;
-  say('news-message', () => t('previewing'));
-  const response = await api('POST', '/api/preview', pages[at], 'text/plain; charset=utf-8');
-  if (!response.ok) {
-    const found = await refusalOf(response);
-    say('news-message', () => t('notDone', words(found)), true);
-    return;
-  }
-  // The page's policy allows no data: pictures: the server keeps the preview for this session.
-  $('preview').src = '/api/preview.png?n=' + Date.now();
+  // The page's policy allows no data: pictures: each page is the server's.
+  $('preview').src = previewPicture(preview, at);
   $('preview-box').hidden = false;
   renderPreviewPager();
-  say('news-message', () => t('previewOf', at + 1, pages.length));
+  say('news-message', () => t('previewOf', at + 1, preview.pages));
 }
 function renderPreviewPager() {
-  const n = state.previewPages.length;
+  const preview = state.preview;
+  const n = preview ? preview.pages : 0;
   $('preview-page').textContent = n ? t('previewOf', state.previewAt + 1, n) : '';
   $('preview-before').disabled = state.previewAt <= 0;
-  $('preview-after').disabled = state.previewAt >= n - 1;
+  $('preview-after').disabled = !preview || state.previewAt >= preview.kept - 1;
 }
-function previewNews() {
-  state.previewPages = pagesOf(fromEditor($('news-text').value));
+async function previewNews() {
+  say('news-message', () => t('previewing'));
+  const preview = await previewText(fromEditor($('news-text').value));
+  if (preview.found) { say('news-message', () => t('notDone', words(preview.found)), true); return; }
+  state.preview = preview;
+  // The board's count, which knows the pages a long text runs over as well as the marks.
+  $('news-pages').textContent = t('pagesInfo', preview.pages, decimal(preview.seconds));
   previewPage(0);
 }
 
@@ -960,7 +948,7 @@ async function saveProgramme() {
   const name = $('prog-name').value;
   if (!name) { say('prog-message', () => t('noName'), true); return; }
   const response = await api('PUT', '/api/programmes/' + encodeURIComponent(name), state.prog);
-  await sayAnswer('prog-message', response, name, 'bad_programme');
+  await sayAnswer('prog-message', response, name);
   loadFiles();
 }
 
@@ -1129,7 +1117,7 @@ async function saveSchedule() {
   const text = $('schedule-text').value;
   const response = await api('PUT', '/api/schedule', text, 'text/plain; charset=utf-8');
   if (response.ok) keepSchedule(text);
-  const found = await sayAnswer('schedule-message', response, t('schedule'), 'bad_rule');
+  const found = await sayAnswer('schedule-message', response, t('schedule'));
   if (found && found.values.line) {
     const quoted = lineOf(text, found.values.line);
     say('schedule-message', () => t('notSaved', words(found)) + ' — «' + quoted + '»', true);
@@ -1184,7 +1172,7 @@ async function loadSettings() {
   if (!name) { say('set-message', () => t('noName'), true); return; }
   const response = await api('GET', '/api/settings/' + encodeURIComponent(name));
   if (!response.ok) {
-    const found = await refusalOf(response, 'bad_settings');
+    const found = await refusalOf(response);
     if (found.code === 'no_such_file') found.values = { ...found.values, name };
     say('set-message', () => t('notDone', words(found)), true);
     return;
@@ -1208,7 +1196,7 @@ async function saveSettings() {
     background_colour: chosenColour('set-bg'),
   };
   const response = await api('PUT', '/api/settings/' + encodeURIComponent(name), body);
-  await sayAnswer('set-message', response, name, 'bad_settings');
+  await sayAnswer('set-message', response, name);
   loadFiles();
 }
 
@@ -1247,11 +1235,11 @@ async function endAlert() {
 async function previewAlert() {
   const text = $('alert-text').value;
   if (!text.trim()) { say('alert-message', () => t('alertEmpty'), true); return; }
-  const response = await api('POST', '/api/preview', pagesOf(text)[0], 'text/plain; charset=utf-8');
-  if (!response.ok) { const found = await refusalOf(response); say('alert-message', () => t('notDone', words(found)), true); return; }
-  $('alert-picture').src = '/api/preview.png?n=' + Date.now();
+  const preview = await previewText(text);
+  if (preview.found) { say('alert-message', () => t('notDone', words(preview.found)), true); return; }
+  $('alert-picture').src = previewPicture(preview, 0);
   $('alert-picture').hidden = false;
-  say('alert-message', () => t('previewOf', 1, pagesOf(text).length));
+  say('alert-message', () => t('previewOf', 1, preview.pages));
 }
 
 // ---------------------------------------------------------------- the journal
