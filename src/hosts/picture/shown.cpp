@@ -71,6 +71,8 @@ void TakeRowChange(const uint8_t* next, uint8_t* shown, int y, int x0, int x1, R
   }
 }
 
+}  // namespace
+
 // When only the blink phase moved on, nothing but the cursor's cell and blinking cells can
 // look different, so only their rows need comparing; otherwise every row may.
 void RowsThatMayDiffer(const machine::TextScreen& text, bool phase_only,
@@ -84,8 +86,6 @@ void RowsThatMayDiffer(const machine::TextScreen& text, bool phase_only,
   const int cursor_row = text.win_top + text.cur_y - 2;
   if (cursor_row >= 0 && cursor_row < machine::kTextRows) rows[cursor_row] = true;
 }
-
-}  // namespace
 
 // Left unfilled: a page in graphics mode never touches the text records, so their memory is
 // never made resident, and each is written before it is read (the first change is whole;

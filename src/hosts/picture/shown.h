@@ -12,6 +12,11 @@
 
 namespace hosts::picture {
 
+// Which text rows may look different from the last picture: with phase_only (only the blink
+// phase moved on) the rows holding the cursor or a blinking cell, otherwise every row.
+void RowsThatMayDiffer(const machine::TextScreen& text, bool phase_only,
+                       bool rows[machine::kTextRows]);
+
 class ShownPicture {
  public:
   ShownPicture();

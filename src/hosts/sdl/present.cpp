@@ -164,20 +164,6 @@ const Presenter::TextPixels& Presenter::RenderFor(const machine::TextScreen& tex
   return r.pixels;
 }
 
-// When only the blink phase moved on, nothing but the cursor's cell and blinking cells can
-// look different, so only their rows need comparing; otherwise every row may.
-void Presenter::RowsThatMayDiffer(const machine::TextScreen& text, bool phase_only,
-                                  bool rows[machine::kTextRows]) {
-  for (int row = 0; row < machine::kTextRows; ++row) {
-    bool blinks = !phase_only;
-    for (int col = 0; col < machine::kTextColumns && !blinks; ++col)
-      blinks = (text.cells[row][col].attr & 0x80) != 0;
-    rows[row] = blinks;
-  }
-  const int cursor_row = text.win_top + text.cur_y - 2;
-  if (cursor_row >= 0 && cursor_row < machine::kTextRows) rows[cursor_row] = true;
-}
-
 // Text mode is rendered whole (it is small) and compared with what the window shows, so that
 // a cursor blink or one changed cell sends only its own pixels.
 picture::Rect Presenter::TextChange(const machine::TextScreen& text,
@@ -185,7 +171,7 @@ picture::Rect Presenter::TextChange(const machine::TextScreen& text,
   if (!full_ && text.serial == text_serial_ && SamePhase(phase, phase_)) return {};
   const TextPixels& next = RenderFor(text, phase);
   bool rows[machine::kTextRows];
-  RowsThatMayDiffer(text, text.serial == text_serial_ && !full_, rows);
+  picture::RowsThatMayDiffer(text, text.serial == text_serial_ && !full_, rows);
   text_serial_ = text.serial;
   phase_ = phase;
   picture::Rect r;

@@ -12,6 +12,7 @@
 #include "machine/machine.h"
 #include "hosts/picture/band_send.h"
 #include "hosts/picture/blocks.h"
+#include "hosts/picture/shown.h"
 #include "hosts/picture/view.h"
 #include "hosts/sdl/x11_blit.h"
 #include "hosts/picture/textrender.h"
@@ -61,8 +62,6 @@ class Presenter {
   picture::Rect GraphicsChange(machine::Machine& machine);
   picture::Rect ShownGraphicsChange(const machine::Framebuffer& fb, picture::Rect r);
   picture::Rect TextChange(const machine::TextScreen& text, picture::TextRenderPhase phase);
-  static void RowsThatMayDiffer(const machine::TextScreen& text, bool phase_only,
-                                bool rows[machine::kTextRows]);
   bool PresentDirect(const machine::Machine& machine, picture::Rect change);
   bool PresentSurface(const machine::Machine& machine, picture::Rect change);
   void Draw(const machine::Machine& machine, picture::Rect picture_rect, SDL_Rect* sent);
