@@ -132,7 +132,7 @@ void Stamp::Record(Draw draw, void* context, const StampReach& reach) {
   draw(context, ox, oy);
   const auto& m = machine::machine;
   const machine::DirtyRect d = m.fb.dirty;
-  after_ = StyleOf(m.gfx);
+  const StampStyle after = StyleOf(m.gfx);
   // Only the style is replayed: a drawing that changed anything else cannot be stamped.
   machine::GraphicsState rest = m.gfx;
   SetStyle(rest, StyleOf(scratch.State()));
@@ -151,7 +151,9 @@ void Stamp::Record(Draw draw, void* context, const StampReach& reach) {
     for (int y = d.y0; y <= d.y1 && ok; ++y) ok = CollectRow(y, d.x0, d.x1, ox, oy, &colour);
     colour_ = static_cast<uint8_t>(colour < 0 ? 0 : colour);
   }
-  changes_state_ = !SameStyle(after_, StyleOf(scratch.State()));
+  changes_state_ = !SameStyle(after, StyleOf(scratch.State()));
+  if (changes_state_) after_ = std::make_unique<const StampStyle>(after);
+  words_.shrink_to_fit();  // a page's letters keep their stamps for good
   usable_ = ok;
 }
 
@@ -204,7 +206,7 @@ bool Stamp::CollectRow(int y, int x0, int x1, int ox, int oy, int* colour) {
   return true;
 }
 
-void Stamp::ApplyStyle() const { SetStyle(machine::machine.gfx, after_); }
+void Stamp::ApplyStyle() const { SetStyle(machine::machine.gfx, *after_); }
 
 // Partly outside the clip: the words wholly inside it are blended, the others' pixels are cut
 // one by one, as the drawing's own clipped paths do.

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "machine/graphics/graphics_state.h"
@@ -126,7 +127,7 @@ class Stamp {
   int word_x0_ = INT32_MAX;                  // the leftmost pixel a word covers
   int word_x1_ = INT32_MIN;                  // the rightmost pixel a word covers
   std::vector<Word> words_;
-  StampStyle after_{};
+  std::unique_ptr<const StampStyle> after_;  // the style left, when not the one drawn in
 };
 
 }  // namespace bgi
