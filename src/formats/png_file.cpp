@@ -9,6 +9,8 @@
 #include <cstring>
 #include <vector>
 
+#include "formats/adler32.h"
+
 namespace formats {
 
 namespace {
@@ -58,6 +60,21 @@ void PackRow(const uint8_t* in, int width, uint8_t* out) {
   for (; x + 1 < width; x += 2)
     *out++ = static_cast<uint8_t>(((in[x] & 15) << 4) | (in[x + 1] & 15));
   if (width & 1) *out = static_cast<uint8_t>((in[width - 1] & 15) << 4);
+}
+
+constexpr int kWindowBits = 15;
+
+// The two bytes zlib puts before a stream it deflates at how's level and strategy: method
+// and window, the level's class, and the check that makes them a multiple of 31.
+uint16_t ZlibHeader(const PngDeflate& how) {
+  const int level = how.level == Z_DEFAULT_COMPRESSION ? 6 : how.level;
+  const unsigned level_class = how.strategy >= Z_HUFFMAN_ONLY || level < 2 ? 0
+                               : level < 6                                 ? 1
+                               : level == 6                                ? 2
+                                                                           : 3;
+  unsigned header = (Z_DEFLATED + ((kWindowBits - 8) << 4)) << 8 | level_class << 6;
+  header += 31 - header % 31;
+  return static_cast<uint16_t>(header);
 }
 
 // One thread's encoder. The deflate state is made once and reset for every picture: made
@@ -113,12 +130,17 @@ class Encoder {
       return deflateReset(&zs_) == Z_OK;
     if (ready_) deflateEnd(&zs_);
     zs_ = z_stream{};
-    ready_ = deflateInit2(&zs_, how.level, Z_DEFLATED, 15, 8, how.strategy) == Z_OK;
+    // A raw stream: the zlib wrapper around it is written here (ZlibHeader, Adler32), with
+    // the checksum in 16-byte steps instead of zlib's byte by byte.
+    ready_ = deflateInit2(&zs_, how.level, Z_DEFLATED, -kWindowBits, 8, how.strategy) == Z_OK;
     how_ = how;
     return ready_;
   }
 
   bool Deflate(std::vector<uint8_t>& out) {
+    const uint16_t header = ZlibHeader(how_);
+    out.push_back(static_cast<uint8_t>(header >> 8));
+    out.push_back(static_cast<uint8_t>(header));
     const size_t start = out.size();
     const uLong bound = deflateBound(&zs_, static_cast<uLong>(raw_.size()));
     out.resize(start + bound);
@@ -128,6 +150,7 @@ class Encoder {
     zs_.avail_out = static_cast<uInt>(bound);
     const int rc = deflate(&zs_, Z_FINISH);
     out.resize(start + (bound - zs_.avail_out));
+    PutBig32(out, Adler32(1, raw_.data(), raw_.size()));
     return rc == Z_STREAM_END;
   }
 
