@@ -1,5 +1,5 @@
 // The routes of the board's folder: news, programmes, settings, the schedule, the alert, the
-// journal. Each file the console writes is first read back by the board's own reader
+// previews. Each file the console writes is first read back by the board's own reader
 // (formats/): what the board would refuse is refused here, with its line and reason, and the
 // file stays as it was.
 #include <sys/stat.h>
@@ -10,7 +10,6 @@
 #include "formats/board_files.h"
 #include "formats/replace_file.h"
 #include "remote/web/console_impl.h"
-#include "remote/web/journal.h"
 #include "remote/web/names.h"
 #include "text/convert.h"
 #include "text/news_utf8.h"
@@ -19,14 +18,15 @@
 #include <cerrno>
 #include <climits>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 namespace remote::web {
 namespace {
 
 constexpr size_t kMaxFile = 1 << 20;
 constexpr size_t kMaxProgramme = 1000;
-constexpr size_t kJournalLimit = 1000;
 constexpr size_t kMaxPreviews = 50;
 
 // Files are shown whatever bytes they hold, as the board reads them: a character with no letter
@@ -153,6 +153,38 @@ nlohmann::json Missing(int line, const std::string& name) {
           {"name", shown},
           {"message",
            "line " + std::to_string(line) + ": " + shown + ": no such file (saved all the same)"}};
+}
+
+// A news text previewed without a name: "new news" in the board's letters.
+constexpr const char* kUnnamedNews = "TIN-MOI.TXT";
+// The programme a preview names when the board's is not one name of the folder's kind.
+constexpr const char* kUnnamedProgramme = "XEM-TRUOC.CT";
+
+// What the preview's control board names: ?name=NEWS (a news file's name) or ?alert=1 for the
+// alert, and the programme the board runs, so that each page stands as the board will show it.
+bool PreviewNamesOf(const Request& request, const std::optional<BoardStatus>& status,
+                    PreviewNames* names, Response* refusal) {
+  names->alert = request.query.count("alert") != 0;
+  names->news = kUnnamedNews;
+  if (const auto it = request.query.find("name"); it != request.query.end() && !names->alert) {
+    const std::optional<std::string> name = PercentDecode(it->second);
+    if (!name || !ValidName(*name)) {
+      *refusal = ErrorResponse(400, "bad_file_name", "not a valid file name");
+      return false;
+    }
+    const FileKind kind = KindOf(*name);
+    if (kind == FileKind::Programme || kind == FileKind::Settings) {
+      *refusal = WrongKind("news");
+      return false;
+    }
+    names->news = *name;
+  }
+  if (names->alert) names->news.clear();
+  const std::string programme = status ? BaseName(status->programme) : std::string();
+  names->programme = ValidName(programme) && KindOf(programme) == FileKind::Programme
+                         ? programme
+                         : kUnnamedProgramme;
+  return true;
 }
 
 }  // namespace
@@ -296,22 +328,97 @@ Response WebConsole::Impl::Settings(const Request& request, const std::string& n
   return PutBytes(*this, path, bytes);
 }
 
+namespace {
+
+// A schedule's text as the board's reader takes it: the file's bytes and what they say, or the
+// refusal (the text's or its line's).
+struct ScheduleRead {
+  std::string bytes;
+  formats::Parsed parsed;
+  std::optional<Response> refusal;
+  std::vector<nlohmann::json> warnings;  // the programmes the board would not find
+};
+
+ScheduleRead ReadScheduleText(const std::string& utf8, const std::string& schedule_file) {
+  ScheduleRead read;
+  const text::Outcome encoded = formats::ToCodePage(utf8, false);
+  if (!encoded.ok) {
+    read.refusal = TextRefusal(encoded.error, "cannot_encode");
+    return read;
+  }
+  read.bytes = encoded.output;
+  read.parsed = formats::ParseSchedule(read.bytes, BaseName(schedule_file));
+  if (!read.parsed.ok) {
+    read.refusal =
+        ContentRefusal("bad_rule", read.parsed.error, read.parsed.line, read.parsed.reason);
+    return read;
+  }
+  for (const formats::NamedProgramme& named : formats::ProgrammesNamed(read.parsed.schedule))
+    if (!BoardFinds(named.name, formats::FolderOf(schedule_file)))
+      read.warnings.push_back(Missing(named.line, named.name));
+  return read;
+}
+
+std::string Clock(int minutes) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d:%02d", minutes / 60, minutes % 60);
+  return text;
+}
+
+// A rule, or the default line, as the week view draws it: its line, its programme (UTF-8) or
+// that it blanks the screen.
+nlohmann::json RuleTarget(int line, bool blank, const std::string& programme) {
+  nlohmann::json out = {{"line", line}, {"blank", blank}};
+  if (!blank) out["programme"] = formats::FromCodePage(programme).output;
+  return out;
+}
+
+// The rules as the week view needs them: for each its weekdays (0 Sunday ... 6 Saturday), its
+// window in minutes after midnight and as HH:MM (an end not after the start crosses
+// midnight), and its programme or the blank; the default line, or null.
+nlohmann::json ScheduleJson(const formats::Schedule& schedule) {
+  nlohmann::json rules = nlohmann::json::array();
+  for (const formats::Rule& rule : schedule.rules) {
+    nlohmann::json days = nlohmann::json::array();
+    for (int d = 0; d < 7; ++d)
+      if (rule.days & (1 << d)) days.push_back(d);
+    nlohmann::json out = RuleTarget(rule.line, rule.blank, rule.programme);
+    out["days"] = days;
+    out["start"] = rule.start;
+    out["end"] = rule.end;
+    out["window"] = Clock(rule.start) + "-" + Clock(rule.end);
+    rules.push_back(out);
+  }
+  const nlohmann::json fallback =
+      schedule.default_line > 0
+          ? RuleTarget(schedule.default_line, schedule.default_blank, schedule.default_programme)
+          : nlohmann::json(nullptr);
+  return {{"rules", rules}, {"default", fallback}};
+}
+
+}  // namespace
+
 Response WebConsole::Impl::Schedule(const Request& request) {
   if (config.schedule_file.empty())
     return ErrorResponse(404, "no_schedule", "the board runs without a schedule file");
   if (protected_files.Covers(config.schedule_file)) return NotContent();
   if (request.method == "GET") return GetText(config.schedule_file);
   if (request.method != "PUT") return NotHere("GET, PUT");
-  const text::Outcome encoded = formats::ToCodePage(request.body, false);
-  if (!encoded.ok) return TextRefusal(encoded.error, "cannot_encode");
-  const std::string file_name = BaseName(config.schedule_file);
-  const formats::Parsed parsed = formats::ParseSchedule(encoded.output, file_name);
-  if (!parsed.ok) return ContentRefusal("bad_rule", parsed.error, parsed.line, parsed.reason);
-  std::vector<nlohmann::json> warnings;
-  for (const formats::NamedProgramme& named : formats::ProgrammesNamed(parsed.schedule))
-    if (!BoardFinds(named.name, formats::FolderOf(config.schedule_file)))
-      warnings.push_back(Missing(named.line, named.name));
-  return PutBytes(*this, config.schedule_file, encoded.output, warnings);
+  const ScheduleRead read = ReadScheduleText(request.body, config.schedule_file);
+  if (read.refusal) return *read.refusal;
+  return PutBytes(*this, config.schedule_file, read.bytes, read.warnings);
+}
+
+// The schedule text checked by the board's reader, nothing written: what it says, or the
+// refusal with its line, as a save would answer it.
+Response WebConsole::Impl::ScheduleCheck(const Request& request) const {
+  if (config.schedule_file.empty())
+    return ErrorResponse(404, "no_schedule", "the board runs without a schedule file");
+  const ScheduleRead read = ReadScheduleText(request.body, config.schedule_file);
+  if (read.refusal) return *read.refusal;
+  nlohmann::json answer = ScheduleJson(read.parsed.schedule);
+  if (!read.warnings.empty()) answer["warnings"] = read.warnings;
+  return JsonResponse(200, answer);
 }
 
 Response WebConsole::Impl::Alert(const Request& request) {
@@ -330,34 +437,19 @@ Response WebConsole::Impl::Alert(const Request& request) {
   return NotHere("GET, PUT, DELETE");
 }
 
-Response WebConsole::Impl::Journal(const Request& request) const {
-  if (config.journal_file.empty())
-    return ErrorResponse(404, "no_journal", "the board keeps no journal");
-  std::string since;
-  if (const auto it = request.query.find("since"); it != request.query.end()) {
-    const std::optional<std::string> decoded = PercentDecode(it->second);
-    if (!decoded || (!decoded->empty() && !ValidJournalTime(*decoded)))
-      return ErrorResponse(400, "bad_since", "since must be YYYY-MM-DD HH:MM:SS");
-    since = *decoded;
-  }
-  nlohmann::json entries = nlohmann::json::array();
-  for (const std::string& line :
-       ReadJournal(config.journal_file, kJournalKeep, since, kJournalLimit))
-    entries.push_back(nlohmann::json::parse(line, nullptr, false));
-  return JsonResponse(200, entries);
-}
-
 // The text's pages as the board would show them, kept for the session; the answer says how
 // many there are and how long the file stands at the board's page time.
 Response WebConsole::Impl::Preview(const Request& request, const Caller& caller) {
   if (!config.preview) return ErrorResponse(501, "no_preview_here", "this board offers no preview");
+  const std::optional<BoardStatus> status = link.Latest().status;
+  PreviewNames names;
+  if (Response refusal; !PreviewNamesOf(request, status, &names, &refusal)) return refusal;
   const text::Outcome encoded = formats::ToCodePage(request.body, true);
   if (!encoded.ok) return TextRefusal(encoded.error, "cannot_encode");
   PreviewPages pages;
   std::string error;
-  if (!config.preview(encoded.output, &pages, &error))
+  if (!config.preview(encoded.output, names, &pages, &error))
     return ErrorResponse(500, "preview_failed", "no preview: " + error, {{"reason", error}});
-  const std::optional<BoardStatus> status = link.Latest().status;
   const int page_time = status ? std::max(status->settings.page_time, 0) : 0;
   // A page stands its page time and the tick at which the countdown reaches 0.
   nlohmann::json answer = {{"pages", pages.count},
