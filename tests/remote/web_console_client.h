@@ -34,7 +34,7 @@ struct Answer {
 // One request on a connection of its own, as a browser would send it; status 0 when the
 // console does not answer.
 inline Answer Send(uint16_t port, const std::string& method, const std::string& path,
-            const std::vector<std::string>& headers, const std::string& body = "") {
+                   const std::vector<std::string>& headers, const std::string& body = "") {
   Answer answer;
   const int fd = socket(AF_INET, SOCK_STREAM, 0);
   if (fd < 0) return answer;
@@ -111,6 +111,8 @@ class Console {
   }
 
   uint16_t Port() const { return console_ ? console_->Port() : 0; }
+  // The board's side of the link: what a test publishes, the console serves.
+  remote::BoardLink& Link() { return link_; }
   std::string Origin() const { return "Origin: http://127.0.0.1:" + std::to_string(Port()); }
 
   // Logs name in; its cookie and CSRF token as the headers a later request carries.
