@@ -177,10 +177,10 @@ TEST(WebChecks, TheJournalIsFilteredByDayAndFilePagedToItsEndAndExportedWhole) {
   // The second day, page after page of 1,000: every entry once, newest first.
   std::vector<std::string> times;
   for (size_t offset = 0;; offset += 1000) {
-    const Answer answer = Send(console.Port(), "GET",
-                               "/api/journal?from=2026-03-02&to=2026-03-02&limit=1000&offset=" +
-                                   std::to_string(offset),
-                               op);
+    const Answer answer = Send(
+        console.Port(), "GET",
+        "/api/journal?from=2026-03-02&to=2026-03-02&limit=1000&offset=" + std::to_string(offset),
+        op);
     ASSERT_EQ(answer.status, 200) << answer.body.substr(0, 200);
     const nlohmann::json page = Json(answer);
     EXPECT_EQ(page["total"], 1200);
@@ -214,9 +214,7 @@ TEST(WebChecks, TheJournalIsFilteredByDayAndFilePagedToItsEndAndExportedWhole) {
     const nlohmann::json page = Json(answer);
     EXPECT_EQ(page["total"], f.total);
     EXPECT_EQ(page["entries"].size(), std::min<size_t>(f.total, 50));  // the default page
-    if (f.newest) {
-      EXPECT_EQ(page["entries"][0]["time"], f.newest);
-    }
+    if (f.newest) { EXPECT_EQ(page["entries"][0]["time"], f.newest); }
   }
 
   for (const char* bad : {"from=2026-3-2", "to=yesterday", "offset=-1", "limit=0", "limit=1001",

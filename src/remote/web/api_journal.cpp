@@ -119,10 +119,11 @@ Response WebConsole::Impl::Journal(const Request& request) const {
     Response refusal;
     if (!FilterOf(request, &filter, &refusal)) return refusal;
     size_t offset = 0, limit = 0;
-    if (!CountOf(request, "offset", 0, &offset) || !CountOf(request, "limit", kPageDefault, &limit) ||
-        limit < 1 || limit > kPageLimit)
+    if (!CountOf(request, "offset", 0, &offset) ||
+        !CountOf(request, "limit", kPageDefault, &limit) || limit < 1 || limit > kPageLimit)
       return BadQuery("offset from 0, limit from 1 to 1000", "offset=0&limit=50");
-    const JournalPage page = ReadJournalPage(config.journal_file, kJournalKeep, filter, offset, limit);
+    const JournalPage page =
+        ReadJournalPage(config.journal_file, kJournalKeep, filter, offset, limit);
     nlohmann::json entries = nlohmann::json::array();
     for (const std::string& line : page.lines)
       entries.push_back(nlohmann::json::parse(line, nullptr, false));
@@ -136,7 +137,8 @@ Response WebConsole::Impl::Journal(const Request& request) const {
     since = *decoded;
   }
   nlohmann::json entries = nlohmann::json::array();
-  for (const std::string& line : ReadJournal(config.journal_file, kJournalKeep, since, kNewestLimit))
+  for (const std::string& line :
+       ReadJournal(config.journal_file, kJournalKeep, since, kNewestLimit))
     entries.push_back(nlohmann::json::parse(line, nullptr, false));
   return JsonResponse(200, entries);
 }

@@ -209,15 +209,15 @@ JournalPage ReadJournalPage(const std::string& path, int keep, const JournalFilt
   JournalPage page;
   std::deque<std::string> newest;
   const size_t keep_lines = limit > SIZE_MAX - offset ? SIZE_MAX : offset + limit;
-  EachEntry(path, keep, [&](std::string_view line, const std::string& time,
-                            const nlohmann::json& entry) {
-    const nlohmann::json& news = entry.contains("news") ? entry["news"] : nlohmann::json();
-    if (!filter.Holds(time, news.is_string() ? news.get<std::string>() : std::string())) return;
-    ++page.total;
-    if (keep_lines == 0) return;
-    newest.emplace_back(line);
-    if (newest.size() > keep_lines) newest.pop_front();
-  });
+  EachEntry(
+      path, keep, [&](std::string_view line, const std::string& time, const nlohmann::json& entry) {
+        const nlohmann::json& news = entry.contains("news") ? entry["news"] : nlohmann::json();
+        if (!filter.Holds(time, news.is_string() ? news.get<std::string>() : std::string())) return;
+        ++page.total;
+        if (keep_lines == 0) return;
+        newest.emplace_back(line);
+        if (newest.size() > keep_lines) newest.pop_front();
+      });
   // newest holds the last keep_lines entries, oldest first: the page counts from its end.
   const size_t held = newest.size();
   for (size_t i = offset; i < keep_lines && i < held; ++i)

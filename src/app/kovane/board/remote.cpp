@@ -118,7 +118,7 @@ bool StartRemote(const Options& options, std::string* error) {
   config.mqtt_auth_file = options.mqtt_auth;
   if (options.web_idle_s > 0) config.session_idle = std::chrono::seconds(options.web_idle_s);
   config.preview = [](const std::string& text, const remote::web::PreviewNames& names,
-                       remote::web::PreviewPages* pages, std::string* why) {
+                      remote::web::PreviewPages* pages, std::string* why) {
     const std::optional<remote::BoardStatus> status = remote::Link().Latest().status;
     return RenderPreview(text, status ? std::optional(status->settings) : std::nullopt, names,
                          pages, why);

@@ -226,7 +226,7 @@ function firstLanguage() {
 }
 let lang = firstLanguage();
 const state = {
-  csrf: '', role: '', status: null, lastPicture: -1, pictureAt: null, failures: 0, pollTimer: null, stream: null, silenceTimer: null,
+  csrf: '', role: '', status: null, statusAt: 0, lastPicture: -1, pictureAt: null, failures: 0, pollTimer: null, stream: null, silenceTimer: null,
   files: [], details: {}, prog: [], journal: [], journalTotal: 0, journalPage: 0, week: null, preview: null, previewAt: 0,
   alert: null, schedule: null, tab: 'board', loginWait: 0, loginTimer: null,
 };
@@ -492,6 +492,7 @@ function takeStatus(status) {
   setOffline(false);
   const newsChanged = !state.status || state.status.news !== status.news;
   state.status = status;
+  state.statusAt = Date.now();
   if (status.picture_frame !== state.lastPicture) {
     state.lastPicture = status.picture_frame;
     state.pictureAt = new Date();
@@ -537,6 +538,18 @@ function durationWords(seconds) {
 
 function colourName(n) { return t('colours')[n] || String(n); }
 
+// The countdown of a running page wait, in tenths, run down by the browser's clock since the
+// status came: the board tells of a page wait's countdown only now and then (see
+// /api/events), and the status shown counts on by itself each second.
+function countdownNow(s) {
+  if (s.mode !== 'running') return s.countdown;
+  return Math.max(0, s.countdown - Math.floor((Date.now() - state.statusAt) / 100));
+}
+const COUNTDOWN_MS = 1000;
+setInterval(() => {
+  if (state.role && state.status && state.status.mode === 'running' && state.tab === 'board' && !document.hidden) renderStatus();
+}, COUNTDOWN_MS);
+
 function renderStatus() {
   const s = state.status;
   if (!s) return;
@@ -548,7 +561,7 @@ function renderStatus() {
     ['runs', baseName(s.programme) || t('none')],
     ['newsFile', s.news || '—'],
     ['pageOf', s.page ? String(s.page) : '—'],
-    ['countdown', typeof s.countdown === 'number' && s.countdown >= 0 ? t('seconds', decimal(s.countdown / 10)) : '—'],
+    ['countdown', typeof s.countdown === 'number' && s.countdown >= 0 ? t('seconds', decimal(countdownNow(s) / 10)) : '—'],
     ['scheduleRule', ruleWords(s.schedule)],
   ];
   const change = nextChange();
