@@ -51,5 +51,9 @@ OPEN_PORT=$(console_port "$WORK/open.log")
 KOVANE_OPEN_CONSOLE="http://127.0.0.1:$OPEN_PORT" timeout 600 node "$SRC/tests/web/console.test.mjs" \
   "http://127.0.0.1:$PORT" "$PID" "$BUILD" ${SHOT:+"$SHOT"}
 status=$?
-[ $status -eq 0 ] || tail -20 "$WORK/log"
+if [ $status -ne 0 ]; then
+  tail -20 "$WORK/log"
+  kill -0 "$OPEN_PID" 2>/dev/null || echo "the open board has ended"
+  tail -5 "$WORK/open.log"
+fi
 exit $status

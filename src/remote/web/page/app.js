@@ -1080,8 +1080,8 @@ function nextChange() {
 // A refusal's line quoted from the text, so that the operator sees which line it is.
 function lineOf(text, line) { return (text.split('\n')[line - 1] || '').trim(); }
 
-// As one types: the board reads the text once typing pauses, one question at a time, and only
-// the answer to the latest text is shown.
+// As one types: the board reads the text once typing pauses, and only the answer to the latest
+// text is shown.
 const SCHEDULE_PAUSE_MS = 400;
 let scheduleTimer = null, scheduleAsked = 0;
 function checkSchedule() {
