@@ -14,7 +14,8 @@
 #include "formats/replace_file.h"
 #include "formats/schedule_file.h"
 #include "formats/settings_record.h"
-#include "remote/web/console_impl.h"
+#include "remote/web/console_impl.h"  // TextRefusal
+#include "remote/web/reply.h"
 #include "remote/web/names.h"
 #include "text/convert.h"
 #include "text/news_utf8.h"
