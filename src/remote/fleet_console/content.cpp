@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "remote/fleet_console/publish.h"
 #include "remote/fleet_console/tree.h"
 #include "remote/web/names.h"
 
@@ -84,7 +85,7 @@ std::string ContentRoot::Draft(const std::string& name, std::string* error) cons
   const std::string making = drafts + "/." + name + ".new";
   RemoveTree(making);
   int error_number = 0;
-  if (!CopyTree(Published(name), making, error, &error_number) ||
+  if (!CopyTree(Published(name), making, error, &error_number, kReleaseMark) ||
       ::rename(making.c_str(), draft.c_str()) != 0) {
     if (error->empty()) *error = draft + ": cannot make the draft";
     RemoveTree(making);
@@ -103,7 +104,7 @@ std::vector<ContentFolder> ContentRoot::Folders() const {
     ContentFolder folder{name, ReleaseOf(name), false, false};
     const std::string draft = dir_ + "/.drafts/" + name;
     folder.draft = IsFolder(draft);
-    folder.changed = folder.draft && !SameTree(draft, Published(name));
+    folder.changed = folder.draft && !SameTree(draft, Published(name), kReleaseMark);
     folders.push_back(std::move(folder));
   }
   ::closedir(dir);

@@ -17,6 +17,7 @@
 #include <ctime>
 #include <vector>
 
+#include "formats/board_files.h"
 #include "remote/fleet_console/tree.h"
 
 namespace remote::fleet_console {
@@ -108,7 +109,7 @@ Published Publish(const ContentRoot& root, const std::string& folder) {
   const std::string draft = root.Draft(folder, &error);
   if (draft.empty()) return Failed(error, EIO);
   const std::string place = root.Dir() + "/" + folder;
-  if (SameTree(draft, root.Published(folder))) {
+  if (SameTree(draft, root.Published(folder), kReleaseMark)) {
     Published p;
     p.ok = true;
     p.unchanged = true;
@@ -125,7 +126,10 @@ Published Publish(const ContentRoot& root, const std::string& folder) {
   const std::string partial = releases + "/.partial-" + name;
   const std::string release = releases + "/" + name;
   int error_number = 0;
-  if (!CopyTree(draft, partial, &error, &error_number) || !SyncAll(partial) ||
+  if (!CopyTree(draft, partial, &error, &error_number, kReleaseMark) ||
+      !formats::WriteFileAtomic(partial + "/" + kReleaseMark, name + "\n", 0644, &error, false,
+                                &error_number) ||
+      !SyncAll(partial) ||
       ::rename(partial.c_str(), release.c_str()) != 0) {
     const int e = error_number ? error_number : errno;
     RemoveTree(partial);

@@ -16,6 +16,10 @@ struct Published {
   std::string note;        // when ok: what went amiss beside it, for the log
 };
 
+// The file at the top of each release that holds its name, so that the boards' kovane-sync
+// names its copy alike and a board's status says the release the console published.
+constexpr const char* kReleaseMark = ".release";
+
 // How many releases of a folder are kept: the one in use and the ones before it.
 constexpr int kReleasesKept = 3;
 

@@ -40,11 +40,12 @@ bool Read(const fs::path& path, std::string* out) {
   return !in.bad() && in.is_open();
 }
 
-bool ListTree(const fs::path& root, Listing* listing) {
+bool ListTree(const fs::path& root, const std::string& skip, Listing* listing) {
   std::error_code ec;
   fs::recursive_directory_iterator it(root, ec), end;
   for (; !ec && it != end; it.increment(ec)) {
     const fs::path rel = fs::relative(it->path(), root, ec);
+    if (!skip.empty() && rel == skip) continue;
     const fs::file_status st = it->symlink_status(ec);
     if (ec) return false;
     std::string value;
@@ -66,7 +67,7 @@ bool ListTree(const fs::path& root, Listing* listing) {
 }  // namespace
 
 bool CopyTree(const std::string& from, const std::string& to, std::string* error,
-              int* error_number) {
+              int* error_number, const std::string& skip) {
   std::error_code ec;
   const fs::path root = fs::canonical(from, ec);
   if (ec) return Fail(from, ec, error, error_number);
@@ -77,6 +78,7 @@ bool CopyTree(const std::string& from, const std::string& to, std::string* error
   fs::recursive_directory_iterator it(root, ec), end;
   for (; !ec && it != end; it.increment(ec)) {
     const fs::path rel = fs::relative(it->path(), root, ec);
+    if (!skip.empty() && rel == skip) continue;
     const fs::path target = fs::path(to) / rel;
     const fs::file_status st = it->symlink_status(ec);
     if (ec) break;
@@ -99,9 +101,9 @@ bool CopyTree(const std::string& from, const std::string& to, std::string* error
   return true;
 }
 
-bool SameTree(const std::string& a, const std::string& b) {
+bool SameTree(const std::string& a, const std::string& b, const std::string& skip) {
   Listing left, right;
-  return ListTree(a, &left) && ListTree(b, &right) && left == right;
+  return ListTree(a, skip, &left) && ListTree(b, skip, &right) && left == right;
 }
 
 bool RemoveTree(const std::string& path) {

@@ -92,6 +92,9 @@ TEST(FleetContent, APublishSwapsTheFolderForAWholeNewReleaseAndKeepsThePrevious)
   EXPECT_EQ(site.Shown("NEWS1.TXT"), "hai\r\n");
   EXPECT_EQ(site.Shown("NEWS2.TXT"), "ba\r\n");
   EXPECT_EQ(site.Shown("BANTIN.CT"), "NEWS1.TXT\r\nNEWS2.TXT");
+  // The release names itself for the boards' copies; the editors never see the mark.
+  EXPECT_EQ(site.Shown(".release"), first.release + "\n");
+  EXPECT_FALSE(fs::exists(site.content + "/.drafts/hall-1/.release"));
   // The plain folder it replaced is a release of its own, for rollback.
   const std::string releases = site.content + "/.releases/hall-1";
   std::vector<std::string> kept;
