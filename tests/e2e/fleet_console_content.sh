@@ -14,7 +14,7 @@ export T; T=$(mktemp -d)
 PIDS=()
 cleanup() {
   for p in "${PIDS[@]}"; do kill -- "-$p" 2>/dev/null || kill "$p" 2>/dev/null || true; done
-  [ -n "${KEEP:-}" ] && echo "kept $T" || rm -rf "$T"
+  rm -rf "$T"
 }
 trap cleanup EXIT
 # shellcheck source=tests/remote_fleet/broker.sh
@@ -68,8 +68,8 @@ login() {
   curl -s -c "$T/jar-$1" -H "Origin: $URL" -H 'Content-Type: application/json' \
     -d "{\"name\":\"$1\",\"password\":\"$2\"}" "$URL/login" | sed -n 's/.*"csrf":"\([0-9a-f]*\)".*/\1/p'
 }
-OP=$(login op operator-pw)
-VI=$(login vi viewer-pw)
+OP_TOKEN=$(login op operator-pw)
+VI_TOKEN=$(login vi viewer-pw)
 # call USER TOKEN METHOD PATH [BODY]: the status (the body in $T/body).
 call() {
   curl -s -o "$T/body" -w '%{http_code}' --path-as-is -b "$T/jar-$1" -H "Origin: $URL" \
@@ -88,17 +88,17 @@ first=$(basename "$(readlink "$T/board/current")")
 wait_until 10 board_says release "$first" || bad "the board does not say its release: $(curl -s "http://127.0.0.1:$BP/api/status")"
 
 # ---- edits go to the draft; the boards' folder is untouched until the publish
-[ "$(call op "$OP" GET /api/content)" = 200 ] && grep -q '"name":"hall-1"' "$T/body" && ! grep -q evil "$T/body" ||
+[ "$(call op "$OP_TOKEN" GET /api/content)" = 200 ] && grep -q '"name":"hall-1"' "$T/body" && ! grep -q evil "$T/body" ||
   bad "content list: $(cat "$T/body")"
-[ "$(call op "$OP" PUT /api/content/hall-1/news/C.TXT 'Tin moi: da sua.')" = 200 ] || bad "news edit: $(cat "$T/body")"
-[ "$(call op "$OP" PUT /api/content/hall-1/programmes/BANTIN.CT '["C.TXT"]')" = 200 ] || bad "programme edit: $(cat "$T/body")"
-[ "$(call op "$OP" PUT /api/content/hall-1/programmes/BANTIN.CT '["../x"]')" = 422 ] || bad "a bad programme was taken"
-[ "$(call vi "$VI" POST /api/content/hall-1/publish)" = 403 ] || bad "a viewer published"
+[ "$(call op "$OP_TOKEN" PUT /api/content/hall-1/news/C.TXT 'Tin moi: da sua.')" = 200 ] || bad "news edit: $(cat "$T/body")"
+[ "$(call op "$OP_TOKEN" PUT /api/content/hall-1/programmes/BANTIN.CT '["C.TXT"]')" = 200 ] || bad "programme edit: $(cat "$T/body")"
+[ "$(call op "$OP_TOKEN" PUT /api/content/hall-1/programmes/BANTIN.CT '["../x"]')" = 422 ] || bad "a bad programme was taken"
+[ "$(call vi "$VI_TOKEN" POST /api/content/hall-1/publish)" = 403 ] || bad "a viewer published"
 [ "$(call op "" POST /api/content/hall-1/publish)" = 403 ] || bad "a publish without the CSRF token"
 [ ! -e "$C/hall-1/C.TXT" ] && [ "$(head -n 1 "$C/hall-1/BANTIN.CT")" = $'N1.TXT\r' ] || bad "an edit reached the boards' folder before the publish"
 
 # ---- the publish reaches the board within the minute (here: pulls every 2 s, well within 20 s)
-[ "$(call op "$OP" POST /api/content/hall-1/publish)" = 200 ] || bad "publish: $(cat "$T/body")"
+[ "$(call op "$OP_TOKEN" POST /api/content/hall-1/publish)" = 200 ] || bad "publish: $(cat "$T/body")"
 release=$(field release <"$T/body" | tr -d '"')
 [ -n "$release" ] && [ "$(readlink "$C/hall-1")" = ".releases/hall-1/$release" ] || bad "publish answered $(cat "$T/body")"
 t0=$(now_us)
@@ -107,7 +107,7 @@ echo "the published edit was on the board after $((($(now_us) - t0) / 1000)) ms"
 board_says release "$release" || bad "the board says release $(curl -s "http://127.0.0.1:$BP/api/status" | field release)"
 journal_shows() { grep -q '"news":"C.TXT".*"words":"Tin moi: da sua\.' "$T/journal.jsonl"; }
 wait_until 10 journal_shows || bad "the journal holds no page of the edit"
-[ "$(call op "$OP" POST /api/content/hall-1/publish)" = 200 ] && grep -q '"unchanged":true' "$T/body" || bad "nothing new made a release: $(cat "$T/body")"
+[ "$(call op "$OP_TOKEN" POST /api/content/hall-1/publish)" = 200 ] && grep -q '"unchanged":true' "$T/body" || bad "nothing new made a release: $(cat "$T/body")"
 
 # ---- drafts and releases are never served
 rsync "$SOURCE/" >"$T/listing" 2>&1 || true
@@ -118,13 +118,13 @@ done
 
 # ---- a pull across a publish takes the old release or the new one whole
 for n in $(seq 10); do
-  [ "$(call op "$OP" PUT "/api/content/hall-2/news/F$n.TXT" "$(head -c 60000 /dev/zero | tr '\0' b)")" = 200 ] || bad "edit F$n"
+  [ "$(call op "$OP_TOKEN" PUT "/api/content/hall-2/news/F$n.TXT" "$(head -c 60000 /dev/zero | tr '\0' b)")" = 200 ] || bad "edit F$n"
 done
 started "$SYNC" --timeout 20 --rsync-opt --bwlimit=150 "$SOURCE/hall-2" "$T/slow"
 SLOW=${PIDS[-1]}
 pulling() { [ -n "$(find "$T/slow/releases" -path '*/.partial-*/*' 2>/dev/null)" ]; }
 wait_until 10 pulling || bad "the slow pull did not start"
-[ "$(call op "$OP" POST /api/content/hall-2/publish)" = 200 ] || bad "publish hall-2: $(cat "$T/body")"
+[ "$(call op "$OP_TOKEN" POST /api/content/hall-2/publish)" = 200 ] || bad "publish hall-2: $(cat "$T/body")"
 pulling || bad "the pull ended before the publish (not across it)"
 wait "$SLOW" || bad "the pull across the publish failed"
 got=$(cat "$T/slow/current/"F*.TXT | tr -d '\n' | fold -w1 | sort -u | tr -d '\n')
@@ -134,7 +134,7 @@ got=$(cat "$T/slow/current/"F*.TXT | tr -d '\n' | fold -w1 | sort -u | tr -d '\n
 # ---- requests naming something beyond the content folders change no file
 before=$(snapshot)
 while read -r method path; do
-  code=$(call op "$OP" "$method" "$path" 'x')
+  code=$(call op "$OP_TOKEN" "$method" "$path" 'x')
   case $code in 400 | 403 | 404) ;; *) bad "$method $path answered $code" ;; esac
 done <<'CASES'
 POST /api/content/evil/publish

@@ -77,8 +77,8 @@ struct FleetConsole::Impl {
   std::map<std::string, std::function<void(const std::string&, const std::string&, bool)>> leaves;
   // Further lines of /metrics, each part appending its own.
   std::vector<std::function<void(std::string*)>> metrics_parts;
-  bool plays = false;    // the proof-of-play store is on
-  bool content = false;  // the content folder is served
+  bool plays = false;                       // the proof-of-play store is on
+  bool content = false;                     // the content folder is served
   std::unique_ptr<ContentApi> content_api;  // with --content (content_routes.cpp)
 
   std::mutex counters_mutex;

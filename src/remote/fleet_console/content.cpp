@@ -74,7 +74,7 @@ std::string ContentRoot::Published(const std::string& name) const {
 
 std::string ContentRoot::Draft(const std::string& name, std::string* error) const {
   const std::string drafts = dir_ + "/.drafts";
-  const std::string draft = drafts + "/" + name;
+  std::string draft = drafts + "/" + name;
   if (IsFolder(draft)) return draft;
   if (::mkdir(drafts.c_str(), 0755) != 0 && errno != EEXIST) {
     *error = drafts + ": cannot make the folder";

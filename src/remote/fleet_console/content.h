@@ -19,10 +19,10 @@
 namespace remote::fleet_console {
 
 struct ContentFolder {
-  std::string name;     // "hall-1"
-  std::string release;  // the release the link points at; empty: a plain folder, never published
-  bool draft = false;   // an editors' copy exists
-  bool changed = false; // the draft differs from what is published
+  std::string name;      // "hall-1"
+  std::string release;   // the release the link points at; empty: a plain folder, never published
+  bool draft = false;    // an editors' copy exists
+  bool changed = false;  // the draft differs from what is published
 };
 
 // Why a folder's name was refused.

@@ -23,10 +23,8 @@ void ContentApi::Log(const std::string& line) const {
 
 Response ContentApi::Refusal(FolderRefusal refusal, const std::string& folder) {
   switch (refusal) {
-    case FolderRefusal::None:
-      return Response{0, "", "", {}, {}};
-    case FolderRefusal::BadName:
-      return ErrorResponse(400, "bad_folder_name", "bad folder name");
+    case FolderRefusal::None: return Response{0, "", "", {}, {}};
+    case FolderRefusal::BadName: return ErrorResponse(400, "bad_folder_name", "bad folder name");
     case FolderRefusal::NoSuchFolder:
       return ErrorResponse(404, "no_such_folder", "no such content folder: " + folder,
                            {{"folder", folder}});
@@ -41,12 +39,13 @@ Response ContentApi::Refusal(FolderRefusal refusal, const std::string& folder) {
 Response ContentApi::List(const BoardsOf& boards_of) const {
   nlohmann::json folders = nlohmann::json::array();
   for (const ContentFolder& folder : root_.Folders())
-    folders.push_back({{"name", folder.name},
-                       {"release", folder.release.empty() ? nlohmann::json(nullptr)
-                                                          : nlohmann::json(folder.release)},
-                       {"draft", folder.draft},
-                       {"changed", folder.changed},
-                       {"boards", boards_of ? boards_of(folder.name) : std::vector<std::string>{}}});
+    folders.push_back(
+        {{"name", folder.name},
+         {"release",
+          folder.release.empty() ? nlohmann::json(nullptr) : nlohmann::json(folder.release)},
+         {"draft", folder.draft},
+         {"changed", folder.changed},
+         {"boards", boards_of ? boards_of(folder.name) : std::vector<std::string>{}}});
   return JsonResponse(200, {{"folders", folders}});
 }
 
@@ -87,10 +86,10 @@ Response ContentApi::Publish(const std::string& folder, const BoardsOf& boards_o
   }
   if (!published.note.empty()) Log("content: " + published.note);
   if (!published.unchanged) Log("content: published " + folder + " as " + published.release);
-  return JsonResponse(
-      200, {{"release", published.release},
-            {"unchanged", published.unchanged},
-            {"boards", boards_of ? boards_of(folder) : std::vector<std::string>{}}});
+  return JsonResponse(200,
+                      {{"release", published.release},
+                       {"unchanged", published.unchanged},
+                       {"boards", boards_of ? boards_of(folder) : std::vector<std::string>{}}});
 }
 
 }  // namespace remote::fleet_console

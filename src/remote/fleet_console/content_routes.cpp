@@ -80,8 +80,8 @@ bool StartContent(Impl& console, std::string* error) {
   }
   // What the console was given to read never becomes content, wherever it lies.
   web::ProtectedFiles guarded;
-  for (const std::string* path : {&config.web.users_file, &config.web.cert_file,
-                                  &config.web.key_file, &config.db_file})
+  for (const std::string* path :
+       {&config.web.users_file, &config.web.cert_file, &config.web.key_file, &config.db_file})
     guarded.Add(*path);
   guarded.AddFleetCredentials(config.mqtt_auth_file);
   Impl* raw = &console;

@@ -129,8 +129,7 @@ Published Publish(const ContentRoot& root, const std::string& folder) {
   if (!CopyTree(draft, partial, &error, &error_number, kReleaseMark) ||
       !formats::WriteFileAtomic(partial + "/" + kReleaseMark, name + "\n", 0644, &error, false,
                                 &error_number) ||
-      !SyncAll(partial) ||
-      ::rename(partial.c_str(), release.c_str()) != 0) {
+      !SyncAll(partial) || ::rename(partial.c_str(), release.c_str()) != 0) {
     const int e = error_number ? error_number : errno;
     RemoveTree(partial);
     return Failed(error.empty() ? partial : error, e);

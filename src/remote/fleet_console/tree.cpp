@@ -66,8 +66,8 @@ bool ListTree(const fs::path& root, const std::string& skip, Listing* listing) {
 
 }  // namespace
 
-bool CopyTree(const std::string& from, const std::string& to, std::string* error,
-              int* error_number, const std::string& skip) {
+bool CopyTree(const std::string& from, const std::string& to, std::string* error, int* error_number,
+              const std::string& skip) {
   std::error_code ec;
   const fs::path root = fs::canonical(from, ec);
   if (ec) return Fail(from, ec, error, error_number);

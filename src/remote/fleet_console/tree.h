@@ -10,8 +10,8 @@ namespace remote::fleet_console {
 // the machine). False with the reason and errno on a failure (to is then half made: the caller
 // removes it).
 // `skip` names a file of from's top that is left out too (empty: none).
-bool CopyTree(const std::string& from, const std::string& to, std::string* error,
-              int* error_number, const std::string& skip = {});
+bool CopyTree(const std::string& from, const std::string& to, std::string* error, int* error_number,
+              const std::string& skip = {});
 
 // True when both folders hold the same names, each of the same kind, files with the same bytes
 // and links with the same text, `skip` at their tops left out. Unreadable counts as different.

@@ -58,7 +58,7 @@ struct WebConsole::Impl {
 
   ConsoleConfig config;
   BoardLink& link;
-  ProtectedFiles protected_files;  // the board's credentials, keys, users and journal
+  ProtectedFiles protected_files;    // the board's credentials, keys, users and journal
   std::optional<FolderFiles> files;  // the board's folder, made by GuardFiles
 
   Gate gate;  // users, sessions, log-in, the checks of every request

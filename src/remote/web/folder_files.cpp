@@ -90,8 +90,8 @@ Response Saved(size_t size, const std::vector<nlohmann::json>& warnings = {}) {
   return JsonResponse(200, body);
 }
 
-Response PutBytes(const FolderFiles& files, const std::string& path,
-                  const std::string& bytes, const std::vector<nlohmann::json>& warnings = {}) {
+Response PutBytes(const FolderFiles& files, const std::string& path, const std::string& bytes,
+                  const std::vector<nlohmann::json>& warnings = {}) {
   std::string error;
   int error_number = 0;
   if (!formats::WriteFileAtomic(path, bytes, 0644, &error, false, &error_number))

@@ -43,7 +43,6 @@ class FolderFiles {
   void Log(const std::string& line) const;
 
  private:
-
   FolderConfig config_;
   ProtectedFiles protected_;
   std::set<std::string> reserved_;  // names in the folder that only their own routes reach

@@ -31,12 +31,9 @@ std::map<std::string, std::string> Snapshot(const std::string& root) {
   std::map<std::string, std::string> all;
   for (const auto& entry : fs::recursive_directory_iterator(root)) {
     const std::string rel = fs::relative(entry.path(), root).string();
-    if (entry.is_symlink())
-      all[rel] = "-> " + fs::read_symlink(entry.path()).string();
-    else if (entry.is_regular_file())
-      all[rel] = kovane_test::ReadFile(entry.path().string());
-    else
-      all[rel] = "(folder)";
+    if (entry.is_symlink()) all[rel] = "-> " + fs::read_symlink(entry.path()).string();
+    else if (entry.is_regular_file()) all[rel] = kovane_test::ReadFile(entry.path().string());
+    else all[rel] = "(folder)";
   }
   return all;
 }
@@ -76,9 +73,9 @@ TEST(FleetContent, APublishSwapsTheFolderForAWholeNewReleaseAndKeepsThePrevious)
   const ContentApi api = site.Api();
   ASSERT_EQ(api.Draft(Put("hai\n"), {"hall-1", "news", "NEWS1.TXT"}).status, 200);
   ASSERT_EQ(api.Draft(Put("ba\n"), {"hall-1", "news", "NEWS2.TXT"}).status, 200);
-  ASSERT_EQ(api.Draft(Put(R"(["NEWS1.TXT", "NEWS2.TXT"])"), {"hall-1", "programmes", "BANTIN.CT"})
-                .status,
-            200);
+  ASSERT_EQ(
+      api.Draft(Put(R"(["NEWS1.TXT", "NEWS2.TXT"])"), {"hall-1", "programmes", "BANTIN.CT"}).status,
+      200);
   // Edits stay in the draft until the publish: the boards' folder still holds the old whole.
   EXPECT_EQ(site.Shown("NEWS1.TXT"), "one\r\n");
   EXPECT_FALSE(fs::exists(site.content + "/hall-1/NEWS2.TXT"));
@@ -115,9 +112,9 @@ TEST(FleetContent, APublishSwapsTheFolderForAWholeNewReleaseAndKeepsThePrevious)
   // Many publishes keep the newest few, the one in use among them.
   std::string last;
   for (int i = 0; i < 4; ++i) {
-    ASSERT_EQ(api.Draft(Put("lan " + std::to_string(i) + "\n"), {"hall-1", "news", "NEWS1.TXT"})
-                  .status,
-              200);
+    ASSERT_EQ(
+        api.Draft(Put("lan " + std::to_string(i) + "\n"), {"hall-1", "news", "NEWS1.TXT"}).status,
+        200);
     const Published p = Publish(root, "hall-1");
     ASSERT_TRUE(p.ok && !p.unchanged) << p.error;
     EXPECT_GT(p.release, first.release);
@@ -173,9 +170,9 @@ TEST(FleetContent, AFailedPublishLeavesThePublishedFolderAndNoNewRelease) {
 
 TEST(FleetContent, FoldersBeyondTheContentAreRefusedAndNothingChanges) {
   Site site;
-  fs::create_symlink(site.outside, site.content + "/evil");            // a link out
-  fs::create_symlink("hall-1", site.content + "/twin");                // to another folder
-  fs::create_directories(site.content + "/.drafts/hall-1");            // a draft is no folder
+  fs::create_symlink(site.outside, site.content + "/evil");  // a link out
+  fs::create_symlink("hall-1", site.content + "/twin");      // to another folder
+  fs::create_directories(site.content + "/.drafts/hall-1");  // a draft is no folder
   kovane_test::WriteFile(site.content, "NOTES.TXT", "a file, no folder");
   fs::create_directories(site.content + "/.releases/hall-1/X");
   fs::create_symlink(".releases/hall-1/X/..", site.content + "/up");  // climbs out of a release
