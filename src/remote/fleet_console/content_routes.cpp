@@ -1,6 +1,6 @@
 // The content folder's part of the fleet console's routes (--content DIR): the folders, each
 // folder's draft through the board console's file routes, and the publish. A path names its
-// folder as its third part: /api/content/FOLDER/news/NAME.
+// folder, then the file: /api/content/FOLDER/news/NAME.
 #include <memory>
 
 #include "remote/fleet_console/console_impl.h"
@@ -26,18 +26,24 @@ std::vector<std::string> BoardsOf(const Impl& c, const std::string& folder) {
   return {};
 }
 
-// The parts after "content" of the request's path; the router has split it once already and
-// refused what does not split.
-std::vector<std::string> ContentParts(const Request& request) {
-  std::optional<std::vector<std::string>> parts = web::SplitPath(request.path);
-  if (!parts || parts->size() < 3) return {};
-  return std::vector<std::string>(parts->begin() + 2, parts->end());
+// The parts after "content" of the request's path: the folder, what of it, and the file's name
+// when the route has one.
+std::vector<std::string> ContentParts(const Call& k, const char* what) {
+  std::vector<std::string> parts;
+  if (k.names.empty()) return parts;
+  parts = {k.names.front(), what};
+  if (k.names.size() > 1) parts.push_back(k.names.back());
+  return parts;
 }
 
+template <const char* kWhat>
 Response InDraft(Impl& c, const Call& k) {
   if (!c.content_api) return NoContent();
-  return c.content_api->Draft(k.request, ContentParts(k.request));
+  return c.content_api->Draft(k.request, ContentParts(k, kWhat));
 }
+
+constexpr char kFiles[] = "files", kNews[] = "news", kProgrammes[] = "programmes",
+               kSettings[] = "settings", kSchedule[] = "schedule";
 
 Response List(Impl& c, const Call&) {
   if (!c.content_api) return NoContent();
@@ -46,23 +52,28 @@ Response List(Impl& c, const Call&) {
 
 Response PublishFolder(Impl& c, const Call& k) {
   if (!c.content_api) return NoContent();
-  return c.content_api->Publish(k.name, [&c](const std::string& f) { return BoardsOf(c, f); });
+  return c.content_api->Publish(k.names.empty() ? k.name : k.names.front(),
+                                [&c](const std::string& f) { return BoardsOf(c, f); });
 }
 
 // Columns: method, path, who may call it, what the call must carry, what answers it. Reads and
 // writes as the board console's own routes of the same files.
 constexpr FleetRoute kContent[] = {
     {"GET", "/api/content", Access::Viewer, Guard::None, List},
-    {"GET", "/api/content/{name}/files", Access::Viewer, Guard::None, InDraft},
-    {"GET", "/api/content/{name}/news/{name}", Access::Operator, Guard::None, InDraft},
-    {"PUT", "/api/content/{name}/news/{name}", Access::Operator, Guard::Token, InDraft},
-    {"DELETE", "/api/content/{name}/news/{name}", Access::Operator, Guard::Token, InDraft},
-    {"GET", "/api/content/{name}/programmes/{name}", Access::Operator, Guard::None, InDraft},
-    {"PUT", "/api/content/{name}/programmes/{name}", Access::Operator, Guard::Token, InDraft},
-    {"GET", "/api/content/{name}/settings/{name}", Access::Operator, Guard::None, InDraft},
-    {"PUT", "/api/content/{name}/settings/{name}", Access::Operator, Guard::Token, InDraft},
-    {"GET", "/api/content/{name}/schedule", Access::Operator, Guard::None, InDraft},
-    {"PUT", "/api/content/{name}/schedule", Access::Operator, Guard::Token, InDraft},
+    {"GET", "/api/content/{name}/files", Access::Viewer, Guard::None, InDraft<kFiles>},
+    {"GET", "/api/content/{name}/news/{name}", Access::Operator, Guard::None, InDraft<kNews>},
+    {"PUT", "/api/content/{name}/news/{name}", Access::Operator, Guard::Token, InDraft<kNews>},
+    {"DELETE", "/api/content/{name}/news/{name}", Access::Operator, Guard::Token, InDraft<kNews>},
+    {"GET", "/api/content/{name}/programmes/{name}", Access::Operator, Guard::None,
+     InDraft<kProgrammes>},
+    {"PUT", "/api/content/{name}/programmes/{name}", Access::Operator, Guard::Token,
+     InDraft<kProgrammes>},
+    {"GET", "/api/content/{name}/settings/{name}", Access::Operator, Guard::None,
+     InDraft<kSettings>},
+    {"PUT", "/api/content/{name}/settings/{name}", Access::Operator, Guard::Token,
+     InDraft<kSettings>},
+    {"GET", "/api/content/{name}/schedule", Access::Operator, Guard::None, InDraft<kSchedule>},
+    {"PUT", "/api/content/{name}/schedule", Access::Operator, Guard::Token, InDraft<kSchedule>},
     {"POST", "/api/content/{name}/publish", Access::Operator, Guard::Token, PublishFolder},
 };
 
