@@ -42,9 +42,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "kovane-plays-bench: not written within 10 minutes\n");
     return 1;
   }
-  const double s =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::printf("%ld entries from %ld boards%s in %.2f s: %.0f entries a second\n", entries,
-              boards, alone ? ", one transaction each," : "", s, entries / s);
+  const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::printf("%ld entries from %ld boards%s in %.2f s: %.0f entries a second\n", entries, boards,
+              alone ? ", one transaction each," : "", s, entries / s);
   return store->Counters().counted == static_cast<uint64_t>(entries) ? 0 : 1;
 }

@@ -41,9 +41,8 @@ std::optional<std::string> Text(const nlohmann::json& msg, const char* name, siz
 }  // namespace
 
 const char* PlayRefusalName(PlayRefusal reason) {
-  static constexpr const char* kNames[] = {"topic",        "too_big",   "not_json",
-                                           "missing",      "wrong_type", "out_of_range",
-                                           "bad_text",     "other_board"};
+  static constexpr const char* kNames[] = {"topic",      "too_big",      "not_json", "missing",
+                                           "wrong_type", "out_of_range", "bad_text", "other_board"};
   const auto i = static_cast<size_t>(reason);
   return i < std::size(kNames) ? kNames[i] : "unknown";
 }
@@ -68,8 +67,7 @@ std::optional<PlayEntry> ParsePlayed(std::string_view topic, std::string_view pa
   if (!msg.is_object()) return *reason = PlayRefusal::NotJson, std::nullopt;
   if (const auto named = msg.find("board"); named != msg.end()) {
     if (!named->is_string()) return *reason = PlayRefusal::WrongType, std::nullopt;
-    if (named->get<std::string>() != *board)
-      return *reason = PlayRefusal::OtherBoard, std::nullopt;
+    if (named->get<std::string>() != *board) return *reason = PlayRefusal::OtherBoard, std::nullopt;
   }
   const auto started = Integer(msg, "started", 1, std::numeric_limits<int64_t>::max(), reason);
   if (!started) return std::nullopt;

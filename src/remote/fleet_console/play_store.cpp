@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <nlohmann/json.hpp>
 
 namespace remote::fleet_console {
 namespace {
@@ -151,8 +152,8 @@ bool CheckOrCreate(sqlite3* db, const std::string& path, std::string* error) {
   if (app == kApplicationId && version == PlayStore::kSchemaVersion) return true;
   const std::string create = std::string("BEGIN IMMEDIATE;") + kSchema +
                              "PRAGMA application_id=" + std::to_string(kApplicationId) +
-                             ";PRAGMA user_version=" +
-                             std::to_string(PlayStore::kSchemaVersion) + ";COMMIT;";
+                             ";PRAGMA user_version=" + std::to_string(PlayStore::kSchemaVersion) +
+                             ";COMMIT;";
   if (!Exec(db, create.c_str(), &reason)) {
     Exec(db, "ROLLBACK", nullptr);
     return Fail(error, path + ": cannot create the tables: " + reason);
@@ -189,8 +190,8 @@ std::unique_ptr<PlayStore> PlayStore::Open(const std::string& path, std::string*
     return nullptr;
   }
   sqlite3* reader = nullptr;
-  if (sqlite3_open_v2(path.c_str(), &reader, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
-                      nullptr) != SQLITE_OK) {
+  if (sqlite3_open_v2(path.c_str(), &reader, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) !=
+      SQLITE_OK) {
     Fail(error, path + ": cannot be opened for reading: " +
                     (reader ? sqlite3_errmsg(reader) : "no memory"));
     Close(reader);
@@ -288,10 +289,11 @@ bool PlayStore::WriteBatch(const std::vector<PlayEntry>& batch, uint64_t* counte
   Statement take(writer_,
                  "INSERT INTO taken (board, started, seq) VALUES (?1, ?2, ?3) "
                  "ON CONFLICT (board, started) DO UPDATE SET seq = excluded.seq");
-  Statement count(writer_,
-                  "INSERT INTO plays (hour, board, file, pages, shown_ms) VALUES (?1, ?2, ?3, 1, ?4) "
-                  "ON CONFLICT (hour, board, file) DO UPDATE SET pages = pages + 1, "
-                  "shown_ms = shown_ms + excluded.shown_ms");
+  Statement count(
+      writer_,
+      "INSERT INTO plays (hour, board, file, pages, shown_ms) VALUES (?1, ?2, ?3, 1, ?4) "
+      "ON CONFLICT (hour, board, file) DO UPDATE SET pages = pages + 1, "
+      "shown_ms = shown_ms + excluded.shown_ms");
   bool ok = mark.Ready() && take.Ready() && count.Ready();
   for (size_t i = 0; ok && i < batch.size(); ++i) {
     const PlayEntry& e = batch[i];
@@ -327,11 +329,13 @@ bool PlayStore::WriteBatch(const std::vector<PlayEntry>& batch, uint64_t* counte
 
 bool PlayStore::Sum(const PlayQuery& query, std::vector<PlaySum>* out, std::string* error) {
   const std::string key = KeyColumn(query.key);
-  const std::string sql =
-      "SELECT board, " + key +
-      ", sum(pages), sum(shown_ms) FROM plays WHERE hour >= ?1 AND hour < ?2 "
-      "AND (?3 = '' OR board = ?3) AND (?4 = '' OR file = ?4) GROUP BY board, " +
-      key + " ORDER BY board, " + key;
+  const std::string group = query.per_board ? "board, " + key : key;
+  const std::string sql = "SELECT " + std::string(query.per_board ? "board" : "''") + ", " + key +
+                          ", sum(pages), sum(shown_ms) FROM plays WHERE hour >= ?1 AND hour < ?2 "
+                          "AND (?3 = '' OR board = ?3) AND (?4 = '' OR file = ?4) "
+                          "AND (?5 IS NULL OR board IN (SELECT value FROM json_each(?5))) "
+                          "GROUP BY " +
+                          group + " ORDER BY " + group;
   std::lock_guard<std::mutex> lock(reader_mutex_);
   Statement s(reader_, sql.c_str());
   if (!s.Ready()) return Fail(error, sqlite3_errmsg(reader_));
@@ -339,6 +343,7 @@ bool PlayStore::Sum(const PlayQuery& query, std::vector<PlaySum>* out, std::stri
   s.Bind(2, query.to_day + "~");  // past every hour of the last day ("YYYY-MM-DD HH")
   s.Bind(3, query.board);
   s.Bind(4, query.file);
+  if (query.boards) s.Bind(5, nlohmann::json(*query.boards).dump());
   out->clear();
   int rc;
   while ((rc = s.Step()) == SQLITE_ROW) out->push_back({s.Text(0), s.Text(1), s.Int(2), s.Int(3)});

@@ -14,6 +14,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -38,9 +39,11 @@ struct PlayQuery {
   PlayKey key = PlayKey::Board;
   std::string from_day, to_day;  // "YYYY-MM-DD", both included
   std::string board, file;
+  std::optional<std::vector<std::string>> boards;  // only these boards (a group's)
+  bool per_board = true;  // sums per board and key; false: per key over all boards
 };
-// The sums of one board under one key (the key's value: a board id, a file, a day
-// "YYYY-MM-DD" or an hour "YYYY-MM-DD HH").
+// The sums of one board (empty when not per board) under one key (the key's value: a board
+// id, a file, a day "YYYY-MM-DD" or an hour "YYYY-MM-DD HH").
 struct PlaySum {
   std::string board;
   std::string key;

@@ -39,11 +39,11 @@ TEST(PlayFeedTest, AJournalLineBecomesAnEntryOfItsTopicsBoard) {
   EXPECT_EQ(entry->file, "TIN.TXT");
   EXPECT_EQ(entry->shown_ms, 8000);
   // The time may come with a 'T'; a name of 255 bytes is taken; "board" may be left out.
-  EXPECT_EQ(ParsePlayed("kovane/b1/played", With("time", R"("2027-01-02T10:00:05")"), nullptr)
-                ->time,
-            "2027-01-02 10:00:05");
-  EXPECT_TRUE(ParsePlayed("kovane/b1/played", With("news", '"' + std::string(255, 'x') + '"'),
-                          nullptr));
+  EXPECT_EQ(
+      ParsePlayed("kovane/b1/played", With("time", R"("2027-01-02T10:00:05")"), nullptr)->time,
+      "2027-01-02 10:00:05");
+  EXPECT_TRUE(
+      ParsePlayed("kovane/b1/played", With("news", '"' + std::string(255, 'x') + '"'), nullptr));
   EXPECT_TRUE(ParsePlayed("kovane/b1/played", With("board", R"("b1","x":0)"), nullptr));
 }
 

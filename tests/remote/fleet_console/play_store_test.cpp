@@ -21,8 +21,8 @@ using remote::fleet_console::PlaySum;
 
 constexpr auto kWait = std::chrono::seconds(10);
 
-PlayEntry Entry(const char* board, int64_t started, int64_t seq, const char* time,
-                const char* file, int64_t shown_ms) {
+PlayEntry Entry(const char* board, int64_t started, int64_t seq, const char* time, const char* file,
+                int64_t shown_ms) {
   return {board, started, seq, time, file, shown_ms};
 }
 
@@ -32,7 +32,7 @@ std::vector<PlaySum> Sums(PlayStore& store, PlayKey key, const char* from = "202
   std::vector<PlaySum> out;
   std::string error;
   EXPECT_TRUE(store.Flush(kWait));
-  EXPECT_TRUE(store.Sum({key, from, to, board, file}, &out, &error)) << error;
+  EXPECT_TRUE(store.Sum({key, from, to, board, file, std::nullopt, true}, &out, &error)) << error;
   return out;
 }
 
