@@ -101,4 +101,27 @@ std::array<uint64_t, static_cast<size_t>(PlayRefusal::Count)> PlayFeed::Refused(
   return refused_;
 }
 
+std::string PlayMetrics(
+    const PlayCounters& counters,
+    const std::array<uint64_t, static_cast<size_t>(PlayRefusal::Count)>& refused) {
+  auto counter = [](const char* name, const char* help) {
+    return std::string("# HELP ") + name + " " + help + "\n# TYPE " + name + " counter\n";
+  };
+  std::string text =
+      counter("kovane_fleet_played_total", "Played entries counted in the play store.") +
+      "kovane_fleet_played_total " + std::to_string(counters.counted) + "\n" +
+      counter("kovane_fleet_played_duplicates_total",
+              "Played entries dropped as counted already.") +
+      "kovane_fleet_played_duplicates_total " + std::to_string(counters.duplicates) + "\n" +
+      counter("kovane_fleet_played_lost_total",
+              "Played entries dropped because the play store could not be written.") +
+      "kovane_fleet_played_lost_total " + std::to_string(counters.lost) + "\n" +
+      counter("kovane_fleet_played_refused_total", "Played messages refused, by reason.");
+  for (size_t i = 0; i < refused.size(); ++i)
+    text += std::string("kovane_fleet_played_refused_total{reason=\"") +
+            PlayRefusalName(static_cast<PlayRefusal>(i)) + "\"} " + std::to_string(refused[i]) +
+            "\n";
+  return text;
+}
+
 }  // namespace remote::fleet_console

@@ -56,4 +56,11 @@ class PlayFeed {
   std::array<uint64_t, static_cast<size_t>(PlayRefusal::Count)> refused_{};
 };
 
+// The feed's and the store's counters in Prometheus' text format, for /metrics:
+// kovane_fleet_played_total (entries counted), ..._duplicates_total, ..._lost_total and
+// ..._refused_total{reason="..."} (every reason, zeros included).
+std::string PlayMetrics(
+    const PlayCounters& counters,
+    const std::array<uint64_t, static_cast<size_t>(PlayRefusal::Count)>& refused);
+
 }  // namespace remote::fleet_console

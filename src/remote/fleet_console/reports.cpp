@@ -23,7 +23,9 @@ constexpr ByName kBys[] = {{"board", ReportBy::Board},
 constexpr const char* kParameters[] = {"by", "from", "to", "board", "group", "file", "format"};
 
 ReportRefusal BadRequest(const std::string& field, const std::string& expected) {
-  return {400, "bad_request", field + ": expected " + expected,
+  return {400,
+          "bad_request",
+          field + ": expected " + expected,
           {{"field", field}, {"expected", expected}}};
 }
 
@@ -113,8 +115,7 @@ const char* ReportKeyName(ReportBy by) {
 }
 
 std::optional<ReportRequest> ParseReportRequest(const std::map<std::string, std::string>& query,
-                                                const std::string& today,
-                                                ReportRefusal* refusal) {
+                                                const std::string& today, ReportRefusal* refusal) {
   std::map<std::string, std::string> values;
   for (const auto& item : query) {
     const std::string& name = item.first;
@@ -129,8 +130,8 @@ std::optional<ReportRequest> ParseReportRequest(const std::map<std::string, std:
   }
   ReportRequest request;
   const std::string by = values.count("by") ? values["by"] : "board";
-  const auto known = std::find_if(std::begin(kBys), std::end(kBys),
-                                  [&](const ByName& b) { return by == b.name; });
+  const auto known =
+      std::find_if(std::begin(kBys), std::end(kBys), [&](const ByName& b) { return by == b.name; });
   if (known == std::end(kBys))
     return *refusal = BadRequest("by", "board, group, file, day or hour"), std::nullopt;
   request.by = known->by;
@@ -145,10 +146,10 @@ std::optional<ReportRequest> ParseReportRequest(const std::map<std::string, std:
                          ? Day(values["from"])
                          : std::optional(*last - std::chrono::days(kDefaultReportDays - 1));
   if (!first) return *refusal = BadRequest("from", "a day YYYY-MM-DD"), std::nullopt;
-  if (*first > *last)
-    return *refusal = BadRequest("from", "a day no later than to"), std::nullopt;
+  if (*first > *last) return *refusal = BadRequest("from", "a day no later than to"), std::nullopt;
   if ((*last - *first).count() + 1 > kMaxReportDays) {
-    *refusal = {400, "span_too_long",
+    *refusal = {400,
+                "span_too_long",
                 "a report spans at most " + std::to_string(kMaxReportDays) + " days",
                 {{"limit", kMaxReportDays}}};
     return std::nullopt;
@@ -202,14 +203,15 @@ std::optional<std::vector<ReportRow>> RunReport(PlayStore& store, const ReportRe
 nlohmann::json ReportJson(ReportBy by, const std::vector<ReportRow>& rows) {
   nlohmann::json list = nlohmann::json::array();
   for (const ReportRow& row : rows)
-    list.push_back({{ReportKeyName(by), row.key}, {"pages", row.pages}, {"shown_ms", row.shown_ms}});
+    list.push_back(
+        {{ReportKeyName(by), row.key}, {"pages", row.pages}, {"shown_ms", row.shown_ms}});
   return list;
 }
 
 std::string CsvField(std::string_view text) {
   std::string field(text);
-  if (!field.empty() && (field[0] == '=' || field[0] == '+' || field[0] == '-' ||
-                         field[0] == '@' || field[0] == '\t' || field[0] == '\r'))
+  if (!field.empty() && (field[0] == '=' || field[0] == '+' || field[0] == '-' || field[0] == '@' ||
+                         field[0] == '\t' || field[0] == '\r'))
     field.insert(0, 1, '\'');
   if (field.find_first_of(",\"\r\n") == std::string::npos) return field;
   std::string quoted = "\"";
@@ -229,8 +231,8 @@ std::string ReportCsv(ReportBy by, const std::vector<ReportRow>& rows) {
 }
 
 std::string ReportFileName(const ReportRequest& request) {
-  return std::string("plays-") + ReportKeyName(request.by) + "-" + request.from + "-" +
-         request.to + ".csv";
+  return std::string("plays-") + ReportKeyName(request.by) + "-" + request.from + "-" + request.to +
+         ".csv";
 }
 
 }  // namespace remote::fleet_console

@@ -20,7 +20,7 @@ enum class ReportBy { Board, Group, File, Day, Hour };
 
 struct ReportRequest {
   ReportBy by = ReportBy::Board;
-  std::string from, to;       // "YYYY-MM-DD", both included
+  std::string from, to;            // "YYYY-MM-DD", both included
   std::string board, group, file;  // filters; empty: any
   bool csv = false;
 };
@@ -41,8 +41,7 @@ struct ReportRefusal {
 // The request of the query's values (percent-encoded, as the server hands them). `today` is
 // the console's local date, the default span's last day.
 std::optional<ReportRequest> ParseReportRequest(const std::map<std::string, std::string>& query,
-                                                const std::string& today,
-                                                ReportRefusal* refusal);
+                                                const std::string& today, ReportRefusal* refusal);
 
 // The groups of the console, as a report needs them: whether a name is a group (the implicit
 // group "all" included), every group's name in order ("all" first), and the groups of the file
@@ -64,8 +63,7 @@ struct ReportRow {
 // each group it belongs to). Nothing and the refusal when the group is unknown or the store
 // cannot be read.
 std::optional<std::vector<ReportRow>> RunReport(PlayStore& store, const ReportRequest& request,
-                                                const ReportGroups& groups,
-                                                ReportRefusal* refusal);
+                                                const ReportGroups& groups, ReportRefusal* refusal);
 
 // The name of the key's column: "board", "group", "file", "day", "hour".
 const char* ReportKeyName(ReportBy by);

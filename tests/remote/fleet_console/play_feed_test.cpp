@@ -110,7 +110,15 @@ TEST(PlayFeedTest, TheFeedCountsRefusalsAndHandsTheRestToTheStore) {
   const auto refused = feed.Refused();
   EXPECT_EQ(refused[static_cast<size_t>(PlayRefusal::NotJson)], 1u);
   EXPECT_EQ(refused[static_cast<size_t>(PlayRefusal::OutOfRange)], 2u);
-  EXPECT_STREQ(remote::fleet_console::PlayRefusalName(PlayRefusal::OutOfRange), "out_of_range");
+  const std::string metrics = remote::fleet_console::PlayMetrics(store->Counters(), refused);
+  for (const char* line :
+       {"\nkovane_fleet_played_total 1\n", "\nkovane_fleet_played_duplicates_total 1\n",
+        "\nkovane_fleet_played_lost_total 0\n",
+        "\nkovane_fleet_played_refused_total{reason=\"out_of_range\"} 2\n",
+        "\nkovane_fleet_played_refused_total{reason=\"not_json\"} 1\n",
+        "\nkovane_fleet_played_refused_total{reason=\"other_board\"} 0\n",
+        "# TYPE kovane_fleet_played_total counter\n"})
+    EXPECT_NE(metrics.find(line), std::string::npos) << line << " in\n" << metrics;
 }
 
 }  // namespace
