@@ -84,12 +84,13 @@ std::optional<PlayEntry> ParsePlayed(std::string_view topic, std::string_view pa
   return PlayEntry{std::move(*board), *started, *seq, std::move(*time), std::move(*file), *shown};
 }
 
-bool PlayFeed::Take(std::string_view topic, std::string_view payload) {
-  PlayRefusal reason = PlayRefusal::NotJson;
-  std::optional<PlayEntry> entry = ParsePlayed(topic, payload, &reason);
+bool PlayFeed::Take(std::string_view topic, std::string_view payload, PlayRefusal* reason) {
+  PlayRefusal why = PlayRefusal::NotJson;
+  std::optional<PlayEntry> entry = ParsePlayed(topic, payload, &why);
   if (!entry) {
+    if (reason) *reason = why;
     std::lock_guard<std::mutex> lock(mutex_);
-    ++refused_[static_cast<size_t>(reason)];
+    ++refused_[static_cast<size_t>(why)];
     return false;
   }
   store_.Add(std::move(*entry));

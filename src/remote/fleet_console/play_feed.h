@@ -45,8 +45,9 @@ std::optional<PlayEntry> ParsePlayed(std::string_view topic, std::string_view pa
 class PlayFeed {
  public:
   explicit PlayFeed(PlayStore& store) : store_(store) {}
-  // One message from the broker (any thread). True when it was handed to the store.
-  bool Take(std::string_view topic, std::string_view payload);
+  // One message from the broker (any thread). True when it was handed to the store; else
+  // false with the reason.
+  bool Take(std::string_view topic, std::string_view payload, PlayRefusal* reason = nullptr);
   // Messages refused, by reason.
   std::array<uint64_t, static_cast<size_t>(PlayRefusal::Count)> Refused() const;
 
