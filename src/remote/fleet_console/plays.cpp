@@ -65,12 +65,12 @@ Response Plays(Impl& console, const Call& call) {
       RunReport(*console.plays_part->store, *request, GroupsOf(console), &refusal);
   if (!rows) return Refuse(refusal);
   if (!request->csv) return web::JsonResponse(200, ReportJson(request->by, *rows));
-  return Response{200,
-                  "text/csv; charset=utf-8",
-                  ReportCsv(request->by, *rows),
-                  {{"Content-Disposition",
-                    "attachment; filename=\"" + ReportFileName(*request) + "\""}},
-                  {}};
+  return Response{
+      200,
+      "text/csv; charset=utf-8",
+      ReportCsv(request->by, *rows),
+      {{"Content-Disposition", "attachment; filename=\"" + ReportFileName(*request) + "\""}},
+      {}};
 }
 
 constexpr FleetRoute kPlays[] = {
