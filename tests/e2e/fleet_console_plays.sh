@@ -42,7 +42,7 @@ mkdir -p "$T/d"
 for n in 1 2 3; do printf 'Tin %s: mot trang.\r\n\x1a' "$n" >"$T/d/T$n.TXT"; done
 printf 'T1.TXT\r\nT2.TXT\r\nT3.TXT' >"$T/d/P.CT"
 for b in b1 b2; do
-  pw=pw-one-secret; [ "$b" = b2 ] && pw=pw-two-secret
+  pw='pw-one-secret'; [ "$b" = b2 ] && pw='pw-two-secret'
   a=$(auth "$b" "username $b" "password $pw" "$CA")
   (cd "$T/d" && exec "$B/kovane" --headless --clock real --autorun --journal "$T/$b.journal" \
     --mqtt "mqtts://127.0.0.1:$P" --board-id "$b" --mqtt-auth "$a" P.CT "$T/one.dc") \
@@ -69,7 +69,7 @@ plays() { curl -s -b "$T/jar" "$URL/api/plays?$1"; }
 # counted BOARD: the pages the console's report holds for the board, yesterday to tomorrow
 # (the boards' clock is this machine's: a run over midnight is in the span too).
 counted() { plays "by=board&board=$1&from=$FROM&to=$TO" | field pages; }
-journal_pages() { cat "$T/$1.journal" 2>/dev/null | grep -c '"time"' || true; }
+journal_pages() { local n; n=$(grep -c '"time"' "$T/$1.journal" 2>/dev/null) || true; echo "${n:-0}"; }
 FROM=$(date +%Y-%m-%d -d yesterday)
 TO=$(date +%Y-%m-%d -d tomorrow)
 more_than() { local n; n=$(counted "$1"); [ "${n:-0}" -gt "$2" ]; }
@@ -116,7 +116,9 @@ grep -qi 'attachment; filename="plays-file-' "$T/csv.head" || bad "CSV name: $(c
 code=$(curl -s -o /dev/null -w '%{http_code}' "$URL/api/plays?by=board")
 [ "$code" = 401 ] || bad "a report without a session: $code"
 code=$(curl -s -o "$T/refused" -w '%{http_code}' -b "$T/jar" "$URL/api/plays?by=week")
-[ "$code" = 400 ] && grep -q '"error":"bad_request"' "$T/refused" || bad "by=week: $code $(cat "$T/refused")"
+if [ "$code" != 400 ] || ! grep -q '"error":"bad_request"' "$T/refused"; then
+  bad "by=week: $code $(cat "$T/refused")"
+fi
 
 # Still so after all that: no late copy counted again.
 for b in b1 b2; do matches "$b" || bad "$b: $(counted "$b") counted at the end, journal $(journal_pages "$b")"; done
