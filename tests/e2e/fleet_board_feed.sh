@@ -2,7 +2,8 @@
 # What a real board tells the fleet beside its status, on a real mosquitto with TLS and the
 # fleet's ACL: its thumbnail (a retained 160x120 PNG of 16 colours, a few kB, at most one every
 # 5 s), its full picture when the command "picture" asks (640x480, answered ok), and a played
-# record for every page that ends, the same pages as its own journal, numbered from 1.
+# record for every page that ends, the same pages as its own journal, numbered from 1, those
+# that ended while the broker refused the board among them.
 # Usage: bash tests/e2e/fleet_board_feed.sh BUILD_DIR
 set -euo pipefail
 B=$(cd "$1" && pwd)
@@ -25,7 +26,6 @@ fail=0
 bad() { echo "FAIL: $*"; fail=1; }
 
 make_pki
-add_user b1 pw-one-secret
 add_operator op-secret
 # The recorder listens for the whole run under a login of its own (the broker's ACL lets the
 # benchmark's login read everything), beside the dashboard's short looks.
@@ -54,6 +54,13 @@ AUTH=$(auth b1 'username b1' 'password pw-one-secret' "cafile $T/pki/ca.crt")
   >"$T/b1.out" 2>"$T/b1.err" &
 BOARD_PID=$!
 
+# --- the broker refuses the board at first (its user is not there yet): its pages go on and wait
+journal_has() { [ -f "$T/journal" ] && [ "$(wc -l <"$T/journal")" -ge "$1" ]; }
+wait_until 20 journal_has 3 || bad "no pages while the broker refused the board: $(cat "$T/b1.err")"
+grep -q 'refused the session' "$T/b1.err" || bad "the board was not refused: $(cat "$T/b1.err")"
+add_user b1 pw-one-secret
+kill -HUP "$BROKER_PID"  # the password file read again
+
 heard() { grep -c "^kovane/b1/$1 " "$T/heard" || true; }
 # payload TOPIC N: the N-th payload heard on the topic, as bytes into $T/payload.
 payload() { grep "^kovane/b1/$1 " "$T/heard" | sed -n "${2}p" | cut -d' ' -f3 | xxd -r -p >"$T/payload"; }
@@ -69,7 +76,7 @@ at_least() { [ "$(heard "$1")" -ge "$2" ]; }
 
 # --- the thumbnail: retained, 160x120, small; the pages change every second, yet at most one
 # every 5 s (ten seconds of pages bring two or three, never one per page).
-wait_until 15 at_least screen 1 || bad "no thumbnail: $(cat "$T/b1.err")"
+wait_until 25 at_least screen 1 || bad "no thumbnail: $(cat "$T/b1.err")"
 t0=$(now_us); n0=$(heard screen)
 wait_until 20 at_least screen $((n0 + 2)) || bad "thumbnails stopped: $(heard screen) in all"
 t1=$(now_us); n1=$(heard screen)
