@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The fleet at scale, by simulation: a real mosquitto on 127.0.0.1 with TLS, one user per
-# simulated board and the fleet's ACL, and kovane-fleet-bench opening N boards' sessions in one
-# process (each publishing a status every 6 s and taking commands). One broker per size, so its
-# memory is that size's alone. Usage: scripts/bench-fleet.sh BUILD_DIR [SECONDS [N...]]
+# simulated board and the fleet's ACL, and kovane-fleet-bench opening N boards' sessions (each
+# turning a page every 6 s with its status, played record and thumbnail, and taking commands).
+# The broker's CPU, memory and bytes a second. One broker per size, so its memory is that
+# size's alone. Usage: scripts/bench-fleet.sh BUILD_DIR [SECONDS [N...]]
 set -euo pipefail
 B=$(cd "${1:-build}" && pwd)
 SECONDS_WINDOW=${2:-30}

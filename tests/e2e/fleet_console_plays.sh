@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Proof of play for the fleet, with real parts: a real mosquitto on 127.0.0.1 with TLS and the
-# fleet's ACL, two real boards (kovane --headless --clock real --autorun --journal) publishing
-# every page that ends, and the real kovane-fleet keeping them in its SQLite store (--db). The
-# console is killed outright mid-run and started again on the same file; once the boards are
+# fleet's ACL (the console's lines of docs/fleet.md), two real boards (kovane --headless --clock
+# real --autorun --journal) publishing every page that ends, and the real kovane-fleet keeping
+# them in its SQLite store (--db). The console is killed outright mid-run and started again on the same file; once the boards are
 # stopped, its report counts exactly the pages each board's own journal holds: nothing lost
 # while it was gone, nothing counted twice. The report as CSV; a viewer's session needed.
 # Usage: bash tests/e2e/fleet_console_plays.sh BUILD_DIR
@@ -29,9 +29,15 @@ make_pki
 add_user b1 pw-one-secret
 add_user b2 pw-two-secret
 add_operator op-secret
-add_fleet fleet-secret
+add_user fleet fleet-secret
 P=$(free_port)
 write_broker_conf "$P"
+cat >>"$T/acl" <<'ACL'
+# The fleet console reads every board and commands any of them; nothing else.
+user fleet
+topic read kovane/#
+topic write kovane/+/cmd
+ACL
 start_broker "$P"
 operator_on "$P" op-secret
 CA="cafile $T/pki/ca.crt"

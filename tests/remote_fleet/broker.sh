@@ -50,10 +50,6 @@ add_operator() {
   add_user dashboard "$1"
 }
 
-# add_fleet PASSWORD: the fleet console's login, `fleet`, a session of its own beside the
-# operator's tools (the broker takes the login for the client id).
-add_fleet() { add_user fleet "$1"; }
-
 # write_broker_conf PORT [CERT_PORT]: TLS with passwords on PORT; with CERT_PORT, a second
 # listener where the client certificate's CN is the user name.
 write_broker_conf() {
@@ -69,10 +65,6 @@ user dashboard
 topic readwrite kovane/#
 user fleet-bench
 topic readwrite kovane/#
-# The fleet console (kovane-fleet) reads every board and writes commands only.
-user fleet
-topic read kovane/#
-topic write kovane/+/cmd
 ACL
   cat >"$T/mosquitto.conf" <<CONF
 per_listener_settings false
