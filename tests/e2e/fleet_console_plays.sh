@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Proof of play for the fleet, with real parts: a real mosquitto on 127.0.0.1 with TLS and the
-# fleet's ACL (the console's lines of docs/fleet.md), two real boards (kovane --headless --clock
-# real --autorun --journal) publishing every page that ends, and the real kovane-fleet keeping
-# them in its SQLite store (--db). The console is killed outright mid-run and started again on the same file; once the boards are
-# stopped, its report counts exactly the pages each board's own journal holds: nothing lost
-# while it was gone, nothing counted twice. The report as CSV; a viewer's session needed.
+# fleet's ACL (the console's lines of docs/fleet.md), two real boards (kovane --headless
+# --clock real --autorun --journal) publishing every page that ends, and the real kovane-fleet
+# keeping them in its SQLite store (--db). The console is killed outright mid-run and started
+# again on the same file; once the boards are stopped, its report counts exactly the pages each
+# board's own journal holds: nothing lost while it was gone, nothing counted twice. The report
+# as CSV; a viewer's session needed.
 # Usage: bash tests/e2e/fleet_console_plays.sh BUILD_DIR
 set -euo pipefail
 B=$(cd "$1" && pwd)
