@@ -81,7 +81,14 @@ std::optional<PlayEntry> ParsePlayed(std::string_view topic, std::string_view pa
   (*time)[10] = ' ';
   auto file = Text(msg, "news", kMaxFileName, reason);
   if (!file) return std::nullopt;
-  return PlayEntry{std::move(*board), *started, *seq, std::move(*time), std::move(*file), *shown};
+  int64_t dropped = 0;
+  if (msg.contains("dropped")) {
+    const auto n = Integer(msg, "dropped", 0, std::numeric_limits<int64_t>::max(), reason);
+    if (!n) return std::nullopt;
+    dropped = *n;
+  }
+  return PlayEntry{std::move(*board), *started, *seq,   std::move(*time),
+                   std::move(*file),  *shown,   dropped};
 }
 
 bool PlayFeed::Take(std::string_view topic, std::string_view payload, PlayRefusal* reason) {
@@ -93,8 +100,17 @@ bool PlayFeed::Take(std::string_view topic, std::string_view payload, PlayRefusa
     ++refused_[static_cast<size_t>(why)];
     return false;
   }
+  if (entry->dropped_before > 0) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    dropped_ += static_cast<uint64_t>(entry->dropped_before);
+  }
   store_.Add(std::move(*entry));
   return true;
+}
+
+uint64_t PlayFeed::DroppedByBoards() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return dropped_;
 }
 
 std::array<uint64_t, static_cast<size_t>(PlayRefusal::Count)> PlayFeed::Refused() const {
@@ -104,7 +120,8 @@ std::array<uint64_t, static_cast<size_t>(PlayRefusal::Count)> PlayFeed::Refused(
 
 std::string PlayMetrics(
     const PlayCounters& counters,
-    const std::array<uint64_t, static_cast<size_t>(PlayRefusal::Count)>& refused) {
+    const std::array<uint64_t, static_cast<size_t>(PlayRefusal::Count)>& refused,
+    uint64_t dropped_by_boards) {
   auto counter = [](const char* name, const char* help) {
     return std::string("# HELP ") + name + " " + help + "\n# TYPE " + name + " counter\n";
   };
@@ -117,6 +134,9 @@ std::string PlayMetrics(
       counter("kovane_fleet_played_lost_total",
               "Played entries dropped because the play store could not be written.") +
       "kovane_fleet_played_lost_total " + std::to_string(counters.lost) + "\n" +
+      counter("kovane_fleet_played_dropped_by_boards_total",
+              "Pages the boards left out of their played topic while the broker was away.") +
+      "kovane_fleet_played_dropped_by_boards_total " + std::to_string(dropped_by_boards) + "\n" +
       counter("kovane_fleet_played_refused_total", "Played messages refused, by reason.");
   for (size_t i = 0; i < refused.size(); ++i)
     text += std::string("kovane_fleet_played_refused_total{reason=\"") +

@@ -50,18 +50,24 @@ class PlayFeed {
   bool Take(std::string_view topic, std::string_view payload, PlayRefusal* reason = nullptr);
   // Messages refused, by reason.
   std::array<uint64_t, static_cast<size_t>(PlayRefusal::Count)> Refused() const;
+  // Pages the boards said they left out of their played topic (a full queue while the broker
+  // was away): their journals hold them, the store cannot.
+  uint64_t DroppedByBoards() const;
 
  private:
   PlayStore& store_;
   mutable std::mutex mutex_;
   std::array<uint64_t, static_cast<size_t>(PlayRefusal::Count)> refused_{};
+  uint64_t dropped_ = 0;
 };
 
 // The feed's and the store's counters in Prometheus' text format, for /metrics:
 // kovane_fleet_played_total (entries counted), ..._duplicates_total, ..._lost_total and
-// ..._refused_total{reason="..."} (every reason, zeros included).
+// ..._refused_total{reason="..."} (every reason, zeros included) and
+// ..._dropped_by_boards_total.
 std::string PlayMetrics(
     const PlayCounters& counters,
-    const std::array<uint64_t, static_cast<size_t>(PlayRefusal::Count)>& refused);
+    const std::array<uint64_t, static_cast<size_t>(PlayRefusal::Count)>& refused,
+    uint64_t dropped_by_boards);
 
 }  // namespace remote::fleet_console

@@ -31,6 +31,9 @@ struct PlayEntry {
   std::string time;     // "YYYY-MM-DD HH:MM:SS" on the board's clock, when the page came up
   std::string file;     // the news file of the page's first line (UTF-8)
   int64_t shown_ms = 0;
+  // Pages the board left out before this one (its queue was full while the broker was away):
+  // not stored, counted by the feed.
+  int64_t dropped_before = 0;
 };
 
 // What a report sums: one key, the span of the board's days, and filters (empty: any).

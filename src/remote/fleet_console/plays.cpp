@@ -104,7 +104,7 @@ bool StartPlays(Impl& console, std::string* error) {
                 "); such refusals are counted on /metrics from now on");
   };
   console.metrics_parts.push_back([raw](std::string* out) {
-    *out += PlayMetrics(raw->store->Counters(), raw->feed->Refused());
+    *out += PlayMetrics(raw->store->Counters(), raw->feed->Refused(), raw->feed->DroppedByBoards());
   });
   console.plays = true;
   console.plays_part = std::move(part);

@@ -104,17 +104,23 @@ TEST(PlayFeedTest, TheFeedCountsRefusalsAndHandsTheRestToTheStore) {
   EXPECT_FALSE(feed.Take("kovane/b1/played", "{"));
   EXPECT_FALSE(feed.Take("kovane/b1/played", With("seq", "0")));
   EXPECT_FALSE(feed.Take("kovane/b1/played", With("seq", "-1")));
+  // A board that left pages out says so on the next entry it sends.
+  EXPECT_TRUE(feed.Take("kovane/b1/played", With("seq", "4,\"dropped\":25")));
+  EXPECT_FALSE(feed.Take("kovane/b1/played", With("seq", "5,\"dropped\":-3")));
   ASSERT_TRUE(store->Flush(std::chrono::seconds(10)));
-  EXPECT_EQ(store->Counters().counted, 1u);
+  EXPECT_EQ(store->Counters().counted, 2u);
+  EXPECT_EQ(feed.DroppedByBoards(), 25u);
   EXPECT_EQ(store->Counters().duplicates, 1u);
   const auto refused = feed.Refused();
   EXPECT_EQ(refused[static_cast<size_t>(PlayRefusal::NotJson)], 1u);
-  EXPECT_EQ(refused[static_cast<size_t>(PlayRefusal::OutOfRange)], 2u);
-  const std::string metrics = remote::fleet_console::PlayMetrics(store->Counters(), refused);
+  EXPECT_EQ(refused[static_cast<size_t>(PlayRefusal::OutOfRange)], 3u);
+  const std::string metrics =
+      remote::fleet_console::PlayMetrics(store->Counters(), refused, feed.DroppedByBoards());
   for (const char* line :
-       {"\nkovane_fleet_played_total 1\n", "\nkovane_fleet_played_duplicates_total 1\n",
+       {"\nkovane_fleet_played_total 2\n", "\nkovane_fleet_played_duplicates_total 1\n",
+        "\nkovane_fleet_played_dropped_by_boards_total 25\n",
         "\nkovane_fleet_played_lost_total 0\n",
-        "\nkovane_fleet_played_refused_total{reason=\"out_of_range\"} 2\n",
+        "\nkovane_fleet_played_refused_total{reason=\"out_of_range\"} 3\n",
         "\nkovane_fleet_played_refused_total{reason=\"not_json\"} 1\n",
         "\nkovane_fleet_played_refused_total{reason=\"other_board\"} 0\n",
         "# TYPE kovane_fleet_played_total counter\n"})
