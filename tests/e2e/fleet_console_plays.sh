@@ -82,6 +82,15 @@ TO=$(date +%Y-%m-%d -d tomorrow)
 more_than() { local n; n=$(counted "$1"); [ "${n:-0}" -gt "$2" ]; }
 journal_more_than() { [ "$(journal_pages "$1")" -gt "$2" ]; }
 
+# A file that is no play store stops the start, with its reason, and is left as it was.
+printf 'not a database\n' >"$T/notes.db"
+if "$B/kovane-fleet" --mqtt "mqtts://127.0.0.1:$P" --mqtt-auth "$FA" --web 127.0.0.1:0 \
+  --web-users "$T/users" --db "$T/notes.db" 2>"$T/refused.err"; then
+  bad "kovane-fleet started on a text file as its store"
+fi
+grep -q "notes.db: not an SQLite database" "$T/refused.err" || bad "refused store: $(cat "$T/refused.err")"
+[ "$(cat "$T/notes.db")" = 'not a database' ] || bad "the refused store was changed"
+
 start_fleet
 wait_until 20 more_than b1 2 || bad "no pages of b1 counted: $(plays by=board) $(cat "$T/fleet.err")"
 wait_until 10 more_than b2 2 || bad "no pages of b2 counted: $(plays by=board)"
