@@ -107,6 +107,9 @@ start_fleet
 r=$(command kovane/all/cmd '{"cmd":"stop","id":"s1"}' 2 | sort)
 case $r in *'"board":"b1"'*'"ok":true'*) ;; *) bad "b1 did not stop: $r" ;; esac
 case $r in *'"board":"b2"'*'"ok":true'*) ;; *) bad "b2 did not stop: $r" ;; esac
+# At the menu, the page the stop ended is written and published.
+at_menu() { [ "$(retained "kovane/$1/status" | field mode | tr -d '"')" = menu ]; }
+for b in b1 b2; do wait_until 10 at_menu "$b" || bad "$b is not at the menu after stop"; done
 matches() { [ "$(counted "$1")" = "$(journal_pages "$1")" ]; }
 for b in b1 b2; do
   wait_until 15 matches "$b" ||
@@ -117,9 +120,10 @@ metrics=$(curl -s "$URL/metrics")
 grep -q '^kovane_fleet_played_total [0-9]' <<<"$metrics" || bad "no played count on /metrics: $metrics"
 
 # ---- the shown time is the journal's, the days are the boards', the CSV its rows
-want_ms=$(sed -n 's/.*"shown_ms":\([0-9]*\).*/\1/p' "$T/b1.journal" | awk '{s += $1} END {print s}')
-got_ms=$(plays "by=board&board=b1&from=$FROM&to=$TO" | field shown_ms)
-[ "$got_ms" = "$want_ms" ] || bad "b1's shown time: report $got_ms ms, journal $want_ms ms"
+journal_ms() { sed -n 's/.*"shown_ms":\([0-9]*\).*/\1/p' "$T/b1.journal" | awk '{s += $1} END {print s}'; }
+report_ms() { plays "by=board&board=b1&from=$FROM&to=$TO" | field shown_ms; }
+same_ms() { [ "$(report_ms)" = "$(journal_ms)" ]; }
+wait_until 5 same_ms || bad "b1's shown time: report $(report_ms) ms, journal $(journal_ms) ms"
 days=$(plays "by=day&board=b1&from=$FROM&to=$TO" | grep -o '"day":"[0-9-]*"' | sort -u | tr -d '"' | sed 's/day://')
 want_days=$(sed -n 's/.*"time":"\([0-9-]*\) .*/\1/p' "$T/b1.journal" | sort -u)
 [ "$days" = "$want_days" ] || bad "b1's days: report $days, journal $want_days"
