@@ -58,8 +58,7 @@ int Turn() {
   remote::Snapshot& s = published.snapshot;
   // An ask is taken whatever follows: a picture that is current already answers it.
   const bool asked = link.TakePictureAsk();
-  const bool wanted =
-      (link.PicturesWanted() || asked) && (changed || s.picture_frame < s.frame);
+  const bool wanted = (link.PicturesWanted() || asked) && (changed || s.picture_frame < s.frame);
   if (!changed && !wanted && status == s.status) return added;
   if (changed) {
     const machine::Machine& m = machine::machine;
