@@ -114,6 +114,12 @@ bool LooksLikeSqlite(const std::string& path, bool* empty, std::string* error) {
   return true;
 }
 
+// A file system without shared memory for the WAL index leaves the database in its old mode.
+bool InWal(sqlite3* db) {
+  Statement mode(db, "PRAGMA journal_mode");
+  return mode.Ready() && mode.Step() == SQLITE_ROW && mode.Text(0) == "wal";
+}
+
 // Refuses another program's database, a newer schema and a damaged file; creates the schema
 // in an empty one.
 bool CheckOrCreate(sqlite3* db, const std::string& path, std::string* error) {
@@ -143,12 +149,7 @@ bool CheckOrCreate(sqlite3* db, const std::string& path, std::string* error) {
   if (!Exec(db, "PRAGMA journal_mode=WAL", &reason) ||
       !Exec(db, "PRAGMA synchronous=FULL", &reason))
     return Fail(error, path + ": " + reason);
-  int64_t wal = 0;
-  {
-    Statement mode(db, "PRAGMA journal_mode");
-    wal = mode.Ready() && mode.Step() == SQLITE_ROW && mode.Text(0) == "wal";
-  }
-  if (!wal) return Fail(error, path + ": the database cannot be put in WAL mode here");
+  if (!InWal(db)) return Fail(error, path + ": the database cannot be put in WAL mode here");
   if (app == kApplicationId && version == PlayStore::kSchemaVersion) return true;
   const std::string create = std::string("BEGIN IMMEDIATE;") + kSchema +
                              "PRAGMA application_id=" + std::to_string(kApplicationId) +
