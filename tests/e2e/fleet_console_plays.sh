@@ -140,6 +140,24 @@ if [ "$code" != 400 ] || ! grep -q '"error":"bad_request"' "$T/refused"; then
   bad "by=week: $code $(cat "$T/refused")"
 fi
 
+# ---- untrusted: a copy of b1's first entry, sent again under b1's own login, is dropped; an
+# entry naming another board than its topic is refused; both are counted, nothing stored.
+metric() { curl -s "$URL/metrics" | sed -n "s/^$1 //p"; }
+dups=$(metric kovane_fleet_played_duplicates_total)
+others=$(metric 'kovane_fleet_played_refused_total{reason="other_board"}')
+started=$(retained kovane/b1/status | field started)
+first=$(head -1 "$T/b1.journal")
+as_b1() {
+  timeout 10 mosquitto_pub -h 127.0.0.1 -p "$P" --cafile "$T/pki/ca.crt" -u b1 -P pw-one-secret \
+    -q 1 -t kovane/b1/played -m "$1"
+}
+as_b1 "{\"board\":\"b1\",\"seq\":1,\"started\":$started,${first#\{}" || bad "the copy was not sent"
+as_b1 "{\"board\":\"b2\",\"seq\":900,\"started\":$started,${first#\{}" || bad "the stray was not sent"
+grown() { [ "$(metric "$1")" -gt "$2" ]; }
+wait_until 10 grown kovane_fleet_played_duplicates_total "$dups" || bad "the copy was not dropped as a duplicate"
+wait_until 10 grown 'kovane_fleet_played_refused_total{reason="other_board"}' "$others" ||
+  bad "the entry for another board was not refused"
+
 # Still so after all that: no late copy counted again.
 for b in b1 b2; do matches "$b" || bad "$b: $(counted "$b") counted at the end, journal $(journal_pages "$b")"; done
 
