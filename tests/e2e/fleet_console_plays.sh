@@ -4,8 +4,9 @@
 # --clock real --autorun --journal) publishing every page that ends, and the real kovane-fleet
 # keeping them in its SQLite store (--db). The console is killed outright mid-run and started
 # again on the same file; once the boards are stopped, its report counts exactly the pages each
-# board's own journal holds: nothing lost while it was gone, nothing counted twice. The report
-# as CSV; a viewer's session needed.
+# board's own journal holds: nothing lost while it was gone, nothing counted twice, not even a
+# copy a board sends again; an entry for another board refused. The report as CSV; a viewer's
+# session needed; a file that is no play store refused at the start and left as it was.
 # Usage: bash tests/e2e/fleet_console_plays.sh BUILD_DIR
 set -euo pipefail
 B=$(cd "$1" && pwd)
