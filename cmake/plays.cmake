@@ -12,3 +12,7 @@ if(KOVANE_BENCH)
   add_executable(kovane-plays-bench ${CMAKE_SOURCE_DIR}/bench/fleet/plays_bench.cpp)
   target_link_libraries(kovane-plays-bench PRIVATE kovane_remote_fleet_console)
 endif()
+
+if(KOVANE_FUZZ AND TARGET fuzz_played)
+  target_link_libraries(fuzz_played PRIVATE kovane_remote_fleet_console)
+endif()
