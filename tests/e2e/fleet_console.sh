@@ -14,7 +14,9 @@ SRC=$(cd "$(dirname "$0")/../.." && pwd)
 export T; T=$(mktemp -d)
 PIDS=()
 FLEET_PID=
+EVENTS_PID=
 cleanup() {
+  [ -z "$EVENTS_PID" ] || kill "$EVENTS_PID" 2>/dev/null || true
   [ -z "$FLEET_PID" ] || kill "$FLEET_PID" 2>/dev/null || true
   for p in "${PIDS[@]}"; do kill "$p" 2>/dev/null || true; done
   stop_broker
@@ -103,6 +105,16 @@ post() {  # post PATH JSON: as the operator; the answer's body, then its status 
     -H 'Content-Type: application/json' -d "$2" "$URL$1"
 }
 field_of() { get "/api/boards/$1" | jq -r "$2"; }
+# The event stream, followed from the start as the page follows it.
+curl -sN -b "$T/vi.jar" "$URL/api/events" >"$T/events" &
+EVENTS_PID=$!
+stream_open() { grep -q '^retry: ' "$T/events"; }
+wait_until 10 stream_open || bad "the event stream did not open"
+# told EVENT JQ: the stream has told an EVENT whose data JQ holds true of.
+told() {
+  awk -v want="event: $1" '$0 == want {getline; sub(/^data: /, ""); print}' "$T/events" |
+    jq -s -e "any(.[]; $2)" >/dev/null 2>&1
+}
 
 all_listed() {
   [ "$(get /api/boards | jq -r '[.[] | select(.online and .mode == "running" and .news != null)
@@ -123,6 +135,10 @@ answer=$(post /api/groups/north/cmd '{"command":"next"}')
 cid=$(head -1 <<<"$answer" | jq -r .command)
 answered() { [ "$(get "/api/commands/$cid" | jq -r '[.boards[].answer] | join(",")')" = ok,ok ]; }
 wait_until 10 answered || bad "the answers to $cid: $(get "/api/commands/$cid")"
+for b in b1 b2; do
+  wait_until 5 told reply ".command == \"$cid\" and .board == \"$b\" and .answer == \"ok\"" ||
+    bad "the stream did not tell of $b's answer to $cid"
+done
 moved() { [ "$(field_of "$1" .status.pages_shown)" -gt "$2" ]; }
 # shellcheck disable=SC2154  # set by the eval above
 {
@@ -141,6 +157,8 @@ wait_until 10 alert_taken || bad "b3 did not take the alert: $(get "/api/command
 post /api/groups/south/cmd '{"command":"next"}' >/dev/null
 alerted() { [ "$(field_of "$1" .news)" = "KHAN CAP" ]; }
 wait_until 10 alerted b3 || bad "b3 does not show KHAN CAP: $(get /api/boards/b3)"
+wait_until 5 told board '.id == "b3" and .news == "KHAN CAP"' ||
+  bad "the stream did not tell of b3's alert"
 for b in b1 b2; do alerted "$b" && bad "$b, outside the group, shows KHAN CAP"; done
 post /api/boards/b3/cmd '{"command":"alert-off"}' >/dev/null
 post /api/boards/b3/cmd '{"command":"next"}' >/dev/null
@@ -177,6 +195,8 @@ wait_until 10 vanished || bad "b2 killed is not vanished: $(get /api/boards/b2)"
 stop_broker
 broker_down() { [ "$(get /api/fleet | jq -r .broker.connected)" = false ]; }
 wait_until 10 broker_down || bad "/api/fleet does not say the broker is gone: $(get /api/fleet)"
+wait_until 5 told broker '.connected == false and .last_error == "lost"' ||
+  bad "the stream did not tell of the broker's loss"
 [ "$(get /api/boards | jq -r '[.[].id] | sort | join(",")')" = b1,b2,b3 ] ||
   bad "the table was not kept while the broker is gone"
 start_broker "$P"
@@ -190,6 +210,8 @@ answer=$(post /api/boards/b1/cmd '{"command":"next"}')
 cid=$(head -1 <<<"$answer" | jq -r .command)
 b1_ok() { [ "$(get "/api/commands/$cid" | jq -r '.boards[0].answer')" = ok ]; }
 wait_until 20 b1_ok || bad "after the broker came back, b1 did not answer: $(get "/api/commands/$cid")"
+
+wait_until 5 told broker '.connected == true' || bad "the stream did not tell of the broker's return"
 
 # ---- the console gone, the boards go on: they take commands straight from the broker
 kill "$FLEET_PID"

@@ -52,7 +52,7 @@ Response FleetConsole::Impl::Handle(const Request& request) {
   if (!admitted.route) return std::move(admitted.refusal);
   // The gate found the route in this console's own table.
   const auto* route = static_cast<const FleetRoute*>(admitted.route);
-  return route->handler(*this, Call{request, admitted.caller, admitted.name});
+  return route->handler(*this, Call{request, admitted.caller, admitted.name, admitted.names});
 }
 
 void FleetConsole::Impl::Count(std::map<std::string, uint64_t>* counter, const std::string& key) {
@@ -180,6 +180,7 @@ std::unique_ptr<FleetConsole> FleetConsole::Start(FleetConsoleConfig config, std
   if (!impl->groups.Load(error)) return nullptr;
   // The proof-of-play store (--db) and the content folder (--content) start here, before the
   // server and the broker link: each sets its flag and adds its topic leaves and metrics.
+  if (!StartContent(*impl, error)) return nullptr;
 
   web::HttpOptions options;
   // A full picture's request waits for its board up to 5 s: more threads than the board's

@@ -205,7 +205,7 @@ TEST(FleetRoutes, TheFleetSaysTheBrokerIsOutOfReachAndCommandsAreCheckedBeforeTh
       {R"({"command":7})", 422, "unknown_command"},
       {R"({"command":"alert"})", 422, "alert_needs_text"},
       {R"({"command":"alert","text":""})", 422, "alert_needs_text"},
-      {R"({"command":"alert","text":")" + std::string(5000, 'x') + "\"}", 422, "text_too_long"},
+      {R"({"command":"alert","text":")" + std::string(5000, 'x') + "\"}", 413, "text_too_long"},
       {R"({"command":"alert","text":"Bão"})", 503, "broker_down"},
   };
   for (const auto& c : cases) {
