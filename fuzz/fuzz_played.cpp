@@ -45,8 +45,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   const std::string field = CsvField(payload);
-  const bool formula = !payload.empty() && std::string("=+-@\t\r").find(payload[0]) != std::string::npos;
+  const bool formula =
+      !payload.empty() && std::string("=+-@\t\r").find(payload[0]) != std::string::npos;
   Check(Unquoted(field) == (formula ? "'" + payload : payload));
-  if (field.empty() || field.front() != '"') Check(field.find_first_of(",\"\r\n") == std::string::npos);
+  if (field.empty() || field.front() != '"')
+    Check(field.find_first_of(",\"\r\n") == std::string::npos);
   return 0;
 }
