@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -35,17 +36,23 @@ std::string NormalTime(std::string_view time) {
 JournalWriter::JournalWriter(std::string path, uint64_t max_bytes, int keep)
     : path_(std::move(path)), max_bytes_(max_bytes), keep_(keep < 1 ? 1 : keep) {}
 
-bool JournalWriter::Append(const JournalEntry& entry, JournalFault* fault) {
-  nlohmann::json line = {{"time", entry.time},
-                         {"programme", Utf8OfCodePage(entry.programme)},
-                         {"news", Utf8OfCodePage(entry.news)},
-                         {"page", entry.page},
-                         {"words", FirstWords(entry.text)}};
-  if (entry.clock_ms >= 0) line["clock_ms"] = entry.clock_ms;
-  if (entry.shown_ms >= 0) line["shown_ms"] = entry.shown_ms;
+void JournalFields(const JournalEntry& entry, nlohmann::json* line) {
+  nlohmann::json& l = *line;
+  l["time"] = entry.time;
+  l["programme"] = Utf8OfCodePage(entry.programme);
+  l["news"] = Utf8OfCodePage(entry.news);
+  l["page"] = entry.page;
+  l["words"] = FirstWords(entry.text);
+  if (entry.clock_ms >= 0) l["clock_ms"] = entry.clock_ms;
+  if (entry.shown_ms >= 0) l["shown_ms"] = entry.shown_ms;
   for (const JournalPart& part : entry.also)
-    line["also"].push_back({{"news", Utf8OfCodePage(part.news)}, {"page", part.page}});
-  if (!entry.alert.empty()) line["alert"] = entry.alert;  // a path as given: bytes kept
+    l["also"].push_back({{"news", Utf8OfCodePage(part.news)}, {"page", part.page}});
+  if (!entry.alert.empty()) l["alert"] = entry.alert;  // a path as given: bytes kept
+}
+
+bool JournalWriter::Append(const JournalEntry& entry, JournalFault* fault) {
+  nlohmann::json line = nlohmann::json::object();
+  JournalFields(entry, &line);
   if (lost_ > 0) line["lost"] = lost_;
   // A path that is no UTF-8 is written with U+FFFD rather than refused.
   const std::string text =
@@ -141,10 +148,20 @@ bool ValidJournalTime(std::string_view time) {
   return true;
 }
 
-std::vector<std::string> ReadJournal(const std::string& path, int keep, std::string_view since,
-                                     size_t limit) {
-  const std::string after = NormalTime(since);
-  std::deque<std::string> lines;
+bool ValidJournalDay(std::string_view day) {
+  static constexpr std::string_view kShape = "dddd-dd-dd";
+  if (day.size() != kShape.size()) return false;
+  for (size_t i = 0; i < kShape.size(); ++i)
+    if (kShape[i] == 'd' ? !(day[i] >= '0' && day[i] <= '9') : day[i] != kShape[i]) return false;
+  return true;
+}
+
+namespace {
+
+// Calls take(line, time, entry) for each whole entry of the journal and its old files, oldest
+// first; lines that are not JSON objects with a time are skipped.
+template <typename Take>
+void EachEntry(const std::string& path, int keep, Take take) {
   for (int n = keep; n >= 0; --n) {
     std::string text;
     if (formats::ReadFile(n == 0 ? path : RotatedJournal(path, n), kMaxReadBytes, &text) !=
@@ -158,12 +175,60 @@ std::vector<std::string> ReadJournal(const std::string& path, int keep, std::str
       start = end + 1;
       const nlohmann::json entry = nlohmann::json::parse(line, nullptr, false);
       if (!entry.is_object() || !entry.contains("time") || !entry["time"].is_string()) continue;
-      if (!after.empty() && NormalTime(entry["time"].get<std::string>()) <= after) continue;
-      lines.emplace_back(line);
-      if (lines.size() > limit) lines.pop_front();
+      take(line, NormalTime(entry["time"].get<std::string>()), entry);
     }
   }
+}
+
+// The name in lower case, for a match without regard to case (names are ASCII).
+std::string Lower(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
+}  // namespace
+
+std::vector<std::string> ReadJournal(const std::string& path, int keep, std::string_view since,
+                                     size_t limit) {
+  const std::string after = NormalTime(since);
+  std::deque<std::string> lines;
+  EachEntry(path, keep, [&](std::string_view line, const std::string& time, const nlohmann::json&) {
+    if (!after.empty() && time <= after) return;
+    lines.emplace_back(line);
+    if (lines.size() > limit) lines.pop_front();
+  });
   return {lines.begin(), lines.end()};
+}
+
+bool JournalFilter::Holds(const std::string& time, const std::string& news) const {
+  const std::string_view day = std::string_view(time).substr(0, 10);
+  if (!from_day.empty() && day < from_day) return false;
+  if (!to_day.empty() && day > to_day) return false;
+  return file.empty() || Lower(news).find(Lower(file)) != std::string::npos;
+}
+
+JournalPage ReadJournalPage(const std::string& path, int keep, const JournalFilter& filter,
+                            size_t offset, size_t limit) {
+  // Oldest first as the files hold them: the newest `offset + limit` are kept while walking,
+  // so that a journal of any length costs no more memory than the page asked for.
+  JournalPage page;
+  std::deque<std::string> newest;
+  const size_t keep_lines = limit > SIZE_MAX - offset ? SIZE_MAX : offset + limit;
+  EachEntry(
+      path, keep, [&](std::string_view line, const std::string& time, const nlohmann::json& entry) {
+        const nlohmann::json& news = entry.contains("news") ? entry["news"] : nlohmann::json();
+        if (!filter.Holds(time, news.is_string() ? news.get<std::string>() : std::string())) return;
+        ++page.total;
+        if (keep_lines == 0) return;
+        newest.emplace_back(line);
+        if (newest.size() > keep_lines) newest.pop_front();
+      });
+  // newest holds the last keep_lines entries, oldest first: the page counts from its end.
+  const size_t held = newest.size();
+  for (size_t i = offset; i < keep_lines && i < held; ++i)
+    page.lines.push_back(std::move(newest[held - 1 - i]));
+  return page;
 }
 
 }  // namespace remote::web

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 namespace remote::web {
 
 // The most old files a journal keeps (JournalWriter's keep may be less): the console reads them
@@ -42,6 +44,11 @@ struct JournalFault {
   bool first = false;   // the first fault since the journal was last written whole
 };
 
+// The fields of the entry's journal line into the object *line, as the journal writes them
+// (its own "lost" aside): the fleet's record of a played page is the same object with fields of
+// its own beside them.
+void JournalFields(const JournalEntry& entry, nlohmann::json* line);
+
 class JournalWriter {
  public:
   explicit JournalWriter(std::string path, uint64_t max_bytes = 1 << 20, int keep = 4);
@@ -73,5 +80,24 @@ std::vector<std::string> ReadJournal(const std::string& path, int keep, std::str
 
 // True for "YYYY-MM-DD HH:MM:SS" (a 'T' may stand for the blank).
 bool ValidJournalTime(std::string_view time);
+// True for "YYYY-MM-DD".
+bool ValidJournalDay(std::string_view day);
+
+// Which entries a reader wants: those of the days from..to (both held; empty: no bound) whose
+// news file's name holds `file` in any case (empty: every file).
+struct JournalFilter {
+  std::string from_day, to_day;  // "YYYY-MM-DD"
+  std::string file;
+  bool Holds(const std::string& time, const std::string& news) const;
+};
+
+// One page of the entries a filter holds, newest first: `total` of them in all, the lines of
+// those from `offset` on, at most `limit`.
+struct JournalPage {
+  size_t total = 0;
+  std::vector<std::string> lines;
+};
+JournalPage ReadJournalPage(const std::string& path, int keep, const JournalFilter& filter,
+                            size_t offset, size_t limit);
 
 }  // namespace remote::web
