@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstring>
 
 #include "system/state/state.h"
@@ -17,12 +18,12 @@ namespace {
 
 constexpr int kBoxLeft = 434, kBoxTop = 18, kBoxRight = 486, kBoxBottom = 34;
 constexpr int kTextX = 434, kTextY = 20;
-constexpr size_t kTextSize = 8;  // "%3i" of a 16-bit count, and its end
 
 // What "%3i" prints for a count, which is never below 0 (a formatted print was a good part of
 // each tick's own work).
-void CountText(int count, char (&text)[kTextSize]) {
-  char digits[kTextSize];
+template <size_t kSize>
+void CountText(int count, char (&text)[kSize]) {
+  char digits[kSize];
   int len = 0;
   do {
     digits[len++] = static_cast<char>('0' + count % 10);
@@ -78,16 +79,7 @@ class CountLetters {
   std::array<bool, kBlank + 1> recorded_{};
 };
 
-// The count as the screen shows it, and the screen as that drawing left it.
-struct Shown {
-  bool valid = false;
-  char text[kTextSize] = {};
-  uint32_t serial = 0;
-  machine::GraphicsState gfx;
-};
-
 CountLetters letters;
-Shown shown;
 
 // Whether letters can be written one by one at 8 * size pixels apart, as outtextxy sets them.
 bool LettersInCells() {
@@ -122,20 +114,20 @@ void PutChangedLetters(const char* before, const char* now) {
 
 }  // namespace
 
-void DrawCountdown(int16_t n) {
+void Countdown::Draw(int16_t n) {
   char text[kTextSize];
   CountText(std::max<int>(n, 0), text);
   const machine::Machine& m = machine::machine;
-  if (shown.valid && shown.serial == m.fb.serial && shown.gfx == m.gfx && LettersInCells()) {
-    PutChangedLetters(shown.text, text);
+  if (drawn_ && serial_ == m.fb.serial && gfx_ == m.gfx && LettersInCells()) {
+    PutChangedLetters(text_, text);
   } else {
     bgi::bar(kBoxLeft, kBoxTop, kBoxRight, kBoxBottom);
     PutText(text);
   }
-  shown.valid = true;
-  std::memcpy(shown.text, text, sizeof text);
-  shown.serial = m.fb.serial;
-  shown.gfx = m.gfx;
+  drawn_ = true;
+  std::memcpy(text_, text, sizeof text);
+  serial_ = m.fb.serial;
+  gfx_ = m.gfx;
   g.countdown = n;
 }
 

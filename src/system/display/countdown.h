@@ -3,12 +3,25 @@
 #pragma once
 #include <cstdint>
 
+#include "machine/graphics/graphics_state.h"
+
 namespace sys {
 
-// Clears the box and writes n (below 0: 0) in the current text style, and keeps n as the
-// countdown last drawn. The pixels are those of bar() and outtextxy(); on a held page's
-// ticks, when nothing else drew on the screen since the last count, only the letters that
-// differ from it are cleared and written again.
-void DrawCountdown(int16_t n);
+// The countdown of one page wait.
+class Countdown {
+ public:
+  // Clears the box and writes n (below 0: 0) in the current text style, and keeps n in
+  // g.countdown. The pixels are those of bar() and outtextxy(). Ten times a second on a held
+  // page: when nothing drew on the screen and the drawing state stayed as it was since the
+  // last count, only the letters that differ from it are cleared and written again.
+  void Draw(int16_t n);
+
+ private:
+  static constexpr int kTextSize = 8;  // "%3i" of a 16-bit count, and its end
+  bool drawn_ = false;
+  char text_[kTextSize] = {};
+  uint32_t serial_ = 0;  // the screen's change count right after the last count was drawn
+  machine::GraphicsState gfx_;
+};
 
 }  // namespace sys

@@ -126,8 +126,9 @@ void NextPage() {
     }
   }
   int64_t tick = 0;
+  Countdown countdown;
   for (int n = g.iDelay; n >= 0; --n, ++tick) {
-    DrawCountdown(static_cast<int16_t>(n));
+    countdown.Draw(static_cast<int16_t>(n));
     if (tick == 0) NotifyPageShown();
     const Look look = LookAtOperator();
     if (look == Look::Ended) break;
