@@ -6,6 +6,7 @@
 # instructions a tick (the ticks come ten a second) and the functions that took most of them.
 # Needs valgrind.
 # Usage: scripts/bench-held-tick.sh BUILD_DIR [SECONDS (default 10)] [fullscreen]
+#   BENCH_OUT=FILE keeps callgrind's record, for callgrind_annotate FILE SOURCE...
 set -euo pipefail
 
 B=$(cd "${1:-build}" && pwd)
@@ -48,6 +49,7 @@ wait "$APP_PID" 2>/dev/null || true
 APP_PID=
 
 dump=$(find "$W" -name 'callgrind.out*' -size +0 | sort | tail -1)
+[ -n "${BENCH_OUT:-}" ] && cp "$dump" "$BENCH_OUT"
 callgrind_annotate --inclusive=no "$dump" >"$W/annotated" 2>/dev/null
 total=$(awk '/PROGRAM TOTALS/ && !t {gsub(",", "", $1); t = $1} END {print t + 0}' "$W/annotated")
 # The ticks are the window's puts: each tick of a held page sends its countdown's digit.

@@ -2,6 +2,7 @@
 #include "hosts/picture/blocks.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstring>
 
@@ -19,6 +20,28 @@ uint32_t ColourAt(const machine::Machine& machine, const TextPicture& text,
   const int ty = y - kTextTop;
   if (ty < 0 || ty >= kTextPixelHeight) return colours.black;
   return colours.text[text[ty][x] & 15];
+}
+
+// Row pixels from[0..n) through the colours, each written s times: the held page's tick, an
+// unturned row (a straight run of the frame buffer's bytes). Eight bytes are read at a time and
+// taken apart by shifts, which takes half the steps of reading them one by one.
+template <int S>
+void SpreadRow(const uint8_t* from, int n, const uint32_t* colours, uint32_t* out) {
+  int i = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; i + 8 <= n; i += 8) {
+      uint64_t bytes;
+      std::memcpy(&bytes, from + i, sizeof bytes);
+      for (int k = 0; k < 8; ++k, bytes >>= 8) {
+        const uint32_t c = colours[bytes & 15];
+        for (int r = 0; r < S; ++r) *out++ = c;
+      }
+    }
+  }
+  for (; i < n; ++i) {
+    const uint32_t c = colours[from[i] & 15];
+    for (int r = 0; r < S; ++r) *out++ = c;
+  }
 }
 
 }  // namespace
@@ -57,7 +80,11 @@ Rect DrawBlocks(const machine::Machine& machine, const TextPicture& text,
       // walk through the frame buffer's bytes.
       const uint8_t* from = &machine.fb.pixels[p.y][p.x];
       const ptrdiff_t step = dy * machine::kScreenWidth + dx;
-      if (straight && s == 1) {
+      if (straight && step == 1 && (s == 1 || s == 2)) {
+        (s == 1 ? SpreadRow<1> : SpreadRow<2>)(from, n, colours.graphics, out);
+        first = 0;
+        last = n - 1;
+      } else if (straight && s == 1) {
         for (int i = 0; i < n; ++i) out[i] = colours.graphics[from[i * step] & 15];
         first = 0;
         last = n - 1;
