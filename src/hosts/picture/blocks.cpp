@@ -32,6 +32,7 @@ void SpreadRow(const uint8_t* from, int n, const uint32_t* colours, uint32_t* ou
     for (; i + 8 <= n; i += 8) {
       uint64_t bytes;
       std::memcpy(&bytes, from + i, sizeof bytes);
+#pragma GCC unroll 8
       for (int k = 0; k < 8; ++k, bytes >>= 8) {
         const uint32_t c = colours[bytes & 15];
         for (int r = 0; r < S; ++r) *out++ = c;

@@ -98,16 +98,19 @@ void PutText(const char* text) {
 
 // Clears and writes again only the cells whose letter changed. The box's parts outside every
 // cell hold nothing but the clear, and a letter paints only inside its own cell, so the
-// screen comes out as the whole box cleared and written anew.
+// screen comes out as the whole box cleared and written anew; the window then has only the
+// changed cells to compare.
 void PutChangedLetters(const char* before, const char* now) {
   const int cell = bgi::textwidth("0");
+  // Top-justified letters start at the text's row: the box's rows above it hold only the clear.
+  const int top = machine::machine.gfx.vert == bgi::TOP_TEXT ? kTextY : kBoxTop;
   const size_t was_len = std::strlen(before), is_len = std::strlen(now);
   for (size_t i = 0; i < std::max(was_len, is_len); ++i) {
     const char was = i < was_len ? before[i] : '\0';
     const char is = i < is_len ? now[i] : '\0';
     if (was == is) continue;
     const int x0 = kTextX + static_cast<int>(i) * cell;
-    if (x0 <= kBoxRight) bgi::bar(x0, kBoxTop, std::min(x0 + cell - 1, kBoxRight), kBoxBottom);
+    if (x0 <= kBoxRight) bgi::bar(x0, top, std::min(x0 + cell - 1, kBoxRight), kBoxBottom);
     if (is) letters.Put(x0, kTextY, is);
   }
 }

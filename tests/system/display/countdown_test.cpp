@@ -105,6 +105,17 @@ INSTANTIATE_TEST_SUITE_P(
                [](size_t i) {
                  if (i > 0) bgi::setcolor(static_cast<int>(3 + i));
                }},
+        // Letters that stand above the text's row reach into the box's top rows.
+        Counts{"BottomJustified",
+               {35, 34, 30, 29},
+               [](size_t i) {
+                 if (i == 0) bgi::settextjustify(bgi::LEFT_TEXT, bgi::BOTTOM_TEXT);
+               }},
+        Counts{"CentreJustified",
+               {35, 34, 30, 29},
+               [](size_t i) {
+                 if (i == 0) bgi::settextjustify(bgi::LEFT_TEXT, bgi::CENTER_TEXT);
+               }},
         Counts{"ClippedByTheViewport",
                {35, 34, 29, 28},
                [](size_t i) {
@@ -123,7 +134,7 @@ TEST_F(CountdownTest, ATickThatChangesTheLastDigitMarksOnlyItsCell) {
   ASSERT_FALSE(d.Empty());
   EXPECT_GE(d.x0, 434 + 2 * 16);
   EXPECT_LE(d.x1, 434 + 3 * 16 - 1);
-  EXPECT_GE(d.y0, 18);
+  EXPECT_GE(d.y0, 20);
   EXPECT_LE(d.y1, 35);
 }
 
