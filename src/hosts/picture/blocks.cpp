@@ -45,6 +45,19 @@ void SpreadRow(const uint8_t* from, int n, const uint32_t* colours, uint32_t* ou
   }
 }
 
+// An unturned graphics rectangle into scratch pixels, all of it changed: a held page's digit,
+// a few short rows, whose cost was mostly the general walk's set-up of each row.
+template <int S>
+Rect DrawUnturned(const machine::Machine& machine, const uint32_t* colours, Rect t,
+                  uint32_t* row, int pitch) {
+  const int n = t.x1 - t.x0 + 1;
+  for (int y = t.y0; y <= t.y1; ++y, row += static_cast<ptrdiff_t>(pitch) * S) {
+    SpreadRow<S>(&machine.fb.pixels[y][t.x0], n, colours, row);
+    for (int k = 1; k < S; ++k) std::memcpy(row + k * pitch, row, n * S * sizeof(uint32_t));
+  }
+  return t;
+}
+
 }  // namespace
 
 // Walking a row of the turned picture moves through the picture by a constant step, whatever
@@ -59,6 +72,13 @@ Rect DrawBlocks(const machine::Machine& machine, const TextPicture& text,
   Rect changed;  // in turned picture pixels
   const bool straight = target.holds == TargetHolds::Scratch ||
                         (s == 1 && (t.x1 - t.x0 + 1) * (t.y1 - t.y0 + 1) > kLargestCompared);
+  if (straight && place.degrees == 0 && machine.mode == machine::DisplayMode::Graphics &&
+      (s == 1 || s == 2)) {
+    uint32_t* row = target.pixels +
+                    static_cast<ptrdiff_t>(place.origin.y + t.y0 * s - target.origin.y) * pitch +
+                    left;
+    return (s == 1 ? DrawUnturned<1> : DrawUnturned<2>)(machine, colours.graphics, t, row, pitch);
+  }
   for (int ty = t.y0; ty <= t.y1; ++ty) {
     Point p = Unturn(place.degrees, {t.x0, ty});
     Point q = Unturn(place.degrees, {t.x0 + 1, ty});
@@ -81,11 +101,7 @@ Rect DrawBlocks(const machine::Machine& machine, const TextPicture& text,
       // walk through the frame buffer's bytes.
       const uint8_t* from = &machine.fb.pixels[p.y][p.x];
       const ptrdiff_t step = dy * machine::kScreenWidth + dx;
-      if (straight && step == 1 && (s == 1 || s == 2)) {
-        (s == 1 ? SpreadRow<1> : SpreadRow<2>)(from, n, colours.graphics, out);
-        first = 0;
-        last = n - 1;
-      } else if (straight && s == 1) {
+      if (straight && s == 1) {
         for (int i = 0; i < n; ++i) out[i] = colours.graphics[from[i * step] & 15];
         first = 0;
         last = n - 1;
