@@ -83,13 +83,13 @@ struct Board {
     config.log = [](const std::string&) {};
     console = new remote::web::WebConsole::Impl(config, link);
     std::string error;
-    if (!console->ReloadUsers(&error)) std::abort();
+    if (!console->gate.ReloadUsers(&error)) std::abort();
     Sessions();
     // A log-in verifies a password (64 MB, a good part of a second): the client has used its
     // free tries, so that the fuzzer meets the slow path at most once every few seconds.
     const auto now = remote::web::LoginLimiter::Clock::now();
     for (int i = 0; i < remote::web::LoginLimiter::kFreeFailures; ++i)
-      console->limiter.Failed("127.0.0.1", "op", now);
+      console->gate.limiter.Failed("127.0.0.1", "op", now);
   }
 
   ~Board() {
@@ -99,12 +99,12 @@ struct Board {
 
   // The operator's and the viewer's sessions, made again when a request logged one out.
   void Sessions() {
-    if (operator_token.empty() || !console->sessions.Touch(operator_token)) {
-      operator_token = console->sessions.Create("op", kOperatorHash);
-      operator_csrf = console->sessions.Touch(operator_token)->csrf;
+    if (operator_token.empty() || !console->gate.sessions.Touch(operator_token)) {
+      operator_token = console->gate.sessions.Create("op", kOperatorHash);
+      operator_csrf = console->gate.sessions.Touch(operator_token)->csrf;
     }
-    if (viewer_token.empty() || !console->sessions.Touch(viewer_token))
-      viewer_token = console->sessions.Create("vi", kViewerHash);
+    if (viewer_token.empty() || !console->gate.sessions.Touch(viewer_token))
+      viewer_token = console->gate.sessions.Create("vi", kViewerHash);
   }
 };
 

@@ -1,76 +1,31 @@
-// The console's inner parts, shared by its source files (the router, the log-in, the board's
-// routes, the files' routes).
+// The console's inner parts, shared by its source files (the router, the board's routes, the
+// files' routes).
 #pragma once
-#include <semaphore>
 #include <set>
-#include <sys/stat.h>
 
 #include <nlohmann/json.hpp>
 
 #include "remote/commands.h"
 #include "remote/web/console.h"
 #include "remote/web/events.h"
+#include "remote/web/gate.h"
 #include "remote/web/http.h"
-#include "remote/web/listen_address.h"
-#include "remote/web/login_limit.h"
 #include "remote/web/protected_files.h"
-#include "remote/web/sessions.h"
-#include "remote/web/users.h"
+#include "remote/web/reply.h"
 
 namespace remote::web {
 
-// Who is asking: a session's user, or anyone on loopback when no users file is given.
-struct Caller {
-  Role role = Role::Viewer;
-  std::optional<Session> session;
-  std::string token;
-};
-
-// What a route's handler is given: the request, its caller (a default one on the routes anyone
-// may call) and the file name of a path ending in one.
-struct Call {
-  const Request& request;
-  const Caller& caller;
-  const std::string& name;
-};
-
-Response JsonResponse(int status, const nlohmann::json& body);
-// A refusal or a failure, as every route answers one: {"error": CODE, VALUES..., "message":
-// "..."}. The code is one of the page's table of codes (the README lists them), which the page
-// words from the named values alone; the message is English, for logs and for curl.
-Response ErrorResponse(int status, std::string_view code, const std::string& message,
-                       nlohmann::json values = nlohmann::json::object());
 // The converter's refusal of a text (text::Outcome's error): not_utf8 with its byte, or
 // cannot_code (cannot_encode for a file, cannot_type for keys) with its character, each with
 // the line and column where it stands.
 Response TextRefusal(const std::string& error, std::string_view cannot_code);
-// The body as a JSON value; nothing when it is not JSON.
-std::optional<nlohmann::json> ParseJson(const std::string& body);
 
 struct WebConsole::Impl {
   Impl(ConsoleConfig c, BoardLink& l);
 
-  // Walks the table of routes (routes.h): 404 for a path no route has, then the caller, its
-  // role and the guard, then 405 for a method the path is not served with.
+  // Walks the table of routes (routes.h) through the gate, then refuses a file name that names
+  // no content file.
   Response Handle(const Request& request);
-
-  // Log-in and sessions (auth.cpp).
-  Response Login(const Request& request);
-  Response Logout(const Request& request, const Caller& caller);
-  Response SessionInfo(const Caller& caller) const;
-  // The caller of a request, or the refusal (401) when it needs a session and has none.
-  std::optional<Caller> Identify(const Request& request, Response* refusal);
-  bool SameOrigin(const Request& request) const;
-  // Reads the users file again when it changed since the last read, and ends the sessions of
-  // users it no longer holds or holds with another password; false when it cannot be read.
-  bool ReloadUsers(std::string* error);
-  // ReloadUsers for a request: a file that cannot be read leaves the users read before in
-  // force, and is logged once.
-  void RefreshUsers();
-  std::optional<User> FindUser(const std::string& name);
-  // The role of session's user as the users file now has it; nothing when the user is gone or
-  // has another password.
-  std::optional<Role> RoleOf(const Session& session);
 
   // The board (api_board.cpp).
   Response Status();
@@ -102,33 +57,10 @@ struct WebConsole::Impl {
 
   ConsoleConfig config;
   BoardLink& link;
-  bool open = false;  // no users file: loopback, read-only, no log-in
-  ListenAddress listen;
-  bool tls = false;
   std::set<std::string> reserved;  // names in the folder that only their own routes reach
   ProtectedFiles protected_files;  // the board's credentials, keys, users and journal
 
-  // What tells a users file from the one read last (kovane-passwd replaces it, so its inode
-  // changes too).
-  struct FileStamp {
-    dev_t device;
-    ino_t inode;
-    off_t size;
-    time_t mtime_s;
-    long mtime_ns;
-    time_t ctime_s;
-    long ctime_ns;
-    bool operator==(const FileStamp&) const = default;
-  };
-  std::mutex users_mutex;
-  std::vector<User> users;
-  FileStamp users_stamp{};
-  bool users_read = false;
-  std::string users_error;  // the last failure to read it, logged once
-  std::string dummy_hash;   // verified against for unknown names, so that timing tells nothing
-  std::counting_semaphore<2> verifying{2};  // Argon2id takes 64 MB a try
-  SessionStore sessions;
-  LoginLimiter limiter;
+  Gate gate;  // users, sessions, log-in, the checks of every request
 
   std::mutex png_mutex;  // the latest encoded screen, shared by every client polling it
   uint64_t png_frame = 0;

@@ -1,8 +1,6 @@
 // The table of the console's routes, and the matching of a request's path against it.
 #include "remote/web/routes.h"
 
-#include <algorithm>
-
 #include "remote/commands.h"
 #include "remote/web/console_impl.h"
 
@@ -10,8 +8,6 @@ namespace remote::web {
 namespace {
 
 using Impl = WebConsole::Impl;
-
-constexpr const char* kName = "{name}";
 
 Response StaticFile(const char* body, const char* type) {
   return Response{200, type, body, {}, {}};
@@ -30,11 +26,11 @@ constexpr Route kRoutes[] = {
     {"GET", "/common.css", Access::Anyone, Guard::None,
      [](Impl&, const Call&) { return StaticFile(kCommonCss, "text/css; charset=utf-8"); }},
     {"POST", "/login", Access::Anyone, Guard::Origin,
-     [](Impl& c, const Call& k) { return c.Login(k.request); }},
+     [](Impl& c, const Call& k) { return c.gate.Login(k.request); }},
     {"POST", "/logout", Access::Viewer, Guard::Token,
-     [](Impl& c, const Call& k) { return c.Logout(k.request, k.caller); }},
+     [](Impl& c, const Call& k) { return c.gate.Logout(k.caller); }},
     {"GET", "/api/session", Access::Viewer, Guard::None,
-     [](Impl& c, const Call& k) { return c.SessionInfo(k.caller); }},
+     [](Impl& c, const Call& k) { return c.gate.SessionInfo(k.caller); }},
     {"GET", "/api/status", Access::Viewer, Guard::None,
      [](Impl& c, const Call&) { return c.Status(); }},
     {"GET", "/api/screen.png", Access::Viewer, Guard::None,
@@ -83,61 +79,16 @@ constexpr Route kRoutes[] = {
      [](Impl& c, const Call& k) { return c.Settings(k.request, k.name); }},
 };
 
-// Whether the path's parts fit the pattern's; sets *name to the part that "{name}" stood for.
-bool Fits(std::string_view pattern, const std::vector<std::string>& parts, std::string* name) {
-  size_t at = 1;  // past the leading slash
-  for (const std::string& part : parts) {
-    if (at > pattern.size()) return false;
-    const size_t slash = std::min(pattern.find('/', at), pattern.size());
-    const std::string_view want = pattern.substr(at, slash - at);
-    if (want == kName) {
-      *name = part;
-    } else if (want != part) {
-      return false;
-    }
-    at = slash + 1;
-  }
-  return at > pattern.size();
-}
-
-// Whether parts run past a file route's name: its parts before "{name}" fit, and more than
-// one part follows them.
-bool PastName(std::string_view pattern, const std::vector<std::string>& parts) {
-  if (!pattern.ends_with(kName)) return false;
-  const size_t before = static_cast<size_t>(std::count(pattern.begin(), pattern.end(), '/')) - 1;
-  if (parts.size() <= before + 1) return false;
-  std::string name;
-  const std::vector<std::string> head(parts.begin(), parts.begin() + static_cast<long>(before) + 1);
-  return Fits(pattern, head, &name);
-}
-
 }  // namespace
 
 std::span<const Route> Routes() { return kRoutes; }
 
 PathRoutes RoutesOfPath(const std::vector<std::string>& parts) {
-  PathRoutes found;
-  for (const Route& route : kRoutes) {
-    std::string name;
-    if (Fits(route.path, parts, &name)) {
-      found.routes.push_back(&route);
-      found.name = std::move(name);
-    }
-    found.slash_in_name = found.slash_in_name || PastName(route.path, parts);
-  }
-  return found;
-}
-
-const Route* RouteOfMethod(const PathRoutes& path, std::string_view method) {
-  for (const Route* route : path.routes)
-    if (method == route->method) return route;
-  return nullptr;
+  return RoutesOfPathIn(Routes(), parts);
 }
 
 bool AnyoneMayCall(std::string_view method, std::string_view path) {
-  for (const Route& route : kRoutes)
-    if (route.access == Access::Anyone && method == route.method && path == route.path) return true;
-  return false;
+  return AnyoneMayCallIn(Routes(), method, path);
 }
 
 }  // namespace remote::web

@@ -1,7 +1,14 @@
-// Log-in, log-out and the caller of each request.
+// The gate: the binding rules, log-in, log-out, the caller of each request and the walk of a
+// table of routes.
+#include "remote/web/gate.h"
+
+#include <sodium.h>
 #include <sys/stat.h>
 
-#include "remote/web/console_impl.h"
+#include <algorithm>
+#include <cstdio>
+
+#include "formats/board_files.h"
 #include "remote/web/listen_address.h"
 #include "remote/web/names.h"
 
@@ -31,9 +38,120 @@ std::string SessionCookie(const std::string& token, bool tls, bool expire) {
   return cookie;
 }
 
+bool ReadPem(const std::string& path, std::string* out, std::string* error) {
+  if (formats::ReadFile(path, 1 << 20, out) != formats::FileResult::Ok) {
+    *error = path + ": cannot read";
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
-bool WebConsole::Impl::SameOrigin(const Request& request) const {
+Gate::Gate(GateConfig c) : config(std::move(c)), sessions(config.session_idle) {
+  if (!config.log)
+    config.log = [](const std::string& line) {
+      std::fprintf(stderr, "kovane web: %s\n", line.c_str());
+    };
+}
+
+bool Gate::Configure(std::string* error) {
+  if (!ParseListen(config.listen, &listen, error)) return false;
+  for (std::string& name : config.host_names) name = HostName(name);
+  open = config.users_file.empty();
+  if (open && !listen.loopback) {
+    *error = "a web address other than loopback needs a users file (--web-users)";
+    return false;
+  }
+  if (config.cert_file.empty() != config.key_file.empty()) {
+    *error = "HTTPS needs both --web-cert and --web-key";
+    return false;
+  }
+  return true;
+}
+
+bool Gate::Prepare(HttpOptions* options, std::string* error) {
+  if (!open && !ReloadUsers(error)) return false;
+  dummy_hash = HashPassword(RandomHex(16));
+  options->address = listen.address;
+  tls = options->tls = !config.cert_file.empty();
+  if (options->tls && (!ReadPem(config.cert_file, &options->cert_pem, error) ||
+                       !ReadPem(config.key_file, &options->key_pem, error)))
+    return false;
+  if (open) options->accept = [](const sockaddr* peer) { return IsLoopback(peer); };
+  return true;
+}
+
+void Gate::Started() const {
+  if (!listen.loopback && !tls)
+    config.log(
+        "warning: serving HTTP without TLS on " + config.listen +
+        ": passwords and sessions cross the network in the clear (give --web-cert and --web-key)");
+}
+
+Gate::Admitted Gate::Admit(
+    const Request& request,
+    const std::function<PathRoutes(const std::vector<std::string>&)>& lookup) {
+  Admitted a;
+  if (!HostAnswered(request.Header("host"), listen, config.host_names)) {
+    a.refusal = ErrorResponse(403, "wrong_host",
+                              "this console does not answer to this host name (give it with "
+                              "--web-host)");
+    return a;
+  }
+  const std::optional<std::vector<std::string>> parts = SplitPath(request.path);
+  if (!parts || parts->empty()) {
+    a.refusal = ErrorResponse(400, "bad_path", "bad path");
+    return a;
+  }
+  PathRoutes path = lookup(*parts);
+  if (path.routes.empty()) {
+    a.refusal = path.slash_in_name ? ErrorResponse(400, "bad_file_name", "bad file name")
+                                   : ErrorResponse(404, "no_such_path", "no such path");
+    return a;
+  }
+  const RouteHead* route = RouteOfMethod(path, request.method);
+  const bool anyone = route ? route->access == Access::Anyone
+                            : std::ranges::all_of(path.routes, [](const RouteHead* r) {
+                                return r->access == Access::Anyone;
+                              });
+  if (!anyone) {
+    std::optional<Caller> identified = Identify(request, &a.refusal);
+    if (!identified) return a;
+    a.caller = std::move(*identified);
+  }
+  // Who may not call a path learns no more than that the method is not served there.
+  if (!route) {
+    std::string allowed;
+    for (const RouteHead* r : path.routes)
+      allowed += (allowed.empty() ? "" : ", ") + std::string(r->method);
+    a.refusal = ErrorResponse(405, "method_not_allowed", "method not allowed here; only " + allowed,
+                              {{"allowed", allowed}});
+    a.refusal.headers.emplace_back("Allow", allowed);
+    return a;
+  }
+  if (route->access == Access::Operator && a.caller.role != Role::Operator) {
+    a.refusal = ErrorResponse(403, "operators_only", "operators only");
+    return a;
+  }
+  if (route->guard != Guard::None && !SameOrigin(request)) {
+    a.refusal = ErrorResponse(403, "foreign_origin", "foreign origin");
+    return a;
+  }
+  if (route->guard == Guard::Token) {
+    const std::string csrf = request.Header("x-csrf-token");
+    if (!a.caller.session || csrf.size() != a.caller.session->csrf.size() ||
+        sodium_memcmp(csrf.data(), a.caller.session->csrf.data(), csrf.size()) != 0) {
+      a.refusal = ErrorResponse(403, "bad_csrf", "missing or wrong CSRF token");
+      return a;
+    }
+  }
+  a.route = route;
+  a.name = std::move(path.name);
+  return a;
+}
+
+bool Gate::SameOrigin(const Request& request) const {
   const std::string host = request.Header("host");
   const std::string origin = request.Header("origin");
   if (host.empty() || origin != (tls ? "https://" : "http://") + host) return false;
@@ -42,7 +160,7 @@ bool WebConsole::Impl::SameOrigin(const Request& request) const {
   return !open || HostIsLoopback(host);
 }
 
-std::optional<Caller> WebConsole::Impl::Identify(const Request& request, Response* refusal) {
+std::optional<Caller> Gate::Identify(const Request& request, Response* refusal) {
   Caller caller;
   if (open) return caller;
   caller.token = CookieToken(request.Header("cookie"));
@@ -62,7 +180,7 @@ std::optional<Caller> WebConsole::Impl::Identify(const Request& request, Respons
   return std::nullopt;
 }
 
-bool WebConsole::Impl::ReloadUsers(std::string* error) {
+bool Gate::ReloadUsers(std::string* error) {
   struct stat st {};
   std::lock_guard<std::mutex> lock(users_mutex);
   const bool seen = stat(config.users_file.c_str(), &st) == 0;
@@ -80,35 +198,35 @@ bool WebConsole::Impl::ReloadUsers(std::string* error) {
     return false;
   });
   if (ended > 0)
-    Log(std::to_string(ended) +
-        " session(s) ended: their user left the users file or has a new password");
+    config.log(std::to_string(ended) +
+               " session(s) ended: their user left the users file or has a new password");
   return true;
 }
 
-void WebConsole::Impl::RefreshUsers() {
+void Gate::RefreshUsers() {
   std::string error;
   const bool ok = ReloadUsers(&error);
   std::lock_guard<std::mutex> lock(users_mutex);
   // Said once for each new fault, not on every request of every polling page.
-  if (!ok && error != users_error) Log(error + " (the users read before stay in force)");
+  if (!ok && error != users_error) config.log(error + " (the users read before stay in force)");
   users_error = ok ? std::string() : error;
 }
 
-std::optional<Role> WebConsole::Impl::RoleOf(const Session& session) {
+std::optional<Role> Gate::RoleOf(const Session& session) {
   std::lock_guard<std::mutex> lock(users_mutex);
   for (const User& u : users)
     if (u.name == session.user && u.hash == session.credential) return u.role;
   return std::nullopt;
 }
 
-std::optional<User> WebConsole::Impl::FindUser(const std::string& name) {
+std::optional<User> Gate::FindUser(const std::string& name) {
   std::lock_guard<std::mutex> lock(users_mutex);
   for (const User& u : users)
     if (u.name == name) return u;
   return std::nullopt;
 }
 
-Response WebConsole::Impl::Login(const Request& request) {
+Response Gate::Login(const Request& request) {
   if (open)
     return ErrorResponse(400, "no_users_file",
                          "this console has no users file: it is read-only and needs no log-in");
@@ -125,8 +243,8 @@ Response WebConsole::Impl::Login(const Request& request) {
   int retry_after = 0;
   const auto now = LoginLimiter::Clock::now();
   if (!limiter.Allow(request.client, counted, now, &retry_after)) {
-    Log("log-in refused for " + request.client + ": too many failures, next try in " +
-        std::to_string(retry_after) + " s");
+    config.log("log-in refused for " + request.client + ": too many failures, next try in " +
+               std::to_string(retry_after) + " s");
     Response r =
         ErrorResponse(429, "too_many_logins",
                       "too many failed log-ins; try again in " + std::to_string(retry_after) + " s",
@@ -142,27 +260,28 @@ Response WebConsole::Impl::Login(const Request& request) {
   verifying.release();
   if (!good) {
     limiter.Failed(request.client, counted, now);
-    Log("log-in failed for " +
-        (ValidName(name) ? "'" + name + "'" : std::string("a malformed name")) + " from " +
-        request.client);
+    config.log("log-in failed for " +
+               (ValidName(name) ? "'" + name + "'" : std::string("a malformed name")) + " from " +
+               request.client);
     return ErrorResponse(401, "wrong_login", "wrong name or password");
   }
   limiter.Succeeded(request.client, counted, now);
   const std::string token = sessions.Create(user->name, user->hash);
-  Log("log-in of '" + user->name + "' (" + NameOfRole(user->role) + ") from " + request.client);
+  config.log("log-in of '" + user->name + "' (" + NameOfRole(user->role) + ") from " +
+             request.client);
   Response r = SessionInfo(Caller{user->role, sessions.Touch(token), token});
   r.headers.emplace_back("Set-Cookie", SessionCookie(token, tls, false));
   return r;
 }
 
-Response WebConsole::Impl::Logout(const Request&, const Caller& caller) {
+Response Gate::Logout(const Caller& caller) {
   sessions.Remove(caller.token);
   Response r = JsonResponse(200, {{"ok", true}});
   r.headers.emplace_back("Set-Cookie", SessionCookie("", tls, true));
   return r;
 }
 
-Response WebConsole::Impl::SessionInfo(const Caller& caller) const {
+Response Gate::SessionInfo(const Caller& caller) const {
   nlohmann::json info = {{"role", NameOfRole(caller.role)}, {"open", open}};
   if (caller.session) {
     info["user"] = caller.session->user;
