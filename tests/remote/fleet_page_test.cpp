@@ -34,7 +34,8 @@ TEST(FleetPage, EveryScriptAndStyleTheIndexLoadsIsServedAndNothingComesFromOutsi
   std::set<std::string> loaded;
   for (std::sregex_iterator it(index.begin(), index.end(), reference), end; it != end; ++it)
     loaded.insert((*it)[1]);
-  EXPECT_TRUE(loaded.count("/common.js") && loaded.count("/fleet.js") && loaded.count("/common.css"));
+  EXPECT_TRUE(loaded.count("/common.js") && loaded.count("/fleet.js") &&
+              loaded.count("/common.css"));
   for (const auto& path : loaded) {
     EXPECT_EQ(path.rfind('/', 0), 0u) << path << " is not one of the console's own paths";
     EXPECT_EQ(path.find("//"), std::string::npos) << path;
