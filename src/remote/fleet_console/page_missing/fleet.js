@@ -1,0 +1,1 @@
+// The page is missing: nothing to run.
