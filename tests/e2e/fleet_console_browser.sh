@@ -19,10 +19,11 @@ cleanup() {
 }
 trap cleanup EXIT
 # shellcheck source=tests/remote_fleet/broker.sh
+# (it defines a function `command`: the builtin is not called below)
 source "$SRC/tests/remote_fleet/broker.sh"
 # shellcheck source=tests/e2e/lib.sh
 source "$SRC/tests/e2e/lib.sh"
-command -v chromium >/dev/null || { echo "chromium is missing (scripts/deps.sh installs it)"; exit 1; }
+type -P chromium >/dev/null || { echo "chromium is missing (scripts/deps.sh installs it)"; exit 1; }
 [ -x "$B/kovane-fleet" ] || { echo "kovane-fleet is not built in $B"; exit 1; }
 if [ ! -d "$SRC/tests/web/node_modules/playwright-core" ] || [ ! -d "$SRC/tests/web/node_modules/axe-core" ]; then
   (cd "$SRC/tests/web" && npm ci --no-audit --no-fund >/dev/null) || { echo "npm ci failed"; exit 1; }
