@@ -26,9 +26,6 @@ target_link_libraries(kovane_remote_fleet_console PUBLIC kovane_remote kovane_re
 add_executable(kovane-fleet ${CMAKE_SOURCE_DIR}/src/app/fleet/main.cpp)
 target_compile_definitions(kovane-fleet PRIVATE KOVANE_VERSION="${PROJECT_VERSION}")
 target_link_libraries(kovane-fleet PRIVATE kovane_remote_fleet_console)
-if(NOT KOVANE_SANITIZE AND NOT KOVANE_FUZZ)
-  target_link_options(kovane-fleet PRIVATE -static-libstdc++ -static-libgcc)
-endif()
 install(TARGETS kovane-fleet RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 if(KOVANE_TESTS AND TARGET test_remote_fleet_console)

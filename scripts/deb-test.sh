@@ -124,6 +124,7 @@ check "apt-get installs kovane and kovane-sync $V" apt_install "$deb" "$SYNC"
 
 # The programs, as installed.
 check "kovane --version says the package's version" [ "$(/usr/bin/kovane --version)" = "kovane $V" ]
+check "kovane-fleet --version says the package's version" [ "$(/usr/bin/kovane-fleet --version)" = "kovane-fleet $V" ]
 check "kovane is a system user that cannot log in" sh -c '
   [ "$(id -u kovane)" -lt 1000 ] && [ "$(getent passwd kovane | cut -d: -f7)" = /usr/sbin/nologin ]'
 check "kovane is in the video group" in_group kovane video

@@ -150,8 +150,8 @@ Response FleetConsole::Impl::Send(const Request& request, const std::vector<std:
       return ErrorResponse(422, "alert_needs_text", "an alert needs its \"text\"");
     text = given.get<std::string>();
     if (text.size() > kMostAlertBytes)
-      return ErrorResponse(422, "text_too_long", "the alert's text is longer than 4096 bytes",
-                           {{"most", kMostAlertBytes}});
+      return ErrorResponse(413, "text_too_long", "the alert's text is longer than 4096 bytes",
+                           {{"limit", kMostAlertBytes}});
   }
   if (!broker->State().connected)
     return ErrorResponse(503, "broker_down", "the console has no session with the broker");

@@ -79,6 +79,7 @@ BoardRecord* BoardTable::Entry(const std::string& id, bool retained, bool* refus
     it = boards_.emplace(id, BoardRecord{}).first;
     it->second.id = id;
     it->second.page_since = now_();
+    if (!retained) it->second.since = now_();  // first heard: its state holds since then
   }
   if (!retained) it->second.last_seen = now_();
   return &it->second;

@@ -17,14 +17,16 @@ constexpr auto kSessionHeld = 60s;   // a session this long resets the reconnect
 constexpr auto kHandshakeTimeout = 15s;
 constexpr const char* kSystemCaPath = "/etc/ssl/certs";
 
-// Every board's topics the console follows, each with its QoS: played entries at QoS 1, so
-// that those published while the console was away are kept for it.
+// Every board's topics the console follows, each with its QoS. The retained topics at QoS 0:
+// what a board said while the console was away is not queued for it, as every subscription
+// (made again at each session) brings their latest copy anyway. Replies and played entries at
+// QoS 1, so that those published while the console was away are kept for it.
 struct Subscription {
   const char* topic;
   int qos;
 };
 constexpr Subscription kSubscriptions[] = {
-    {"kovane/+/status", 1}, {"kovane/+/online", 1},  {"kovane/+/reply", 1},
+    {"kovane/+/status", 0}, {"kovane/+/online", 0},  {"kovane/+/reply", 1},
     {"kovane/+/screen", 0}, {"kovane/+/picture", 0}, {"kovane/+/played", 1},
 };
 

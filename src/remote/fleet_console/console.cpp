@@ -52,7 +52,7 @@ Response FleetConsole::Impl::Handle(const Request& request) {
   if (!admitted.route) return std::move(admitted.refusal);
   // The gate found the route in this console's own table.
   const auto* route = static_cast<const FleetRoute*>(admitted.route);
-  return route->handler(*this, Call{request, admitted.caller, admitted.name});
+  return route->handler(*this, Call{request, admitted.caller, admitted.name, admitted.names});
 }
 
 void FleetConsole::Impl::Count(std::map<std::string, uint64_t>* counter, const std::string& key) {

@@ -18,20 +18,28 @@ std::string_view Trim(std::string_view text) {
   return text.substr(first, last - first + 1);
 }
 
+constexpr const char* kIdRule = "an id holds 1 to 64 letters, digits, '-' or '_'";
+
+// A board's id or a group's name: what the broker's topics take for a board ("all" apart).
+bool ValidId(std::string_view id) {
+  std::string ignored;
+  return id == kAllGroup || fleet::ValidBoardId(std::string(id), &ignored);
+}
+
 // A board id, or an id's start (possibly empty) followed by '*'.
 bool ValidPattern(std::string_view pattern, std::string* why) {
   std::string_view id = pattern;
   if (id.ends_with('*')) {
     id.remove_suffix(1);
     if (id.empty()) return true;  // "*": every board
-    if (id.find('*') != std::string_view::npos) {
-      *why = "'*' may stand only at the end of an id";
-      return false;
-    }
-    // The start of a valid id is itself a valid id, "all" included.
-    if (id == kAllGroup) return true;
   }
-  return fleet::ValidBoardId(std::string(id), why);
+  if (id.find('*') != std::string_view::npos) {
+    *why = "'*' may stand only at the end of an id";
+    return false;
+  }
+  if (ValidId(id)) return true;
+  *why = kIdRule;
+  return false;
 }
 
 }  // namespace
@@ -65,8 +73,10 @@ std::optional<std::vector<Group>> ParseGroups(std::string_view text, const std::
     if (colon == std::string_view::npos) return refuse("expected NAME: ID ID ...");
     Group group{std::string(Trim(line.substr(0, colon))), {}};
     std::string why;
-    if (!fleet::ValidBoardId(group.name, &why) && group.name != kAllGroup)
-      return refuse("bad group name '" + group.name + "': " + why);
+    if (!ValidId(group.name))
+      return refuse("bad group name '" + group.name +
+                    "': a name holds 1 to 64 letters, digits, "
+                    "'-' or '_'");
     if (group.name == kAllGroup) return refuse("the group 'all' is every board; it is not defined");
     if (std::ranges::any_of(groups, [&](const Group& g) { return g.name == group.name; }))
       return refuse("the group '" + group.name + "' is given twice");

@@ -50,7 +50,7 @@ Response WebConsole::Impl::Handle(const Request& request) {
     return ErrorResponse(400, "bad_file_name", "bad file name");
   // The gate found the route in this console's own table.
   const Route* route = static_cast<const Route*>(admitted.route);
-  return route->handler(*this, Call{request, admitted.caller, admitted.name});
+  return route->handler(*this, Call{request, admitted.caller, admitted.name, admitted.names});
 }
 
 WebConsole::WebConsole(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}

@@ -148,6 +148,7 @@ Gate::Admitted Gate::Admit(
   }
   a.route = route;
   a.name = std::move(path.name);
+  a.names = std::move(path.names);
   return a;
 }
 

@@ -55,12 +55,13 @@ struct Gate {
   // The walk of a request: 403 for a Host that is not the console's, 400 for a bad path, 404
   // for a path no route of lookup has, then the caller (401 without a session), 405 for a
   // method the path is not served with, 403 below the route's role, for a foreign Origin or a
-  // missing or wrong CSRF token. Admitted: the route, the caller and the name a "{name}" part
-  // stood for; else route is null and refusal is the answer.
+  // missing or wrong CSRF token. Admitted: the route, the caller and what the "{name}" parts
+  // stood for (PathRoutes); else route is null and refusal is the answer.
   struct Admitted {
     const RouteHead* route = nullptr;
     Caller caller;
     std::string name;
+    std::vector<std::string> names;
     Response refusal;
   };
   Admitted Admit(const Request& request,

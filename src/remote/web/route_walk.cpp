@@ -27,14 +27,16 @@ std::optional<std::vector<std::string>> SplitPath(const std::string& path) {
   return parts;
 }
 
-bool PathFits(std::string_view pattern, const std::vector<std::string>& parts, std::string* name) {
+bool PathFits(std::string_view pattern, const std::vector<std::string>& parts,
+              std::vector<std::string>* names) {
+  names->clear();
   size_t at = 1;  // past the leading slash
   for (const std::string& part : parts) {
     if (at > pattern.size()) return false;
     const size_t slash = std::min(pattern.find('/', at), pattern.size());
     const std::string_view want = pattern.substr(at, slash - at);
     if (want == kName) {
-      *name = part;
+      names->push_back(part);
     } else if (want != part) {
       return false;
     }
@@ -47,9 +49,9 @@ bool PathPastName(std::string_view pattern, const std::vector<std::string>& part
   if (!pattern.ends_with(kName)) return false;
   const size_t before = static_cast<size_t>(std::count(pattern.begin(), pattern.end(), '/')) - 1;
   if (parts.size() <= before + 1) return false;
-  std::string name;
+  std::vector<std::string> names;
   const std::vector<std::string> head(parts.begin(), parts.begin() + static_cast<long>(before) + 1);
-  return PathFits(pattern, head, &name);
+  return PathFits(pattern, head, &names);
 }
 
 const RouteHead* RouteOfMethod(const PathRoutes& path, std::string_view method) {

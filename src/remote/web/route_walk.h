@@ -38,11 +38,13 @@ struct Caller {
 };
 
 // What a route's handler is given: the request, its caller (a default one on the routes anyone
-// may call) and the name a "{name}" part of the path stood for.
+// may call), the name the last "{name}" part of the path stood for, and what each "{name}"
+// part stood for, in order (a path may hold more than one: a folder, then a file in it).
 struct Call {
   const Request& request;
   const Caller& caller;
   const std::string& name;
+  const std::vector<std::string>& names;
 };
 
 // What the gate checks of a route.
@@ -63,18 +65,21 @@ struct RouteOf : RouteHead {
 // to something no part may hold (a slash, a backslash, NUL) or is malformed.
 std::optional<std::vector<std::string>> SplitPath(const std::string& path);
 
-// Whether the path's parts fit the pattern's; sets *name to the part that "{name}" stood for.
-bool PathFits(std::string_view pattern, const std::vector<std::string>& parts, std::string* name);
+// Whether the path's parts fit the pattern's; sets *names to the parts that each "{name}"
+// stood for.
+bool PathFits(std::string_view pattern, const std::vector<std::string>& parts,
+              std::vector<std::string>* names);
 // Whether parts run past a route whose last part is "{name}": its parts before "{name}" fit,
 // and more than one part follows them.
 bool PathPastName(std::string_view pattern, const std::vector<std::string>& parts);
 
-// The routes of a request's path: none when no route has that path. `name` holds the name a
-// "{name}" part stood for; `slash_in_name` says that a path no route has would be a file
+// The routes of a request's path: none when no route has that path. `names` holds what each
+// "{name}" part stood for, `name` the last of them; `slash_in_name` says that a path no route has would be a file
 // route's if its name held no slash (then it reads as more parts).
 struct PathRoutes {
   std::vector<const RouteHead*> routes;
   std::string name;
+  std::vector<std::string> names;
   bool slash_in_name = false;
 };
 
@@ -82,10 +87,11 @@ template <typename R>
 PathRoutes RoutesOfPathIn(std::span<const R> table, const std::vector<std::string>& parts) {
   PathRoutes found;
   for (const R& route : table) {
-    std::string name;
-    if (PathFits(route.path, parts, &name)) {
+    std::vector<std::string> names;
+    if (PathFits(route.path, parts, &names)) {
       found.routes.push_back(&route);
-      found.name = std::move(name);
+      found.name = names.empty() ? std::string() : names.back();
+      found.names = std::move(names);
     }
     found.slash_in_name = found.slash_in_name || PathPastName(route.path, parts);
   }
