@@ -1,10 +1,17 @@
-// Many simulated boards against one broker: N fleet links, each publishing a status every 6 s,
-// and an operator sending commands spread over the measured window. libmosquitto waits with
+// Many simulated boards against one broker: N fleet links, each turning a page every 6 s (the
+// demo's page time) with what a real board sends for it: a status, a played record (QoS 1),
+// and a thumbnail of a new picture (one of a few pages of text, through the link's own
+// scaling, at most one every 5 s); and an operator sending commands spread over the measured
+// window. libmosquitto waits with
 // select(), which takes no descriptor above 1023, and each session holds three; so the boards
 // live in worker processes of at most 250 each, forked before any thread starts. Prints
-// the broker's CPU and memory over the window and the command round trip (operator -> broker ->
+// the broker's CPU, memory and bytes a second (read and written on its sockets, TLS included)
+// over the window and the command round trip (operator -> broker ->
 // board -> broker -> operator), median and 99th percentile.
 //   kovane-fleet-bench --port P --cafile CA --boards N --broker-pid PID [--seconds S]
+//                      [--listen all|replies]
+// The operator listens to kovane/# as a console does (all), or to the replies alone when a real
+// console runs beside it (replies).
 // Boards log in as simI with password pw-simI; the operator as fleet-bench / op-bench.
 #include <mosquitto.h>
 #include <poll.h>
@@ -27,6 +34,7 @@
 
 #include "remote/board_link.h"
 #include "remote/fleet/fleet_link.h"
+#include "remote/web/journal.h"
 
 namespace {
 
@@ -47,6 +55,50 @@ remote::BoardStatus RunningAt(int page) {
   status.mode = remote::BoardMode::Running;
   status.page = page;
   return status;
+}
+
+// A page of text as a board draws one: rows of letter-sized strokes in one colour on another,
+// different for each seed.
+std::shared_ptr<const remote::Picture> TextPage(unsigned seed) {
+  auto p = std::make_shared<remote::Picture>();
+  p->width = 640;
+  p->height = 480;
+  const uint8_t background = static_cast<uint8_t>(1 + seed % 3), ink = 14;
+  p->indices.assign(640 * 480, background);
+  for (int i = 0; i < 16; ++i) p->rgb[i] = 0x0A0A0Au * static_cast<uint32_t>(i);
+  unsigned r = seed * 2654435761u + 1;
+  for (int line = 0; line < 8; ++line) {
+    for (int letter = 0; letter < 36; ++letter) {
+      r = r * 1103515245u + 12345u;
+      if ((r >> 16) % 7 == 0) continue;  // a blank between words
+      const int x0 = 8 + letter * 17, y0 = 60 + line * 48;
+      for (int k = 0; k < 6; ++k) {  // a few strokes of a letter, 2 pixels thick
+        r = r * 1103515245u + 12345u;
+        const int x = x0 + static_cast<int>((r >> 16) % 14), y = y0 + static_cast<int>((r >> 8) % 28);
+        for (int d = 0; d < 6; ++d) {
+          const bool across = k % 2 == 0;
+          const int px = x + (across ? d : 0), py = y + (across ? 0 : d);
+          for (int t = 0; t < 2; ++t)
+            p->indices[static_cast<size_t>(std::min(479, py + (across ? t : 0))) * 640 +
+                       std::min(639, px + (across ? 0 : t))] = ink;
+        }
+      }
+    }
+  }
+  return p;
+}
+
+// The played entry of a simulated board's page.
+remote::web::JournalEntry PageEntry(int page) {
+  remote::web::JournalEntry e;
+  e.time = "2027-01-02 08:00:00";
+  e.programme = "DEMO.CT";
+  e.news = "THOITIET.TXT";
+  e.page = page;
+  e.text = "Chieu toi co mua nho. Gio dong bac cap 3, tren bien cap 4 den cap 5";
+  e.clock_ms = 6000 * page;
+  e.shown_ms = 6000;
+  return e;
 }
 
 struct Board {
@@ -70,6 +122,16 @@ double CpuSeconds(int pid) {
   return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
+// Bytes the process read and wrote through system calls (its sockets, for the broker).
+long long IoBytes(int pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/io");
+  std::string key;
+  long long value = 0, total = 0;
+  while (in >> key >> value)
+    if (key == "rchar:" || key == "wchar:") total += value;
+  return total;
+}
+
 long StatusKb(int pid, const std::string& key) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/status");
   std::string line;
@@ -82,10 +144,26 @@ struct Operator {
   std::mutex mutex;
   std::map<int, Clock::time_point> sent;
   std::vector<double> rtt_ms;
+  // What a console hears, when the operator listens as one: thumbnails and played records.
+  long long screens = 0, screen_bytes = 0, played = 0;
 };
 
 void OnReply(mosquitto*, void* self, const mosquitto_message* message) {
   auto& op = *static_cast<Operator*>(self);
+  const std::string topic = message->topic;
+  auto ends = [&](const char* leaf) {
+    const std::string tail = std::string("/") + leaf;
+    return topic.size() > tail.size() && topic.compare(topic.size() - tail.size(), tail.size(), tail) == 0;
+  };
+  if (!ends("reply")) {
+    std::lock_guard<std::mutex> lock(op.mutex);
+    if (ends("screen") && !message->retain) {
+      ++op.screens;
+      op.screen_bytes += message->payloadlen;
+    }
+    if (ends("played")) ++op.played;
+    return;
+  }
   std::string payload(static_cast<const char*>(message->payload),
                       static_cast<size_t>(message->payloadlen));
   auto at = payload.find("\"id\":");
@@ -111,6 +189,9 @@ double Percentile(std::vector<double> v, double p) {
 int RunWorker(int first, int count, int port, const std::string& cafile, int ready_fd,
               int stop_fd) {
   auto quiet = [](const std::string&) {};
+  constexpr unsigned kPictures = 4;
+  std::vector<std::shared_ptr<const remote::Picture>> pages;
+  for (unsigned k = 0; k < kPictures; ++k) pages.push_back(TextPage(k));
   std::vector<std::unique_ptr<Board>> fleet_boards;
   for (int i = first; i < first + count; ++i) {
     auto b = std::make_unique<Board>();
@@ -120,7 +201,7 @@ int RunWorker(int first, int count, int port, const std::string& cafile, int rea
     config.credentials.username = config.board_id;
     config.credentials.password = "pw-" + config.board_id;
     config.credentials.cafile = cafile;
-    b->link.Publish({1, nullptr, 0, RunningAt(0)});
+    b->link.Publish({1, pages[0], 1, RunningAt(0)});
     b->fleet = std::make_unique<remote::fleet::FleetLink>(config, b->link, b->sink, quiet);
     std::string error;
     if (!b->fleet->Start(&error)) {
@@ -142,8 +223,11 @@ int RunWorker(int first, int count, int port, const std::string& cafile, int rea
     auto next = Clock::now();
     for (long k = 0; !stop; ++k) {
       Board& b = *fleet_boards[static_cast<size_t>(k % count)];
+      b.link.PushPlayed(PageEntry(b.page));  // the page that ends
       ++b.page;
-      b.link.Publish({static_cast<uint64_t>(b.page + 1), nullptr, 0, RunningAt(b.page)});
+      const auto frame = static_cast<uint64_t>(b.page + 1);
+      const auto& picture = pages[static_cast<size_t>(b.page + k / count) % kPictures];
+      b.link.Publish({frame, picture, frame, RunningAt(b.page)});
       next += gap;
       std::this_thread::sleep_until(next);
     }
@@ -163,7 +247,7 @@ int RunWorker(int first, int count, int port, const std::string& cafile, int rea
 
 int main(int argc, char** argv) {
   int port = 0, boards = 10, broker_pid = 0, seconds_window = 30;
-  std::string cafile;
+  std::string cafile, listen = "all";
   for (int i = 1; i + 1 < argc; i += 2) {
     std::string a = argv[i], v = argv[i + 1];
     if (a == "--port") port = std::atoi(v.c_str());
@@ -171,11 +255,13 @@ int main(int argc, char** argv) {
     else if (a == "--broker-pid") broker_pid = std::atoi(v.c_str());
     else if (a == "--seconds") seconds_window = std::atoi(v.c_str());
     else if (a == "--cafile") cafile = v;
+    else if (a == "--listen") listen = v;
   }
   if (!port || !broker_pid || cafile.empty() || boards < 1) {
     std::fprintf(
         stderr,
-        "usage: kovane-fleet-bench --port P --cafile CA --boards N --broker-pid PID [--seconds S]\n");
+        "usage: kovane-fleet-bench --port P --cafile CA --boards N --broker-pid PID [--seconds S] "
+        "[--listen all|replies]\n");
     return 2;
   }
   constexpr int kPerWorker = 250;
@@ -226,7 +312,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "operator cannot connect\n");
     return 1;
   }
-  mosquitto_subscribe(m, nullptr, "kovane/+/reply", 1);
+  // As a console does (kovane/#), unless a real console listens beside it (--listen replies).
+  mosquitto_subscribe(m, nullptr, listen == "replies" ? "kovane/+/reply" : "kovane/#", 1);
   mosquitto_loop_start(m);
   std::this_thread::sleep_for(500ms);
 
@@ -234,6 +321,14 @@ int main(int argc, char** argv) {
   const auto window = seconds(seconds_window);
   const int commands = std::max(boards, 300);
   double cpu0 = CpuSeconds(broker_pid);
+  const long long io0 = IoBytes(broker_pid);
+  long long screens0, screen_bytes0, played0;
+  {
+    std::lock_guard<std::mutex> lock(op.mutex);
+    screens0 = op.screens;
+    screen_bytes0 = op.screen_bytes;
+    played0 = op.played;
+  }
   auto start = Clock::now();
   auto command_gap = duration_cast<microseconds>(window) / commands;
   auto next = start;
@@ -251,21 +346,30 @@ int main(int argc, char** argv) {
   }
   double window_s = duration<double>(Clock::now() - start).count();
   double cpu = CpuSeconds(broker_pid) - cpu0;
+  const double io_kb_s = static_cast<double>(IoBytes(broker_pid) - io0) / 1024.0 / window_s;
   std::this_thread::sleep_for(1s);  // the last replies
   long rss = StatusKb(broker_pid, "VmRSS"), hwm = StatusKb(broker_pid, "VmHWM");
   std::vector<double> rtt;
   size_t lost;
+  long long screens, screen_bytes, played;
   {
     std::lock_guard<std::mutex> lock(op.mutex);
+    screens = op.screens - screens0;
+    screen_bytes = op.screen_bytes - screen_bytes0;
+    played = op.played - played0;
     rtt = op.rtt_ms;
     lost = op.sent.size();
   }
   std::printf(
       "boards %5d  connected in %5.1f s  broker CPU %5.1f %% of a core  broker RSS %6.1f MB (peak %6.1f)  "
-      "statuses %.0f/s  commands %d answered %zu lost %zu  round trip median %6.2f ms  p99 %6.2f ms\n",
+      "broker I/O %8.1f kB/s  pages %.0f/s  commands %d answered %zu lost %zu  round trip median %6.2f ms  p99 %6.2f ms\n",
       boards, connect_s, 100.0 * cpu / window_s, static_cast<double>(rss) / 1024.0,
-      static_cast<double>(hwm) / 1024.0, boards / 6.0, commands, rtt.size(), lost,
+      static_cast<double>(hwm) / 1024.0, io_kb_s, boards / 6.0, commands, rtt.size(), lost,
       Percentile(rtt, 0.5), Percentile(rtt, 0.99));
+  if (listen != "replies")
+    std::printf("  heard: thumbnails %.1f/s of %lld bytes on average, played records %.1f/s\n",
+                static_cast<double>(screens) / window_s,
+                screens > 0 ? screen_bytes / screens : 0LL, static_cast<double>(played) / window_s);
   mosquitto_loop_stop(m, true);
   mosquitto_destroy(m);
   for (const Worker& w : workers) close(w.stop);

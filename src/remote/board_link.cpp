@@ -1,5 +1,8 @@
-// The board link: a mutex around the latest snapshot and the pushed keys.
+// The board link: a mutex around the latest snapshot and the pushed keys, another around the
+// pages that ended.
 #include "remote/board_link.h"
+
+#include <iterator>
 
 namespace remote {
 namespace {
@@ -85,6 +88,37 @@ void BoardLink::RequestReload() {
 }
 
 bool BoardLink::TakeReload() { return reload_.exchange(false); }
+
+void BoardLink::RequestPicture() {
+  picture_ask_.store(true);
+  WakeBoard();
+}
+
+bool BoardLink::TakePictureAsk() { return picture_ask_.exchange(false); }
+
+void BoardLink::WantPlayed(size_t capacity) { played_capacity_.store(capacity); }
+
+void BoardLink::PushPlayed(web::JournalEntry entry) {
+  const size_t capacity = played_capacity_.load();
+  if (capacity == 0) return;
+  std::lock_guard<std::mutex> lock(played_mutex_);
+  played_.push_back({++played_seq_, std::move(entry)});
+  while (played_.size() > capacity) {
+    played_.pop_front();
+    ++played_dropped_;
+  }
+}
+
+PlayedBatch BoardLink::TakePlayed() {
+  PlayedBatch batch;
+  std::lock_guard<std::mutex> lock(played_mutex_);
+  batch.pages.assign(std::make_move_iterator(played_.begin()),
+                     std::make_move_iterator(played_.end()));
+  played_.clear();
+  batch.dropped = played_dropped_;
+  played_dropped_ = 0;
+  return batch;
+}
 
 void BoardLink::SetWakeHook(std::function<void()> wake) {
   std::lock_guard<std::mutex> lock(mutex_);

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "remote/board_status.h"
+#include "remote/web/journal.h"
 
 namespace remote {
 
@@ -26,6 +28,19 @@ struct Picture {
   int height = 0;
   std::vector<uint8_t> indices;  // width * height colour numbers, row after row
   std::array<uint32_t, 16> rgb{};
+};
+
+// A page that ended, for the fleet: its journal entry and its number among the pages that ended
+// since the process started (from 1; a gap is a page dropped from a full queue).
+struct PlayedPage {
+  uint64_t seq = 0;
+  web::JournalEntry entry;
+};
+
+// The played pages taken at once, oldest first, and how many were dropped before them.
+struct PlayedBatch {
+  std::vector<PlayedPage> pages;
+  uint64_t dropped = 0;
 };
 
 struct Snapshot {
@@ -72,6 +87,22 @@ class BoardLink {
   void RequestReload();
   bool TakeReload();
 
+  // A service thread asks for one picture of the screen as it stands, once, whether or not
+  // anyone noted interest (a fleet's thumbnail every few seconds costs the board one picture
+  // then, not one per change). Wakes the host; the main thread takes the ask (true once).
+  void RequestPicture();
+  bool TakePictureAsk();
+
+  // The fleet link asks for the pages that end (before the board starts); until then the board
+  // keeps none. At most `capacity` wait to be taken: past that the oldest are dropped and
+  // counted, so a board whose broker is away for a week holds a bounded queue.
+  void WantPlayed(size_t capacity);
+  bool PlayedWanted() const { return played_capacity_.load() > 0; }
+  // Main thread, when a page ends: numbers the entry and queues it (nothing when unwanted).
+  void PushPlayed(web::JournalEntry entry);
+  // Service thread: every queued page, and the count of those dropped since the last take.
+  PlayedBatch TakePlayed();
+
  private:
   void WakeBoard();
 
@@ -83,6 +114,12 @@ class BoardLink {
   std::function<void()> wake_;
   std::atomic<int64_t> interest_ms_{-1'000'000};
   std::atomic<bool> reload_{false};
+  std::atomic<bool> picture_ask_{false};
+  std::atomic<size_t> played_capacity_{0};
+  std::mutex played_mutex_;  // apart from mutex_: a page's end never waits for a snapshot copy
+  std::deque<PlayedPage> played_;
+  uint64_t played_seq_ = 0;
+  uint64_t played_dropped_ = 0;
 };
 
 // The one link of the process (services and hosts share it). The executable's alone: the

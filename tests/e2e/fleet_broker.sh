@@ -98,6 +98,20 @@ timeout 10 mosquitto_pub "${B2A[@]}" -t kovane/b1/cmd -m '{"cmd":"stop","id":"fo
 timeout 10 mosquitto_pub "${B2A[@]}" -t kovane/all/cmd -m '{"cmd":"stop","id":"forged"}' || true
 sleep 0.5
 retained kovane/b1/status | grep -q forged && bad "b2 replaced b1's status"
+# Nor publish its thumbnail or its played pages: a listener that hears b2's own played record
+# first heard nothing of the forged ones published before it (each pub waits for its QoS 1
+# acknowledgement, so the broker had handled them).
+before=$(grep -c ' kovane/+/played$' "$T/broker.log" || true)
+timeout 10 mosquitto_sub "${OP[@]}" -t 'kovane/+/played' -t 'kovane/+/screen' -F '%t %p' -C 1 -W 8 \
+  >"$T/forged" 2>/dev/null &
+FORGED=$!
+wait_subscribed 'kovane/+/played' "$before"
+timeout 10 mosquitto_pub "${B2A[@]}" -q 1 -t kovane/b1/played -m '{"board":"b1","seq":1,"forged":1}' || true
+timeout 10 mosquitto_pub "${B2A[@]}" -q 1 -t kovane/b1/screen -r -m 'forged' || true
+timeout 10 mosquitto_pub "${B2A[@]}" -q 1 -t kovane/b2/played -m 'own' || true
+wait "$FORGED" || true
+[ "$(cat "$T/forged")" = "kovane/b2/played own" ] || bad "b2 spoke for b1's pictures or pages: $(cat "$T/forged")"
+[ -z "$(retained kovane/b1/screen)" ] || bad "b2 left a thumbnail on b1's topic"
 [ "$(retained kovane/b1/online)" = 1 ] || bad "b2 changed b1's online flag"
 grep -q 'id "forged"' "$T/b1.err" && bad "b1 obeyed a command from b2"
 

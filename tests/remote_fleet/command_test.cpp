@@ -27,6 +27,7 @@ TEST(CommandTest, PayloadsTakenAndRefused) {
       {R"({"cmd":"alert","text":"Nghỉ trưa","id":2})", "", CommandKind::Alert, "Nghỉ trưa", "2"},
       {R"({"cmd":"alert-off","id":3})", "", CommandKind::AlertOff, "", "3"},
       {R"({"cmd":"reload","id":4})", "", CommandKind::Reload, "", "4"},
+      {R"({"cmd":"picture","id":"p1"})", "", CommandKind::Picture, "", "\"p1\""},
       {R"({"cmd":"alert","id":5})", "alert needs a \"text\"", CommandKind::Stop, "", "5"},
       {R"({"cmd":"alert","text":"","id":6})", "alert needs a \"text\"", CommandKind::Stop, "", "6"},
       {R"({"cmd":"alert","text":7,"id":6})", "alert needs a \"text\"", CommandKind::Stop, "", "6"},

@@ -23,6 +23,7 @@ bool BoardSink::Execute(const Command& command, std::string* refusal) {
     case CommandKind::Alert: return Alert(command.text, refusal);
     case CommandKind::AlertOff: return AlertOff(refusal);
     case CommandKind::Reload: link_.RequestReload(); return true;
+    case CommandKind::Picture: break;  // answered by the fleet link itself, never sent here
   }
   return Refuse(refusal, "unknown command");
 }

@@ -19,6 +19,7 @@ constexpr Name kNames[] = {
     {"stop", CommandKind::Stop},          {"start", CommandKind::Start},
     {"next", CommandKind::Next},          {"alert", CommandKind::Alert},
     {"alert-off", CommandKind::AlertOff}, {"reload", CommandKind::Reload},
+    {"picture", CommandKind::Picture},
 };
 
 }  // namespace

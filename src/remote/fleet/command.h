@@ -5,7 +5,9 @@
 
 namespace remote::fleet {
 
-enum class CommandKind { Stop, Start, Next, Alert, AlertOff, Reload };
+// Picture is the fleet link's own (the full screen on kovane/ID/picture); the others go to the
+// sink.
+enum class CommandKind { Stop, Start, Next, Alert, AlertOff, Reload, Picture };
 
 struct Command {
   CommandKind kind = CommandKind::Stop;
@@ -32,7 +34,7 @@ struct CommandMessage {
   std::string error;
 };
 
-// {"cmd": "stop"|"start"|"next"|"alert"|"alert-off"|"reload", "id": ..., "text": "..."}
+// {"cmd": "stop"|"start"|"next"|"alert"|"alert-off"|"reload"|"picture", "id": ..., "text": "..."}
 CommandMessage ParseCommand(const std::string& payload);
 
 // The reply for kovane/ID/reply: {"id": ..., "board": ID, "ok": true}, or for a command not

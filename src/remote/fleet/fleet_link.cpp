@@ -10,6 +10,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "formats/png_file.h"
+#include "remote/fleet/played.h"
+#include "remote/fleet/screen_feed.h"
 #include "remote/fleet/status_change.h"
 #include "remote/fleet/topics.h"
 
@@ -27,6 +30,9 @@ constexpr int kLoopTimeoutMs = 1000;     // mosquitto_loop wakes at least this o
 constexpr auto kSessionHeld = 60s;       // a session this long resets the reconnect delay
 constexpr auto kHandshakeTimeout = 15s;  // a broker that takes the connection but never answers
 constexpr const char* kSystemCaPath = "/etc/ssl/certs";
+constexpr auto kFeedWakeUp = 500ms;     // the feed thread's longest sleep: played pages wait no longer
+constexpr auto kPictureWakeUp = 100ms;  // ... while a picture is asked for
+constexpr auto kPictureWait = 3s;       // a board that drew nothing in this time refuses "picture"
 
 int64_t SteadyMs() {
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
@@ -66,6 +72,9 @@ FleetLink::FleetLink(FleetConfig config, remote::BoardLink& board, CommandSink& 
   online_topic_ = BoardTopic(config_.board_id, "online");
   cmd_topic_ = BoardTopic(config_.board_id, "cmd");
   reply_topic_ = BoardTopic(config_.board_id, "reply");
+  screen_topic_ = BoardTopic(config_.board_id, "screen");
+  picture_topic_ = BoardTopic(config_.board_id, "picture");
+  played_topic_ = BoardTopic(config_.board_id, "played");
 }
 
 FleetLink::~FleetLink() {
@@ -115,8 +124,10 @@ bool FleetLink::Start(std::string* error) {
   }
   mosquitto_will_set(mosq_, online_topic_.c_str(), static_cast<int>(std::strlen(kVanished)),
                      kVanished, kQos, true);
+  board_.WantPlayed(kPlayedKept);
   network_ = std::thread(&FleetLink::NetworkLoop, this);
   status_ = std::thread(&FleetLink::StatusLoop, this);
+  feed_ = std::thread(&FleetLink::FeedLoop, this);
   return true;
 }
 
@@ -128,11 +139,15 @@ void FleetLink::Stop() {
     stopping_ = true;
   }
   stop_cv_.notify_all();
-  if (connected_) SayGoodbye();
+  if (connected_) {
+    PublishPlayed();  // the last page, ended as the program stops, leaves before the goodbye
+    SayGoodbye();
+  }
   // Otherwise a session still being set up is not cut off here (the broker, having taken its
   // CONNECT, would send the Last Will): it says its goodbye once answered (SessionAnswered), or
   // the network loop gives up at the deadline.
   status_.join();
+  feed_.join();
   network_.join();
 }
 
@@ -253,6 +268,7 @@ void FleetLink::SessionAnswered(int rc) {
   // The broker may have lost the retained record (restarted without persistence), or hold an
   // old one: the latest goes out at once.
   PublishStatus(true);
+  resend_screen_ = true;
 }
 
 void FleetLink::Message(const mosquitto_message& message) {
@@ -264,11 +280,30 @@ void FleetLink::Message(const mosquitto_message& message) {
   std::string payload(static_cast<const char*>(message.payload),
                       static_cast<size_t>(message.payloadlen));
   CommandMessage parsed = ParseCommand(payload);
+  if (parsed.command && parsed.command->kind == CommandKind::Picture) {
+    // Answered by the feed thread once the board has drawn its screen.
+    LogAboutCommand(std::string("command from ") + message.topic + " id " + parsed.id +
+                    ": picture");
+    {
+      std::lock_guard<std::mutex> lock(pictures_mutex_);
+      if (pictures_asked_.empty()) {
+        pictures_since_ = steady_clock::now();
+        pictures_frame_ = board_.Latest().frame;
+      }
+      pictures_asked_.push_back(parsed.id);
+    }
+    board_.RequestPicture();
+    return;
+  }
   std::string reason = parsed.error;
   const bool taken = parsed.command && sink_.Execute(*parsed.command, &reason);
   LogAboutCommand(std::string("command from ") + message.topic + " id " + parsed.id + ": " +
                   (taken ? "ok" : "refused: " + reason));
-  std::string reply = ReplyJson(parsed.id, config_.board_id, taken, reason);
+  Reply(parsed.id, taken, reason);
+}
+
+void FleetLink::Reply(const std::string& id_json, bool taken, const std::string& reason) {
+  std::string reply = ReplyJson(id_json, config_.board_id, taken, reason);
   std::lock_guard<std::mutex> lock(publish_mutex_);
   if (goodbye_said_) return;  // a command heard as the board left: nothing follows the goodbye
   mosquitto_publish(mosq_, nullptr, reply_topic_.c_str(), static_cast<int>(reply.size()),
@@ -323,6 +358,88 @@ void FleetLink::PublishStatus(bool force) {
   sent_key_ = std::move(key);
   pending_ = false;
   next_allowed_ = now + kStatusInterval;
+}
+
+}  // namespace remote::fleet
+
+namespace remote::fleet {
+
+void FleetLink::FeedLoop() {
+  ScreenFeed feed;
+  uint64_t seen = 0;
+  while (!stopping_) {
+    bool asked;
+    {
+      std::lock_guard<std::mutex> lock(pictures_mutex_);
+      asked = !pictures_asked_.empty();
+    }
+    const remote::Snapshot latest = board_.WaitPublished(
+        &seen, duration_cast<milliseconds>(asked ? kPictureWakeUp : kFeedWakeUp));
+    if (stopping_) break;
+    AnswerPictures(latest);
+    if (!connected_) continue;  // the pages that end wait in the board link's queue
+    PublishPlayed();
+    if (resend_screen_.exchange(false)) feed.Resend();
+    ScreenFeed::Step step = feed.Next(latest, steady_clock::now());
+    if (step.ask_picture) board_.RequestPicture();
+    if (step.png.empty()) continue;
+    std::lock_guard<std::mutex> lock(publish_mutex_);
+    if (goodbye_said_) break;
+    if (mosquitto_publish(mosq_, nullptr, screen_topic_.c_str(), static_cast<int>(step.png.size()),
+                          step.png.data(), kQos, true) != MOSQ_ERR_SUCCESS)
+      feed.Resend();
+  }
+}
+
+void FleetLink::PublishPlayed() {
+  std::lock_guard<std::mutex> lock(publish_mutex_);
+  if (goodbye_said_ || !connected_) return;
+  remote::PlayedBatch batch = board_.TakePlayed();
+  if (batch.pages.empty() && batch.dropped == 0) return;
+  if (batch.dropped > 0)
+    log_(std::to_string(batch.dropped) + " pages that ended while the broker was away were "
+         "left out of kovane/" + config_.board_id + "/played (the oldest; at most " +
+         std::to_string(kPlayedKept) + " wait); the journal, if any, has them all");
+  const remote::Snapshot latest = board_.Latest();
+  const int64_t started = latest.status ? latest.status->started : 0;
+  uint64_t dropped = batch.dropped;
+  for (const remote::PlayedPage& page : batch.pages) {
+    const std::string body = PlayedJson(page, config_.board_id, started, dropped);
+    dropped = 0;
+    // Queued by libmosquitto until the broker acknowledges it, and sent again by a new session.
+    mosquitto_publish(mosq_, nullptr, played_topic_.c_str(), static_cast<int>(body.size()),
+                      body.data(), kQos, false);
+  }
+}
+
+void FleetLink::AnswerPictures(const remote::Snapshot& latest) {
+  std::vector<std::string> ids;
+  bool drawn;
+  {
+    std::lock_guard<std::mutex> lock(pictures_mutex_);
+    if (pictures_asked_.empty()) return;
+    drawn = latest.picture && latest.picture_frame >= pictures_frame_;
+    if (!drawn && steady_clock::now() - pictures_since_ < kPictureWait) {
+      board_.RequestPicture();  // a board asleep in a menu may have taken the ask before
+      return;
+    }
+    ids.swap(pictures_asked_);
+  }
+  bool sent = false;
+  std::string reason = "the board drew no picture of its screen in time";
+  if (drawn && connected_) {
+    std::vector<uint8_t> png;
+    const remote::Picture& p = *latest.picture;
+    if (formats::EncodeIndexedPng(p.width, p.height, p.indices.data(), p.rgb.data(), &png)) {
+      std::lock_guard<std::mutex> lock(publish_mutex_);
+      sent = !goodbye_said_ &&
+             mosquitto_publish(mosq_, nullptr, picture_topic_.c_str(),
+                               static_cast<int>(png.size()), png.data(), kQos,
+                               false) == MOSQ_ERR_SUCCESS;
+    }
+    if (!sent) reason = "the picture could not be sent";
+  }
+  for (const std::string& id : ids) Reply(id, sent, reason);
 }
 
 }  // namespace remote::fleet

@@ -1,12 +1,17 @@
 // The fleet link: one board's session with the fleet's MQTT broker. It publishes the board's
 // status record from the board link (retained, QoS 1, on a change of page, programme or mode,
 // at most once a second), keeps kovane/ID/online up to date (a Last Will marks a board that
-// vanished), and hands the commands it hears to a CommandSink, answering each one.
+// vanished), and hands the commands it hears to a CommandSink, answering each one. Beside them
+// it publishes a thumbnail of the screen (retained, when it changed, at most one every 5 s),
+// the full picture when the command "picture" asks for it, and a record of every page that
+// ends (QoS 1; kept while the broker is away, kPlayedKept at most).
 //
-// It runs on two threads of its own: a network thread (libmosquitto's loop, reconnecting with a
-// growing delay) and a status thread asleep in the board link's wait. Nothing it does blocks
-// or slows the board: Start returns at once, and an absent broker only costs an attempt now and
-// then. Topics: see topics.h.
+// It runs on three threads of its own: a network thread (libmosquitto's loop, reconnecting
+// with a growing delay), a status thread asleep in the board link's wait, and a feed thread
+// (thumbnails, pictures, played pages) that scales and encodes the pictures, so the board's
+// main thread only copies its screen when one is asked for. Nothing it does blocks or slows
+// the board: Start returns at once, and an absent broker only costs an attempt now and then.
+// Topics: see topics.h.
 #pragma once
 #include <atomic>
 #include <chrono>
@@ -16,6 +21,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "remote/board_link.h"
 #include "remote/fleet/backoff.h"
@@ -70,6 +76,15 @@ class FleetLink {
   // Publishes the latest status if its change key moved (or `force`: a new session), keeping
   // to one publication a second except for a new session's first.
   void PublishStatus(bool force);
+  // The feed thread: thumbnails, pictures asked for, and the pages that ended.
+  void FeedLoop();
+  // Sends the pages that ended since the last call (under publish_mutex_, so that none follows
+  // the goodbye and those before it leave first).
+  void PublishPlayed();
+  // Publishes the full picture once the board has drawn one since it was asked, and answers
+  // each "picture" command waiting; refuses them when the board drew none in time.
+  void AnswerPictures(const remote::Snapshot& latest);
+  void Reply(const std::string& id_json, bool taken, const std::string& reason);
   bool WaitUnlessStopping(std::chrono::milliseconds delay);
 
   FleetConfig config_;
@@ -78,8 +93,16 @@ class FleetLink {
   Logger log_;
   mosquitto* mosq_ = nullptr;
   std::string status_topic_, online_topic_, cmd_topic_, reply_topic_;
+  std::string screen_topic_, picture_topic_, played_topic_;
 
-  std::thread network_, status_;
+  std::thread network_, status_, feed_;
+  std::atomic<bool> resend_screen_{false};  // a new session: the feed sends its thumbnail again
+
+  // The "picture" commands waiting for the board's picture: their ids, and since when.
+  std::mutex pictures_mutex_;
+  std::vector<std::string> pictures_asked_;
+  std::chrono::steady_clock::time_point pictures_since_{};
+  uint64_t pictures_frame_ = 0;  // the frame when the first of them came
   std::atomic<bool> connected_{false};
   std::atomic<bool> stopping_{false};
   std::atomic<int64_t> stop_deadline_ms_{0};

@@ -5,6 +5,10 @@
 //   kovane/ID/cmd      commands to this board
 //   kovane/all/cmd     commands to every board
 //   kovane/ID/reply    one reply per command
+//   kovane/ID/screen   retained: a 160x120 PNG thumbnail of the screen, when it changed, at most
+//                      one every 5 s
+//   kovane/ID/picture  the full screen as a PNG, in answer to the command "picture"
+//   kovane/ID/played   QoS 1: one record per page that ended (played.h)
 #pragma once
 #include <string>
 

@@ -35,17 +35,23 @@ std::string NormalTime(std::string_view time) {
 JournalWriter::JournalWriter(std::string path, uint64_t max_bytes, int keep)
     : path_(std::move(path)), max_bytes_(max_bytes), keep_(keep < 1 ? 1 : keep) {}
 
-bool JournalWriter::Append(const JournalEntry& entry, JournalFault* fault) {
-  nlohmann::json line = {{"time", entry.time},
-                         {"programme", Utf8OfCodePage(entry.programme)},
-                         {"news", Utf8OfCodePage(entry.news)},
-                         {"page", entry.page},
-                         {"words", FirstWords(entry.text)}};
-  if (entry.clock_ms >= 0) line["clock_ms"] = entry.clock_ms;
-  if (entry.shown_ms >= 0) line["shown_ms"] = entry.shown_ms;
+void JournalFields(const JournalEntry& entry, nlohmann::json* line) {
+  nlohmann::json& l = *line;
+  l["time"] = entry.time;
+  l["programme"] = Utf8OfCodePage(entry.programme);
+  l["news"] = Utf8OfCodePage(entry.news);
+  l["page"] = entry.page;
+  l["words"] = FirstWords(entry.text);
+  if (entry.clock_ms >= 0) l["clock_ms"] = entry.clock_ms;
+  if (entry.shown_ms >= 0) l["shown_ms"] = entry.shown_ms;
   for (const JournalPart& part : entry.also)
-    line["also"].push_back({{"news", Utf8OfCodePage(part.news)}, {"page", part.page}});
-  if (!entry.alert.empty()) line["alert"] = entry.alert;  // a path as given: bytes kept
+    l["also"].push_back({{"news", Utf8OfCodePage(part.news)}, {"page", part.page}});
+  if (!entry.alert.empty()) l["alert"] = entry.alert;  // a path as given: bytes kept
+}
+
+bool JournalWriter::Append(const JournalEntry& entry, JournalFault* fault) {
+  nlohmann::json line = nlohmann::json::object();
+  JournalFields(entry, &line);
   if (lost_ > 0) line["lost"] = lost_;
   // A path that is no UTF-8 is written with U+FFFD rather than refused.
   const std::string text =

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 namespace remote::web {
 
 // The most old files a journal keeps (JournalWriter's keep may be less): the console reads them
@@ -41,6 +43,11 @@ struct JournalFault {
   std::string message;  // "FILE: reason", the error of the call that failed
   bool first = false;   // the first fault since the journal was last written whole
 };
+
+// The fields of the entry's journal line into the object *line, as the journal writes them
+// (its own "lost" aside): the fleet's record of a played page is the same object with fields of
+// its own beside them.
+void JournalFields(const JournalEntry& entry, nlohmann::json* line);
 
 class JournalWriter {
  public:

@@ -93,6 +93,9 @@ class PrintingSink : public remote::fleet::CommandSink {
         name = "reload";
         ++board_.reloads;
         break;
+      case remote::fleet::CommandKind::Picture:  // the link's own, never handed to a sink
+        name = "picture";
+        break;
     }
     board_.Publish();  // the next command sees the board as this one left it
     std::printf("cmd %s %s\n", name, taken ? "ok" : refusal->c_str());

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "machine/host.h"
+#include "remote/board_link.h"
 #include "remote/web/journal.h"
 #include "system/console/programme.h"
 #include "system/display/page_text.h"
@@ -60,12 +61,10 @@ int CountPage(const sys::PageText::Source& source) {
   return count.pages;
 }
 
-void WriteStanding() {
-  if (!standing || !journal) return;
-  standing->shown_ms = std::max<int64_t>(0, machine::CurrentHost().NowMs() - standing->clock_ms);
+void AppendToJournal(const remote::web::JournalEntry& entry) {
   const uint64_t lost_before = journal->Lost();
   remote::web::JournalFault fault;
-  if (journal->Append(*standing, &fault)) {
+  if (journal->Append(entry, &fault)) {
     if (lost_before > 0)
       std::fprintf(stderr, "kovane: the journal is written again; %llu entries were lost\n",
                    static_cast<unsigned long long>(lost_before));
@@ -76,7 +75,27 @@ void WriteStanding() {
                  "written again\n",
                  fault.message.c_str());
   }
+}
+
+void WriteStanding() {
+  if (!standing) return;
+  standing->shown_ms = std::max<int64_t>(0, machine::CurrentHost().NowMs() - standing->clock_ms);
+  if (journal) AppendToJournal(*standing);
+  remote::Link().PushPlayed(std::move(*standing));  // nothing unless the fleet link asked
   standing.reset();
+}
+
+// Who hears of the pages that end: the journal, the fleet link, or both.
+bool PagesWanted() { return journal || remote::Link().PlayedWanted(); }
+
+// The page up when the program ends (a stop signal, the script's end) has stood until then: it
+// is written with that time rather than lost. Registered at the first page, after the fleet
+// link started, so that it runs before the link says goodbye and the fleet hears of it too.
+void EndTheLastPageAtExit() {
+  static bool registered = false;
+  if (registered) return;
+  registered = true;
+  std::atexit([] { WriteStanding(); });
 }
 
 void OnPageShown(void*) {
@@ -87,7 +106,8 @@ void OnPageShown(void*) {
   for (const sys::PageText::Source& source : sources)
     parts.push_back({source.news, CountPage(source)});
   last = {parts.back().page, parts.back().news, sys::ProgrammeName()};
-  if (journal) {
+  if (PagesWanted()) {
+    EndTheLastPageAtExit();
     WriteStanding();  // a page whose end was never seen, should one be left
     remote::web::JournalEntry entry;
     entry.time = BoardTime();
@@ -108,12 +128,10 @@ void OnPageEnded(void*) { WriteStanding(); }
 }  // namespace
 
 void WatchPages(const std::string& journal_file) {
-  if (!journal_file.empty()) {
+  // Made now, so that it outlives the handler that ends the last page at exit.
+  remote::Link();
+  if (!journal_file.empty())
     journal = std::make_unique<remote::web::JournalWriter>(journal_file);
-    // The page up when the program ends (a stop signal, the script's end) has stood until
-    // then: it is written with that time rather than lost.
-    std::atexit([] { WriteStanding(); });
-  }
   observer.page_shown = &OnPageShown;
   observer.page_ended = &OnPageEnded;
   sys::SetRunObserver(&observer);

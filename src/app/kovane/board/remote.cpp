@@ -56,7 +56,10 @@ int Turn() {
   const bool changed = ScreenChanged();
   remote::BoardStatus status = CurrentStatus();
   remote::Snapshot& s = published.snapshot;
-  const bool wanted = link.PicturesWanted() && (changed || s.picture_frame < s.frame);
+  // An ask is taken whatever follows: a picture that is current already answers it.
+  const bool asked = link.TakePictureAsk();
+  const bool wanted =
+      (link.PicturesWanted() || asked) && (changed || s.picture_frame < s.frame);
   if (!changed && !wanted && status == s.status) return added;
   if (changed) {
     const machine::Machine& m = machine::machine;
