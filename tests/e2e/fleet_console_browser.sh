@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The fleet console's page in Debian's chromium (tests/web/fleet.test.mjs, playwright-core and
 # axe-core from tests/web's lockfile): a real mosquitto on 127.0.0.1 with TLS and the fleet's
-# ACL, three real boards (b1 and b2 in the group tang1, b3 in tang2), a fake board's status with
-# markup published under its own login, and the real kovane-fleet on a free loopback port.
+# ACL, three real boards (b1 and b2 in the group tang1, b3 in tang2), fake boards' status with
+# markup published under their own logins, and the real kovane-fleet on a free loopback port.
 # Usage: tests/e2e/fleet_console_browser.sh BUILD_DIR [SCREENSHOT_PREFIX]
 set -uo pipefail
 B=$(cd "$1" && pwd)
@@ -33,6 +33,7 @@ MARKUP='x<img src=x onerror=window.pwned=1>'
 make_pki
 for b in b1 b2 b3; do add_user "$b" "pw-$b-secret"; done
 add_user "$MARKUP" pw-markup-secret
+add_user markup-1 pw-markup1-secret
 add_operator op-secret
 P=$(free_port)
 write_broker_conf "$P"
@@ -57,12 +58,17 @@ for b in b1 b2 b3; do
 done
 B1=${PIDS[0]}
 
-# A board whose id and status fields hold markup: published under its own login, as any board may.
+# Boards whose fields hold markup, published under their own logins as any board may: one whose
+# status fields are markup, one whose very id is (the console must take no such id at all).
+pub_as() {  # pub_as NAME PASSWORD TOPIC PAYLOAD: a retained message under NAME's login
+  timeout 10 mosquitto_pub -h 127.0.0.1 -p "$P" --cafile "$T/pki/ca.crt" -u "$1" -P "$2" -r -t "$3" -m "$4" ||
+    { echo "cannot publish as $1"; exit 1; }
+}
 operator_on "$P" op-secret
-MQ=(-h 127.0.0.1 -p "$P" --cafile "$T/pki/ca.crt" -u "$MARKUP" -P pw-markup-secret)
-timeout 10 mosquitto_pub "${MQ[@]}" -r -t "kovane/$MARKUP/online" -m 1 || { echo "cannot publish the fake board"; exit 1; }
-timeout 10 mosquitto_pub "${MQ[@]}" -r -t "kovane/$MARKUP/status" -m \
-  '{"mode":"<script>window.pwned=1</script>","news":"<img src=x onerror=window.pwned=1>","programme":"<b>P</b>.CT","problem":"<svg onload=window.pwned=1>","version":"\"><b>1</b>"}'
+pub_as "$MARKUP" pw-markup-secret "kovane/$MARKUP/online" 1
+pub_as "$MARKUP" pw-markup-secret "kovane/$MARKUP/status" '{"mode":"running","news":"<b>N</b>"}'
+pub_as markup-1 pw-markup1-secret kovane/markup-1/online 1
+pub_as markup-1 pw-markup1-secret kovane/markup-1/status "$(cat "$SRC/tests/web/fleet_markup_status.json")"
 
 printf 'tang1: b1 b2\ntang2: b3\n' >"$T/groups"
 printf 'operator-pw\n' | "$B/kovane-passwd" "$T/users" op operator 2>/dev/null

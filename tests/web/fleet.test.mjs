@@ -2,7 +2,7 @@
 // the real kovane-fleet on a real mosquitto with three real boards b1, b2 (group tang1) and b3
 // (group tang2), operator "op" / "operator-pw". At 1280×800 and 390×844, with axe-core on every
 // screen: the grid shows the boards with thumbnails, a group command is answered board by board,
-// an emergency message reaches its group only, fields with markup stay text; on the desktop
+// an emergency message reaches its group only, fields with markup stay text (a table of them); on the desktop
 // also a board killed shows offline, and the broker killed and started again brings the banner
 // and takes it away.
 // Usage: node fleet.test.mjs URL SCRATCH BROKER_PORT BOARD1_PID [SCREENSHOT_PREFIX]
@@ -90,14 +90,28 @@ async function gridShowsTheBoards(page, phone) {
   if (shots) await page.screenshot({ path: shots + (phone ? '-phone.png' : '-desktop.png'), fullPage: !phone });
 }
 
-// Fields of a board's record that hold markup are shown as the text they are.
+// Every field of a board's record that holds markup is shown as the text it is, on its card and
+// in its detail; a board whose id is markup is not taken by the console at all.
+const MARKUP_STATUS = JSON.parse(readFileSync(new URL('./fleet_markup_status.json', import.meta.url), 'utf8'));
+const shownAs = (field, value) => field === 'schedule' ? value.replace(/^line 1: /, '') : value;
 async function markupStaysText(page) {
-  const seen = await cardText(page, MARKUP_ID);
-  check(seen.includes(MARKUP_ID), 'a board id with markup shows as text: ' + seen);
-  check(seen.includes('<script>window.pwned=1</script>') || seen.includes('<img src=x onerror=window.pwned=1>'),
-    'status fields with markup show as text: ' + seen);
-  const injected = await page.evaluate(() => window.pwned === 1 || document.querySelector('#grid img[src="x"], #grid script, #grid b, #grid svg') !== null);
+  await waitFor(page, () => [...document.querySelectorAll('#grid li')].some((li) => li.dataset.board === 'markup-1'),
+    null, 'the card of markup-1');
+  const card = await cardText(page, 'markup-1');
+  await page.click('#grid li[data-board="markup-1"] .board-id');
+  await waitFor(page, () => /markup-1/.test(document.getElementById('detail-title').textContent), null, 'the detail of markup-1');
+  const detail = await text(page, '#detail-status');
+  for (const [field, value] of Object.entries(MARKUP_STATUS)) {
+    check(card.includes(shownAs(field, value)), 'the card shows ' + field + ' as text: ' + card);
+    check(detail.includes(shownAs(field, value)), 'the detail shows ' + field + ' as text: ' + detail);
+  }
+  const injected = await page.evaluate(() => window.pwned !== undefined ||
+    document.querySelector('main img[src="x"], main script, main svg, main iframe, main marquee, main details, main b, main a[href^="javascript"], main style') !== null);
   check(!injected, 'no markup from a board became part of the page');
+  const ids = (await boards(page)).map((b) => b.id);
+  check(!ids.includes(MARKUP_ID) && ids.includes('markup-1'), 'a board id with markup is not taken: ' + JSON.stringify(ids));
+  check(!(await page.evaluate((id) => document.body.innerText.includes(id), MARKUP_ID)), 'a board id with markup is nowhere on the page');
+  await page.click('#detail-back');
 }
 
 // `next` to the group tang1: b1 and b2 answer, b3 is not asked.

@@ -105,6 +105,11 @@ function healthFirst(a, b) {
   return d || (String(a.id) < String(b.id) ? -1 : String(a.id) > String(b.id) ? 1 : 0);
 }
 
+// A mode in words; a word this page does not know (a newer board's) as the board wrote it.
+function modeText(mode) {
+  return ['running', 'paused', 'menu', 'dark', 'alert', 'other', ''].includes(mode) ? modeWords(mode, lang) : String(mode);
+}
+
 function fact(dl, key, value, className) {
   if (value === null || value === undefined || value === '') return;
   const dt = element('dt', t(key));
@@ -114,7 +119,7 @@ function fact(dl, key, value, className) {
 
 // The facts of one board's record, in words: the same on a card and in its detail.
 function boardFacts(dl, b) {
-  fact(dl, 'mode', b.mode === null || b.mode === undefined ? null : modeWords(modeOf(b), lang));
+  fact(dl, 'mode', b.mode === null || b.mode === undefined ? null : modeText(modeOf(b)));
   fact(dl, 'runs', b.programme ? baseName(b.programme) : null);
   fact(dl, 'newsFile', b.news);
   fact(dl, 'pageOf', b.page ? String(b.page) : null);
