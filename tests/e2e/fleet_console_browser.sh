@@ -59,7 +59,8 @@ done
 B1=${PIDS[0]}
 
 # Boards whose fields hold markup, published under their own logins as any board may: one whose
-# status fields are markup, one whose very id is (the console must take no such id at all).
+# very id is markup (the console must take no such id at all) here; the test publishes the one
+# whose status fields are markup (markup-1) itself, and takes it away again.
 pub_as() {  # pub_as NAME PASSWORD TOPIC PAYLOAD: a retained message under NAME's login
   timeout 10 mosquitto_pub -h 127.0.0.1 -p "$P" --cafile "$T/pki/ca.crt" -u "$1" -P "$2" -r -t "$3" -m "$4" ||
     { echo "cannot publish as $1"; exit 1; }
@@ -67,8 +68,6 @@ pub_as() {  # pub_as NAME PASSWORD TOPIC PAYLOAD: a retained message under NAME'
 operator_on "$P" op-secret
 pub_as "$MARKUP" pw-markup-secret "kovane/$MARKUP/online" 1
 pub_as "$MARKUP" pw-markup-secret "kovane/$MARKUP/status" '{"mode":"running","news":"<b>N</b>"}'
-pub_as markup-1 pw-markup1-secret kovane/markup-1/online 1
-pub_as markup-1 pw-markup1-secret kovane/markup-1/status "$(cat "$SRC/tests/web/fleet_markup_status.json")"
 
 printf 'tang1: b1 b2\ntang2: b3\n' >"$T/groups"
 printf 'operator-pw\n' | "$B/kovane-passwd" "$T/users" op operator 2>/dev/null

@@ -2,14 +2,14 @@
 // the real kovane-fleet on a real mosquitto with three real boards b1, b2 (group tang1) and b3
 // (group tang2), operator "op" / "operator-pw". At 1280×800 and 390×844, with axe-core on every
 // screen: the grid shows the boards with thumbnails, a group command is answered board by board,
-// an emergency message reaches its group only, fields with markup stay text (a table of them); on the desktop
+// a board's full picture comes on demand, an emergency message reaches its group only, fields with markup stay text (a table of them); on the desktop
 // also a board killed shows offline, and the broker killed and started again brings the banner
 // and takes it away.
 // Usage: node fleet.test.mjs URL SCRATCH BROKER_PORT BOARD1_PID [SCREENSHOT_PREFIX]
 // (SCRATCH holds mosquitto.conf and broker.pid, as tests/remote_fleet/broker.sh writes them)
 import { chromium } from 'playwright-core';
 import { execFileSync, spawn } from 'node:child_process';
-import { readFileSync, writeFileSync } from 'node:fs';
+import { readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { connect } from 'node:net';
 
@@ -68,6 +68,36 @@ async function screenIsSound(page, name, phone) {
   check(found.length === 0, name + ': axe: ' + found.join('; '));
 }
 
+// Every refusal code the console's server can send (its sources and the shared gate's), worded
+// by the page in both languages from its values: a code added to the server without words
+// here fails.
+function codesTheServerSends() {
+  const codes = new Set();
+  for (const dir of ['remote/fleet_console', 'remote/web']) {
+    const at = new URL('../../src/' + dir + '/', import.meta.url);
+    for (const name of readdirSync(at).filter((n) => n.endsWith('.cpp'))) {
+      const source = readFileSync(new URL(name, at), 'utf8');
+      for (const m of source.matchAll(/(?:ErrorResponse\(|\{)\s*\d{3},\s*"([a-z_]+)"/g)) codes.add(m[1]);
+    }
+  }
+  return [...codes];
+}
+async function everyCodeWorded(page) {
+  const codes = codesTheServerSends();
+  check(codes.includes('no_such_board') && codes.includes('log_in_first'), 'the server\'s codes are found: ' + codes);
+  const problems = await page.evaluate((list) => {
+    const values = { board: 'b9', group: 'tang9', command: 'dance', folder: 'tang1', reason: 'why', limit: 366,
+      line: 3, column: 7, mode: 'menu', char: 'U+20AC', wait: 9, name: 'X.TXT', field: 'from', value: 1,
+      expected: 'a day YYYY-MM-DD', key: 'F13', byte: '0xFF', allowed: 'GET', page: 4, pages: 3, kept: 3 };
+    return list.filter((code) => {
+      if (!ERRORS[code]) return true;
+      const vi = wordsOf({ code, values }, 'vi'), en = wordsOf({ code, values }, 'en');
+      return !vi || !en || vi === en || /undefined|NaN|\[object/.test(vi + en);
+    });
+  }, codes);
+  check(problems.length === 0, 'codes the server sends that the page does not word in both languages: ' + problems.join(', '));
+}
+
 async function logIn(page) {
   await page.fill('#login-name', 'op');
   await page.fill('#login-password', 'operator-pw');
@@ -88,15 +118,55 @@ async function gridShowsTheBoards(page, phone) {
   }
   await screenIsSound(page, 'grid', phone);
   if (shots) await page.screenshot({ path: shots + (phone ? '-phone.png' : '-desktop.png'), fullPage: !phone });
+  // The same in English, complete.
+  await page.click('#lang');
+  await waitFor(page, () => document.documentElement.lang === 'en', null, 'the page in English');
+  const english = await cardText(page, 'b1');
+  check(/online/.test(english) && /Mode\s+running/.test(english) && !/trực tuyến/.test(english), 'b1\'s card in English: ' + english);
+  await screenIsSound(page, 'grid in English', phone);
+  await shot(page, phone, 'english');
+  await page.click('#lang');
+  await waitFor(page, () => document.documentElement.lang === 'vi', null, 'the page in Vietnamese again');
+}
+
+// A screen's picture beside the two the docs show, for a person to look at.
+async function shot(page, phone, name) {
+  if (shots) await page.screenshot({ path: shots + '-' + name + (phone ? '-phone.png' : '-desktop.png'), fullPage: !phone });
+}
+
+// A board's detail: its status, and the full picture on demand.
+async function pictureOnDemand(page, phone) {
+  await page.click('#grid li[data-board="b2"] .board-id');
+  await waitFor(page, () => /b2/.test(document.getElementById('detail-title').textContent), null, 'the detail of b2');
+  check(/Phiên bản/.test(await text(page, '#detail-status')), 'the detail shows b2\'s status: ' + await text(page, '#detail-status'));
+  await page.click('#picture-ask');
+  await waitFor(page, () => {
+    const img = document.getElementById('picture');
+    return !img.hidden && img.complete && img.naturalWidth === 640 && img.naturalHeight === 480;
+  }, null, 'b2\'s full picture', 15);
+  await screenIsSound(page, 'detail', phone);
+  await shot(page, phone, 'detail');
+  await page.click('#detail-back');
 }
 
 // Every field of a board's record that holds markup is shown as the text it is, on its card and
 // in its detail; a board whose id is markup is not taken by the console at all.
 const MARKUP_STATUS = JSON.parse(readFileSync(new URL('./fleet_markup_status.json', import.meta.url), 'utf8'));
 const shownAs = (field, value) => field === 'schedule' ? value.replace(/^line 1: /, '') : value;
+// markup-1's retained topics, as the board itself may publish them ('' takes one away).
+function publishAsMarkupBoard(leaf, payload) {
+  execFileSync('mosquitto_pub', ['-h', '127.0.0.1', '-p', brokerPort, '--cafile', scratch + '/pki/ca.crt',
+    '-u', 'markup-1', '-P', 'pw-markup1-secret', '-r', '-t', 'kovane/markup-1/' + leaf,
+    ...(payload === '' ? ['-n'] : ['-m', payload])], { timeout: 10000 });
+}
+
 async function markupStaysText(page) {
-  await waitFor(page, () => [...document.querySelectorAll('#grid li')].some((li) => li.dataset.board === 'markup-1'),
-    null, 'the card of markup-1');
+  publishAsMarkupBoard('online', '1');
+  publishAsMarkupBoard('status', JSON.stringify(MARKUP_STATUS));
+  await waitFor(page, (id) => [...document.querySelectorAll('#grid li')].some((li) => li.dataset.board === id), 'markup-1',
+    'the card of markup-1');
+  await waitFor(page, () => /Sự cố/.test(document.querySelector('#grid li[data-board="markup-1"]').innerText), null,
+    'the status of markup-1 on its card');
   const card = await cardText(page, 'markup-1');
   await page.click('#grid li[data-board="markup-1"] .board-id');
   await waitFor(page, () => /markup-1/.test(document.getElementById('detail-title').textContent), null, 'the detail of markup-1');
@@ -112,6 +182,11 @@ async function markupStaysText(page) {
   check(!ids.includes(MARKUP_ID) && ids.includes('markup-1'), 'a board id with markup is not taken: ' + JSON.stringify(ids));
   check(!(await page.evaluate((id) => document.body.innerText.includes(id), MARKUP_ID)), 'a board id with markup is nowhere on the page');
   await page.click('#detail-back');
+  // The board takes its topics away: its card goes.
+  publishAsMarkupBoard('status', '');
+  publishAsMarkupBoard('online', '');
+  await waitFor(page, (id) => ![...document.querySelectorAll('#grid li')].some((li) => li.dataset.board === id),
+    'markup-1', 'the card of markup-1 goes with its topics');
 }
 
 // `next` to the group tang1: b1 and b2 answer, b3 is not asked.
@@ -129,6 +204,7 @@ async function groupCommandAnswered(page, phone) {
   check(/b1/.test(rows) && /b2/.test(rows) && !/b3/.test(rows), 'exactly the group answered: ' + rows);
   check(/2 đã làm/.test(await text(page, '#command-message')), 'the tally said: ' + await text(page, '#command-message'));
   await screenIsSound(page, 'commands', phone);
+  await shot(page, phone, 'commands');
   await page.click('#tabs button[data-tab=boards]');
 }
 
@@ -140,6 +216,7 @@ async function emergencyToAGroup(page, phone, words) {
   await page.fill('#emergency-text', words);
   check((await text(page, '#emergency-preview')) === words, 'the preview holds the text');
   await screenIsSound(page, 'emergency', phone);
+  await shot(page, phone, 'emergency');
   await page.click('#emergency-send');
   const list = await waitForBoards(page, (l) => byId(l, 'b3').news === 'KHAN CAP', 'b3 shows the alert', 30);
   check(byId(list, 'b1').news !== 'KHAN CAP' && byId(list, 'b2').news !== 'KHAN CAP', 'the other group goes on: ' + JSON.stringify(list.map((b) => [b.id, b.news])));
@@ -164,6 +241,7 @@ async function brokerGoneAndBack(page) {
   check(/cũ \d+/.test(await text(page, '#broker')), 'the banner tells the age: ' + await text(page, '#broker'));
   check((await page.evaluate(() => document.querySelectorAll('#grid li').length)) >= 3, 'the last state is kept');
   await screenIsSound(page, 'broker gone', false);
+  await shot(page, false, 'broker-gone');
   const broker = spawn('mosquitto', ['-c', scratch + '/mosquitto.conf'], { stdio: 'ignore', detached: false });
   writeFileSync(scratch + '/broker.pid', String(broker.pid));
   for (let i = 0; i < 100 && !(await listening(brokerPort)); i++) await page.waitForTimeout(50);
@@ -187,8 +265,10 @@ async function asOperator(size, phone) {
   await page.goto(url);
   await screenIsSound(page, 'log-in', phone);
   await logIn(page);
+  if (phone) await everyCodeWorded(page);
   await gridShowsTheBoards(page, phone);
   await markupStaysText(page);
+  await pictureOnDemand(page, phone);
   await groupCommandAnswered(page, phone);
   await emergencyToAGroup(page, phone, 'KHẨN: mất điện tầng ' + (phone ? '2' : '1'));
   if (!phone) {

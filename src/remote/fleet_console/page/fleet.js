@@ -17,14 +17,15 @@ addTexts({
     previewDrawn: 'Hình xem trước do trang này vẽ, với màu chữ và màu nền của bảng tin; bảng tin dùng bộ chữ riêng của nó nên chỗ xuống dòng có thể khác.',
     reportBy: 'Theo', from: 'Từ ngày', to: 'Đến ngày', pagesShown: 'Số trang đã hiện', timeShown: 'Thời gian hiện',
     hourOf: 'Giờ', publish: 'Phát hành', lastSeen: 'Thấy lần cuối', since: 'từ', release: 'Bản phát hành', groups: 'Nhóm',
+    brokerCauses: { lost: 'kết nối bị ngắt', cannot_reach: 'không tới được broker', refused: 'broker từ chối đăng nhập' },
     states: { online: 'trực tuyến', stopped: 'đã tắt', vanished: 'mất tích', unknown: 'chưa rõ' },
     healths: { ok: 'bình thường', offline: 'không trực tuyến', problem: 'có sự cố', idle: 'đứng yên quá lâu' },
     whats: { stop: 'Ngưng', start: 'Chạy', next: 'Trang sau', reload: 'Đọc lại nội dung', alert: 'Tin khẩn', 'alert-off': 'Kết thúc tin khẩn' },
     answers: { waiting: 'đang chờ', ok: 'đã làm', refused: 'từ chối', no_answer: 'không trả lời' },
     bys: { board: 'bảng tin', group: 'nhóm', file: 'tệp', day: 'ngày', hour: 'giờ' },
     counts: (shown, all, bad) => 'Hiện ' + shown + ' trong ' + all + ' bảng tin; ' + bad + ' cần xem',
-    brokerLost: (since, age) => 'Mất kết nối với broker MQTT' + (since ? ' từ ' + since : '') +
-      '. Các bảng tin vẫn chạy; đây là trạng thái cuối cùng đã biết, cũ ' + age + '. Đang tự kết nối lại…',
+    brokerLost: (since, age, cause) => 'Mất kết nối với broker MQTT' + (since ? ' từ ' + since : '') +
+      (cause ? ' (' + cause + ')' : '') + '. Các bảng tin vẫn chạy; đây là trạng thái cuối cùng đã biết, cũ ' + age + '. Đang tự kết nối lại…',
     consoleLost: (age) => 'Mất liên lạc với bàn điều khiển các bảng tin. Trạng thái đang hiện đã cũ ' + age + '. Đang thử lại…',
     ago: (s) => s < 60 ? s + ' giây' : s < 3600 ? Math.floor(s / 60) + ' phút' : Math.floor(s / 3600) + ' giờ ' + Math.floor((s % 3600) / 60) + ' phút',
     sentTo: (what, n) => 'Đã gửi "' + what + '" tới ' + n + ' bảng tin',
@@ -48,14 +49,15 @@ addTexts({
     previewDrawn: 'This preview is drawn by the page, in the board\'s text and background colours; the board draws with its own font, so lines may break elsewhere.',
     reportBy: 'By', from: 'From', to: 'To', pagesShown: 'Pages shown', timeShown: 'Time shown',
     hourOf: 'Hour', publish: 'Publish', lastSeen: 'Last seen', since: 'since', release: 'Release', groups: 'Groups',
+    brokerCauses: { lost: 'the connection was lost', cannot_reach: 'the broker cannot be reached', refused: 'the broker refused the log-in' },
     states: { online: 'online', stopped: 'stopped', vanished: 'vanished', unknown: 'unknown' },
     healths: { ok: 'fine', offline: 'offline', problem: 'problem', idle: 'idle too long' },
     whats: { stop: 'Stop', start: 'Start', next: 'Next page', reload: 'Reload content', alert: 'Emergency', 'alert-off': 'End the emergency' },
     answers: { waiting: 'waiting', ok: 'done', refused: 'refused', no_answer: 'no answer' },
     bys: { board: 'board', group: 'group', file: 'file', day: 'day', hour: 'hour' },
     counts: (shown, all, bad) => 'Showing ' + shown + ' of ' + all + ' boards; ' + bad + ' need a look',
-    brokerLost: (since, age) => 'The MQTT broker cannot be reached' + (since ? ' since ' + since : '') +
-      '. The boards go on; this is the last state known, ' + age + ' old. Connecting again by itself…',
+    brokerLost: (since, age, cause) => 'The MQTT broker cannot be reached' + (since ? ' since ' + since : '') +
+      (cause ? ' (' + cause + ')' : '') + '. The boards go on; this is the last state known, ' + age + ' old. Connecting again by itself…',
     consoleLost: (age) => 'The fleet console cannot be reached. The state shown is ' + age + ' old. Trying again…',
     ago: (s) => s < 60 ? s + ' s' : s < 3600 ? Math.floor(s / 60) + ' min' : Math.floor(s / 3600) + ' h ' + Math.floor((s % 3600) / 60) + ' min',
     sentTo: (what, n) => 'Sent "' + what + '" to ' + n + (n === 1 ? ' board' : ' boards'),
@@ -69,20 +71,29 @@ addTexts({
   },
 });
 
+// The fleet console's own refusals (the gate's and the board console's file routes are
+// worded in common.js); a few shared codes are worded again where the console, not a board,
+// is the one that says them.
 addErrors({
   no_picture: { vi: () => 'Bảng tin chưa gửi hình nào', en: () => 'The board has sent no picture yet' },
   no_answer: { vi: () => 'Bảng tin không trả lời kịp', en: () => 'The board did not answer in time' },
   no_such_board: { vi: (v) => 'Không có bảng tin' + (v.board ? ' ' + v.board : ' này'), en: (v) => 'No such board' + (v.board ? ': ' + v.board : '') },
   no_such_group: { vi: (v) => 'Không có nhóm' + (v.group ? ' ' + v.group : ' này'), en: (v) => 'No such group' + (v.group ? ': ' + v.group : '') },
-  bad_command: { vi: (v) => 'Lệnh không hợp lệ' + (v.command ? ': ' + v.command : ''), en: (v) => 'Not a command' + (v.command ? ': ' + v.command : '') },
-  no_text: { vi: () => 'Tin khẩn cần có nội dung', en: () => 'An emergency message needs its text' },
-  broker_down: { vi: () => 'Chưa kết nối được broker MQTT: lệnh chưa gửi đi', en: () => 'The MQTT broker is not connected: nothing was sent' },
-  no_such_command: { vi: () => 'Không có lệnh này', en: () => 'No such command' },
+  unknown_command: { vi: (v) => 'Không có lệnh' + (v.command ? ' ' + v.command : ' này'), en: (v) => 'No such command' + (v.command ? ': ' + v.command : '') },
+  alert_needs_text: { vi: () => 'Tin khẩn cần có nội dung', en: () => 'An emergency message needs its text' },
+  broker_down: { vi: () => 'Chưa kết nối được broker MQTT: chưa gửi gì đi', en: () => 'The MQTT broker is not connected: nothing was sent' },
+  no_such_command: { vi: () => 'Không có lệnh đã gửi nào mang số này', en: () => 'No command sent has this number' },
+  busy: { vi: () => 'Bàn điều khiển đang bận, thử lại sau', en: () => 'The console is busy; try again' },
+  cannot_read: { vi: (v) => 'Không đọc được' + (v.reason ? ': ' + v.reason : ' tệp'), en: (v) => 'Cannot read' + (v.reason ? ': ' + v.reason : ' the file') },
   no_plays: { vi: () => 'Bàn điều khiển không giữ báo cáo phát', en: () => 'The console keeps no proof of play' },
+  span_too_long: { vi: (v) => 'Một báo cáo trải dài tối đa ' + v.limit + ' ngày', en: (v) => 'A report spans at most ' + v.limit + ' days' },
   no_content: { vi: () => 'Bàn điều khiển chạy không có thư mục nội dung', en: () => 'The console runs without a content folder' },
   no_such_folder: { vi: (v) => 'Không có thư mục' + (v.folder ? ' ' + v.folder : ' này'), en: (v) => 'No such folder' + (v.folder ? ': ' + v.folder : '') },
-  bad_day: { vi: () => 'Ngày phải có dạng YYYY-MM-DD', en: () => 'A day is written YYYY-MM-DD' },
-  bad_by: { vi: () => 'Báo cáo chỉ theo bảng tin, nhóm, tệp, ngày hay giờ', en: () => 'A report goes by board, group, file, day or hour' },
+  bad_folder_name: { vi: () => 'Tên thư mục sai', en: () => 'Bad folder name' },
+  folder_leads_out: { vi: (v) => 'Thư mục ' + (v.folder || '') + ' là liên kết ra ngoài thư mục nội dung: bị từ chối',
+                      en: (v) => 'Refused: the folder ' + (v.folder || '') + ' is a link leading out of the content folder' },
+  no_draft: { vi: (v) => 'Không tạo được bản nháp' + (v.reason ? ': ' + v.reason : ''), en: (v) => 'Cannot make the draft' + (v.reason ? ': ' + v.reason : '') },
+  publish_failed: { vi: (v) => 'Không phát hành được' + (v.reason ? ': ' + v.reason : ''), en: (v) => 'Cannot publish' + (v.reason ? ': ' + v.reason : '') },
 });
 
 const HEALTH_ORDER = { offline: 0, problem: 1, idle: 2, ok: 3 };
@@ -273,7 +284,8 @@ function renderBanner() {
   document.body.classList.add('stale');
   const lostAt = fleet.streamDown || (broker.since ? new Date(broker.since) : new Date());
   const make = () => fleet.streamDown ? t('consoleLost', agoOf(fleet.streamDown))
-    : t('brokerLost', broker.since ? when(broker.since) : '', agoOf(lostAt));
+    : t('brokerLost', broker.since ? when(broker.since) : '', agoOf(lostAt),
+      typeof broker.last_error === 'string' ? tt('brokerCauses', broker.last_error) : '');
   say('broker', make, true);
   // Once a minute is enough for the age, and a screen reader hears the banner once.
   fleet.brokerTimer = setInterval(() => { $('broker').textContent = make(); }, 30000);
@@ -444,7 +456,13 @@ function askPicture() {
     const at = clockText(new Date());
     say('picture-message', () => t('pictureShown', at));
   };
-  img.onerror = () => { img.hidden = true; say('picture-message', () => t('noPictureAnswer'), true); };
+  // An image's refusal cannot be read (the policy allows no blob: pictures): what the page
+  // knows of the broker tells the two causes an operator can act on apart.
+  img.onerror = () => {
+    img.hidden = true;
+    const down = fleet.info && fleet.info.broker && fleet.info.broker.connected === false;
+    say('picture-message', () => down ? words({ code: 'broker_down', values: {} }) : t('noPictureAnswer'), true);
+  };
   img.src = '/api/boards/' + encodeURIComponent(id) + '/picture.png?n=' + Date.now();
 }
 
