@@ -193,6 +193,8 @@ async function markupStaysText(page) {
 async function groupCommandAnswered(page, phone) {
   await page.click('#tabs button[data-tab=commands]');
   await page.waitForSelector('#commands:not([hidden])');
+  check(await page.evaluate(() => document.getElementById('command-board').offsetParent === null),
+    'the board\'s choice is not shown while a group is the target');
   await page.selectOption('#command-group', 'tang1');
   await page.selectOption('#command-what', 'next');
   await page.click('#command-form button[type=submit]');

@@ -216,20 +216,34 @@ function renderCounts() {
   $('counts').textContent = t('counts', shown, fleet.boards.size, bad);
 }
 
-// One board changed: its card alone is made again and moved to its place in the order.
+// Boards changed: their cards alone are made again and moved to their places in the order.
+// Events come in bursts (a thousand boards turning pages together): they are gathered and
+// taken once a frame, so that the counts and the board choices are made once for the burst, and
+// a board that spoke twice in the frame is drawn once.
+const pendingBoards = new Map();
 function takeBoard(b) {
   if (!b || typeof b.id !== 'string') return;
-  const before = fleet.boards.get(b.id);
-  fleet.boards.set(b.id, b);
-  let li = fleet.cards.get(b.id);
+  if (!pendingBoards.size) requestAnimationFrame(takePendingBoards);
+  pendingBoards.set(b.id, b);
+}
+
+function takePendingBoards() {
   const grid = $('grid');
-  if (!li) { li = element('li'); fleet.cards.set(b.id, li); }
-  fillCard(li, b);
-  li.hidden = !shownByFilters(b);
-  if (!before || before.health !== b.health || !li.parentNode) placeCard(grid, li, b);
-  if (fleet.detail === b.id) renderDetail(b);
+  let added = false;
+  for (const b of pendingBoards.values()) {
+    const before = fleet.boards.get(b.id);
+    added = added || !before;
+    fleet.boards.set(b.id, b);
+    let li = fleet.cards.get(b.id);
+    if (!li) { li = element('li'); fleet.cards.set(b.id, li); }
+    fillCard(li, b);
+    li.hidden = !shownByFilters(b);
+    if (!before || before.health !== b.health || !li.parentNode) placeCard(grid, li, b);
+    if (fleet.detail === b.id) renderDetail(b);
+  }
+  pendingBoards.clear();
   renderCounts();
-  fillBoardChoices();
+  if (added) fillBoardChoices();
 }
 
 // Where a card stands in the health-first order: before the first card that sorts after it.
@@ -249,11 +263,13 @@ function placeCard(grid, li, b) {
 function takeGone(data) {
   const id = data && (data.id || data.board);
   if (typeof id !== 'string') return;
+  pendingBoards.delete(id);
   fleet.boards.delete(id);
   const li = fleet.cards.get(id);
   if (li) li.remove();
   fleet.cards.delete(id);
   renderCounts();
+  fillBoardChoices();
 }
 
 async function loadBoards() {
