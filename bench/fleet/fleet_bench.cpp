@@ -74,7 +74,8 @@ std::shared_ptr<const remote::Picture> TextPage(unsigned seed) {
       const int x0 = 8 + letter * 17, y0 = 60 + line * 48;
       for (int k = 0; k < 6; ++k) {  // a few strokes of a letter, 2 pixels thick
         r = r * 1103515245u + 12345u;
-        const int x = x0 + static_cast<int>((r >> 16) % 14), y = y0 + static_cast<int>((r >> 8) % 28);
+        const int x = x0 + static_cast<int>((r >> 16) % 14),
+                  y = y0 + static_cast<int>((r >> 8) % 28);
         for (int d = 0; d < 6; ++d) {
           const bool across = k % 2 == 0;
           const int px = x + (across ? d : 0), py = y + (across ? 0 : d);
@@ -153,7 +154,8 @@ void OnReply(mosquitto*, void* self, const mosquitto_message* message) {
   const std::string topic = message->topic;
   auto ends = [&](const char* leaf) {
     const std::string tail = std::string("/") + leaf;
-    return topic.size() > tail.size() && topic.compare(topic.size() - tail.size(), tail.size(), tail) == 0;
+    return topic.size() > tail.size() &&
+           topic.compare(topic.size() - tail.size(), tail.size(), tail) == 0;
   };
   if (!ends("reply")) {
     std::lock_guard<std::mutex> lock(op.mutex);
@@ -368,8 +370,8 @@ int main(int argc, char** argv) {
       Percentile(rtt, 0.5), Percentile(rtt, 0.99));
   if (listen != "replies")
     std::printf("  heard: thumbnails %.1f/s of %lld bytes on average, played records %.1f/s\n",
-                static_cast<double>(screens) / window_s,
-                screens > 0 ? screen_bytes / screens : 0LL, static_cast<double>(played) / window_s);
+                static_cast<double>(screens) / window_s, screens > 0 ? screen_bytes / screens : 0LL,
+                static_cast<double>(played) / window_s);
   mosquitto_loop_stop(m, true);
   mosquitto_destroy(m);
   for (const Worker& w : workers) close(w.stop);

@@ -44,6 +44,7 @@ json StatusObject(const BoardStatus& s) {
   };
   if (!s.folder.empty()) status["folder"] = s.folder;
   if (!s.problem.empty()) status["problem"] = s.problem;
+  if (!s.release.empty()) status["release"] = s.release;
   if (!s.version.empty()) status["version"] = s.version;
   if (s.started > 0) status["started"] = s.started;
   return status;

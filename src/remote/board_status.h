@@ -45,6 +45,7 @@ struct BoardStatus {
   ScreenMode screen = ScreenMode::Text;
   std::string folder;   // the folder the web console lists; empty: the record names none
   std::string problem;  // what keeps the board from its programme; empty: nothing does
+  std::string release;  // the content release its programme's folder links to; empty: none
   std::string version;  // the program's version ("0.1.0"); empty: the record names none
   int64_t started = 0;  // when the board started, in seconds since 1970 (UTC); 0: not said
 

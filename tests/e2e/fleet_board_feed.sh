@@ -10,7 +10,8 @@ B=$(cd "$1" && pwd)
 SRC=$(cd "$(dirname "$0")/../.." && pwd)
 KOVANE=$B/kovane
 export T; T=$(mktemp -d)
-BOARD_PID= REC_PID=
+BOARD_PID=
+REC_PID=
 cleanup() {
   [ -z "$BOARD_PID" ] || kill -KILL "$BOARD_PID" 2>/dev/null || true
   [ -z "$REC_PID" ] || kill "$REC_PID" 2>/dev/null || true

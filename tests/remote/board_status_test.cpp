@@ -83,6 +83,14 @@ TEST(BoardStatusJson, EachStateIsWrittenAsTheBoardHasAlwaysWrittenIt) {
            }(),
            "mon 07:00-08:00 -", "/srv", "SANG.CT: no such file; TIN.TXT: cannot be read"),
        R"({"countdown":null,"folder":"/srv","mode":"other","news":null,"page":null,"pages_shown":9,"problem":"SANG.CT: no such file; TIN.TXT: cannot be read","programme":"SANG.CT","schedule":"mon 07:00-08:00 -","screen":"graphics","settings":{"bg":1,"fg":15,"page_time":35,"size":4}})"},
+      // The content release the programme's folder links to.
+      {[&] {
+         BoardStatus s = With(Status(BoardMode::Menu, "current/BANTIN.CT", 2, usual), nullptr,
+                              "/var/lib/kovane/releases/20270103T080000.000000001Z", "");
+         s.release = "20270103T080000.000000001Z";
+         return s;
+       }(),
+       R"({"countdown":null,"folder":"/var/lib/kovane/releases/20270103T080000.000000001Z","mode":"menu","news":null,"page":null,"pages_shown":2,"programme":"current/BANTIN.CT","release":"20270103T080000.000000001Z","schedule":null,"screen":"text","settings":{"bg":1,"fg":15,"page_time":35,"size":4}})"},
       // An empty rule is none.
       {With(Status(BoardMode::Menu, "A.CT", 0, usual), "", "", ""),
        R"({"countdown":null,"mode":"menu","news":null,"page":null,"pages_shown":0,"programme":"A.CT","schedule":null,"screen":"text","settings":{"bg":1,"fg":15,"page_time":35,"size":4}})"},

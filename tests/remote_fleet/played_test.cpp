@@ -56,7 +56,8 @@ TEST(PlayedRecordTest, TheJournalsFieldsWithTheBoardItsNumberAndItsStart) {
   nlohmann::json journal = nlohmann::json::object();
   remote::web::JournalFields(page.entry, &journal);
 
-  nlohmann::json record = nlohmann::json::parse(remote::fleet::PlayedJson(page, "hall-1", 1767000000, 0));
+  nlohmann::json record =
+      nlohmann::json::parse(remote::fleet::PlayedJson(page, "hall-1", 1767000000, 0));
   EXPECT_EQ(record["board"], "hall-1");
   EXPECT_EQ(record["seq"], 7);
   EXPECT_EQ(record["started"], 1767000000);

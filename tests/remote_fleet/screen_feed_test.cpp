@@ -46,11 +46,14 @@ TEST(ScreenFeedTest, ChangesBringAThumbnailAtMostEveryFiveSeconds) {
       {1s, At(2, 0), false, false, "a change within five seconds: no ask yet"},
       {4999ms, At(3, 0), false, false, "still within five seconds"},
       {5100ms, At(3, 0), true, false, "five seconds passed: ask"},
-      {5200ms, At(4, 3, 3), false, true, "a picture built since the ask, though the screen moved on"},
+      {5200ms, At(4, 3, 3), false, true,
+       "a picture built since the ask, though the screen moved on"},
       {11s, At(4, 3, 3), true, false, "the screen moved on after that picture: ask again"},
       {11100ms, At(4, 4, 3), false, false, "its picture looks the same: no news"},
-      {20s, At(4, 4, 3), false, false, "a screen that does not change publishes nothing, however long"},
-      {21s, At(5, 5, 3), false, false, "a new frame that looks the same (in every block) is no news"},
+      {20s, At(4, 4, 3), false, false,
+       "a screen that does not change publishes nothing, however long"},
+      {21s, At(5, 5, 3), false, false,
+       "a new frame that looks the same (in every block) is no news"},
       {22s, At(6, 6, 4), false, true, "a new look after five seconds"},
   };
   ScreenFeed feed;

@@ -38,8 +38,8 @@ uint8_t At(const remote::Picture& t, int x, int y) {
 TEST(ThumbnailTest, ThinTextStaysVisibleAndAreasKeepTheirColour) {
   // A page as the board draws one: yellow letters of one-pixel strokes on blue, and a red bar.
   remote::Picture page = Screen(640, 480, kBlue);
-  for (int y = 40; y < 72; ++y) Put(page, 4 * 10 + 2, y, kYellow);   // a letter's upright
-  for (int x = 100; x < 300; ++x) Put(page, x, 201, kYellow);        // a letter's bar
+  for (int y = 40; y < 72; ++y) Put(page, 4 * 10 + 2, y, kYellow);  // a letter's upright
+  for (int x = 100; x < 300; ++x) Put(page, x, 201, kYellow);       // a letter's bar
   for (int y = 300; y < 364; ++y)
     for (int x = 400; x < 464; ++x) Put(page, x, y, kRed);
   // One yellow pixel in a red block: the block's colour is its most of what is not background.

@@ -123,6 +123,7 @@ int main(int argc, char** argv) {
   config.broker.credentials = link->credentials;
   config.groups_file = o.groups;
   config.content_dir = o.content;
+  config.mqtt_auth_file = o.mqtt_auth;
   config.db_file = o.db;
   config.version = kVersion;
 

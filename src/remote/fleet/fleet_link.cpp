@@ -30,7 +30,7 @@ constexpr int kLoopTimeoutMs = 1000;     // mosquitto_loop wakes at least this o
 constexpr auto kSessionHeld = 60s;       // a session this long resets the reconnect delay
 constexpr auto kHandshakeTimeout = 15s;  // a broker that takes the connection but never answers
 constexpr const char* kSystemCaPath = "/etc/ssl/certs";
-constexpr auto kFeedWakeUp = 500ms;     // the feed thread's longest sleep: played pages wait no longer
+constexpr auto kFeedWakeUp = 500ms;  // the feed thread's longest sleep: played pages wait no longer
 constexpr auto kPictureWakeUp = 100ms;  // ... while a picture is asked for
 constexpr auto kPictureWait = 3s;       // a board that drew nothing in this time refuses "picture"
 
@@ -397,9 +397,11 @@ void FleetLink::PublishPlayed() {
   remote::PlayedBatch batch = board_.TakePlayed();
   if (batch.pages.empty() && batch.dropped == 0) return;
   if (batch.dropped > 0)
-    log_(std::to_string(batch.dropped) + " pages that ended while the broker was away were "
-         "left out of kovane/" + config_.board_id + "/played (the oldest; at most " +
-         std::to_string(kPlayedKept) + " wait); the journal, if any, has them all");
+    log_(std::to_string(batch.dropped) +
+         " pages that ended while the broker was away were "
+         "left out of kovane/" +
+         config_.board_id + "/played (the oldest; at most " + std::to_string(kPlayedKept) +
+         " wait); the journal, if any, has them all");
   const remote::Snapshot latest = board_.Latest();
   const int64_t started = latest.status ? latest.status->started : 0;
   uint64_t dropped = batch.dropped;
@@ -433,9 +435,8 @@ void FleetLink::AnswerPictures(const remote::Snapshot& latest) {
     if (formats::EncodeIndexedPng(p.width, p.height, p.indices.data(), p.rgb.data(), &png)) {
       std::lock_guard<std::mutex> lock(publish_mutex_);
       sent = !goodbye_said_ &&
-             mosquitto_publish(mosq_, nullptr, picture_topic_.c_str(),
-                               static_cast<int>(png.size()), png.data(), kQos,
-                               false) == MOSQ_ERR_SUCCESS;
+             mosquitto_publish(mosq_, nullptr, picture_topic_.c_str(), static_cast<int>(png.size()),
+                               png.data(), kQos, false) == MOSQ_ERR_SUCCESS;
     }
     if (!sent) reason = "the picture could not be sent";
   }

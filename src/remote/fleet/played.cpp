@@ -5,8 +5,8 @@
 
 namespace remote::fleet {
 
-std::string PlayedJson(const remote::PlayedPage& page, const std::string& board_id,
-                       int64_t started, uint64_t dropped_before) {
+std::string PlayedJson(const remote::PlayedPage& page, const std::string& board_id, int64_t started,
+                       uint64_t dropped_before) {
   nlohmann::json record = nlohmann::json::object();
   remote::web::JournalFields(page.entry, &record);
   record["board"] = board_id;

@@ -16,7 +16,7 @@ namespace remote::fleet {
 inline constexpr size_t kPlayedKept = 1000;
 
 // started: seconds since 1970, 0 when unknown (then left out).
-std::string PlayedJson(const remote::PlayedPage& page, const std::string& board_id,
-                       int64_t started, uint64_t dropped_before);
+std::string PlayedJson(const remote::PlayedPage& page, const std::string& board_id, int64_t started,
+                       uint64_t dropped_before);
 
 }  // namespace remote::fleet

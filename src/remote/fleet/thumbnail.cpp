@@ -45,9 +45,8 @@ remote::Picture Thumbnail(const remote::Picture& screen) {
     for (int tx = 0; tx < kThumbnailWidth; ++tx) {
       const int x0 = tx * screen.width / kThumbnailWidth;
       const int x1 = std::max(x0 + 1, (tx + 1) * screen.width / kThumbnailWidth);
-      thumb.indices[static_cast<size_t>(ty) * kThumbnailWidth + tx] =
-          BlockColour(screen, x0, std::min(x1, screen.width), y0, std::min(y1, screen.height),
-                      background);
+      thumb.indices[static_cast<size_t>(ty) * kThumbnailWidth + tx] = BlockColour(
+          screen, x0, std::min(x1, screen.width), y0, std::min(y1, screen.height), background);
     }
   }
   return thumb;

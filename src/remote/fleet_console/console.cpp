@@ -180,6 +180,7 @@ std::unique_ptr<FleetConsole> FleetConsole::Start(FleetConsoleConfig config, std
   if (!impl->groups.Load(error)) return nullptr;
   // The proof-of-play store (--db) and the content folder (--content) start here, before the
   // server and the broker link: each sets its flag and adds its topic leaves and metrics.
+  if (!StartContent(*impl, error)) return nullptr;
 
   web::HttpOptions options;
   // A full picture's request waits for its board up to 5 s: more threads than the board's

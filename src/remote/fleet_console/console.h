@@ -16,10 +16,11 @@ namespace remote::fleet_console {
 struct FleetConsoleConfig {
   web::GateConfig web;
   BrokerOptions broker;
-  std::string groups_file;                      // empty: no groups but "all"
-  std::string content_dir;                      // empty: no content routes
-  std::string db_file;                          // empty: the proof-of-play store is off
-  std::string version;                          // the program's version, for /api/fleet
+  std::string groups_file;     // empty: no groups but "all"
+  std::string content_dir;     // empty: no content routes
+  std::string mqtt_auth_file;  // the broker credentials file: it and what it names never served
+  std::string db_file;         // empty: the proof-of-play store is off
+  std::string version;         // the program's version, for /api/fleet
   std::function<void(const std::string&)> log;  // one line of the log; unset: standard error
 };
 

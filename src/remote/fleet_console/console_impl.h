@@ -17,6 +17,7 @@
 #include "remote/fleet_console/broker_link.h"
 #include "remote/fleet_console/commands.h"
 #include "remote/fleet_console/console.h"
+#include "remote/fleet_console/content_api.h"
 #include "remote/fleet_console/event_feed.h"
 #include "remote/fleet_console/groups_file.h"
 #include "remote/web/gate.h"
@@ -76,8 +77,9 @@ struct FleetConsole::Impl {
   std::map<std::string, std::function<void(const std::string&, const std::string&, bool)>> leaves;
   // Further lines of /metrics, each part appending its own.
   std::vector<std::function<void(std::string*)>> metrics_parts;
-  bool plays = false;    // the proof-of-play store is on
-  bool content = false;  // the content folder is served
+  bool plays = false;                       // the proof-of-play store is on
+  bool content = false;                     // the content folder is served
+  std::unique_ptr<ContentApi> content_api;  // with --content (content_routes.cpp)
 
   std::mutex counters_mutex;
   std::map<std::string, uint64_t> commands_total, replies_total;
@@ -98,6 +100,10 @@ struct FleetConsole::Impl {
   bool stopping = false;
   std::thread housekeeping;
 };
+
+// The content folder's part: its routes answer once this has made the content's API (nothing
+// to do without --content). False with the reason when DIR is no folder.
+bool StartContent(FleetConsole::Impl& console, std::string* error);
 
 // The built-in page (page/, else a note that it is missing).
 extern const char kFleetIndexHtml[];

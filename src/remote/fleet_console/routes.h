@@ -17,6 +17,8 @@ using FleetRoute = web::RouteOf<FleetConsole::Impl>;
 
 // The console's own routes.
 std::span<const FleetRoute> CoreRoutes();
+// The content folder's (content_routes.cpp).
+std::span<const FleetRoute> ContentRoutes();
 // Every route, the parts one after the other, in the order the router tries them.
 std::span<const FleetRoute> FleetRoutes();
 web::PathRoutes FleetRoutesOfPath(const std::vector<std::string>& parts);

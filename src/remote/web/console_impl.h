@@ -8,6 +8,7 @@
 #include "remote/commands.h"
 #include "remote/web/console.h"
 #include "remote/web/events.h"
+#include "remote/web/folder_files.h"
 #include "remote/web/gate.h"
 #include "remote/web/http.h"
 #include "remote/web/protected_files.h"
@@ -37,7 +38,7 @@ struct WebConsole::Impl {
   Response Keys(const Request& request);
   Response RunAction(BoardAction action);
 
-  // The folder's files (api_files.cpp).
+  // The folder's files (api_files.cpp; folder_files.h serves them).
   Response Files() const;
   Response News(const Request& request, const std::string& name);
   Response Programme(const Request& request, const std::string& name);
@@ -50,15 +51,15 @@ struct WebConsole::Impl {
   // True for a name of the folder that no file route may reach: the schedule and the alert
   // (their own routes reach them) and every protected file.
   bool Reserved(const std::string& name) const;
-  // Fills reserved and protected_files from the configuration, at the start.
+  // Fills protected_files and files from the configuration, at the start.
   void GuardFiles();
 
   void Log(const std::string& line) const;
 
   ConsoleConfig config;
   BoardLink& link;
-  std::set<std::string> reserved;  // names in the folder that only their own routes reach
-  ProtectedFiles protected_files;  // the board's credentials, keys, users and journal
+  ProtectedFiles protected_files;    // the board's credentials, keys, users and journal
+  std::optional<FolderFiles> files;  // the board's folder, made by GuardFiles
 
   Gate gate;  // users, sessions, log-in, the checks of every request
 

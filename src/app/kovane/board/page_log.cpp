@@ -130,8 +130,7 @@ void OnPageEnded(void*) { WriteStanding(); }
 void WatchPages(const std::string& journal_file) {
   // Made now, so that it outlives the handler that ends the last page at exit.
   remote::Link();
-  if (!journal_file.empty())
-    journal = std::make_unique<remote::web::JournalWriter>(journal_file);
+  if (!journal_file.empty()) journal = std::make_unique<remote::web::JournalWriter>(journal_file);
   observer.page_shown = &OnPageShown;
   observer.page_ended = &OnPageEnded;
   sys::SetRunObserver(&observer);

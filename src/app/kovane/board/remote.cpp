@@ -10,6 +10,7 @@
 
 #include "app/kovane/board/page_log.h"
 #include "app/kovane/board/preview.h"
+#include "app/kovane/board/release_watch.h"
 #include "app/kovane/board/status.h"
 #include "app/kovane/remote_module.h"
 #include "formats/replace_file.h"
@@ -51,15 +52,14 @@ int OfferServiceKeys(remote::BoardLink& link) {
 // for a copy only.
 int Turn() {
   remote::BoardLink& link = remote::Link();
-  if (link.TakeReload()) sys::g.reload_programme = true;
+  if (link.TakeReload() || TakeReleaseChange()) sys::g.reload_programme = true;
   const int added = OfferServiceKeys(link);
   const bool changed = ScreenChanged();
   remote::BoardStatus status = CurrentStatus();
   remote::Snapshot& s = published.snapshot;
   // An ask is taken whatever follows: a picture that is current already answers it.
   const bool asked = link.TakePictureAsk();
-  const bool wanted =
-      (link.PicturesWanted() || asked) && (changed || s.picture_frame < s.frame);
+  const bool wanted = (link.PicturesWanted() || asked) && (changed || s.picture_frame < s.frame);
   if (!changed && !wanted && status == s.status) return added;
   if (changed) {
     const machine::Machine& m = machine::machine;
@@ -81,9 +81,13 @@ int Turn() {
 // The folder of the board's content as the web console shows and edits it: the programme's,
 // where the board reads every news name that the current folder does not hold. A programme of
 // the schedule's is looked for beside the schedule file, which the console edits by its name.
-std::string ContentFolder(const Options& options) {
-  const std::string folder = formats::FolderOf(
+std::string GivenFolder(const Options& options) {
+  return formats::FolderOf(
       options.positional.empty() ? "" : machine::ReadingPath(options.positional[0].c_str()));
+}
+
+std::string ContentFolder(const Options& options) {
+  const std::string folder = GivenFolder(options);
   char real[PATH_MAX];
   return ::realpath(folder.c_str(), real) ? std::string(real) : folder;
 }
@@ -94,6 +98,7 @@ bool StartRemote(const Options& options, std::string* error) {
   WatchPages(options.journal);
   if (options.web.empty() && options.mqtt_url.empty()) return true;
   SetContentFolder(ContentFolder(options));
+  WatchRelease(GivenFolder(options));
 
   // The link before the services, which keep statics of their own: at the process's end their
   // threads stop first, then the link and the host they call go.

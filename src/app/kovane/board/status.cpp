@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "app/kovane/board/page_log.h"
+#include "app/kovane/board/release_watch.h"
 #include "app/kovane/options.h"
 #include "hosts/picture/textrender.h"
 #include "machine/machine.h"
@@ -66,6 +67,7 @@ remote::BoardStatus CurrentStatus() {
                       ? remote::ScreenMode::Graphics
                       : remote::ScreenMode::Text;
   status.folder = content_folder;
+  status.release = ReleaseShown();
   status.problem = ProblemText();
   status.version = VersionNumber();
   status.started = started_at;
