@@ -1,10 +1,12 @@
 // The fleet console's page in a real browser: Debian's chromium under playwright-core, against
 // the real kovane-fleet on a real mosquitto with three real boards b1, b2 (group tang1) and b3
-// (group tang2), operator "op" / "operator-pw". At 1280×800 and 390×844, with axe-core on every
-// screen: the grid shows the boards with thumbnails, a group command is answered board by board,
-// a board's full picture comes on demand, an emergency message reaches its group only, fields with markup stay text (a table of them); on the desktop
-// also a board killed shows offline, and the broker killed and started again brings the banner
-// and takes it away.
+// (group tang2) and a content folder for tang1, operator "op" / "operator-pw". At 1280×800 and
+// 390×844, with axe-core on every screen: the grid shows the boards with thumbnails (also in
+// English), every refusal code the server sends has words, fields with markup stay text (a
+// table of them), a board's full picture comes on demand, a group command is answered board by
+// board, an emergency message reaches its group only, a news edit is published; on the desktop
+// also the broker killed and started again brings the banner and takes it away, and a board
+// killed shows offline.
 // Usage: node fleet.test.mjs URL SCRATCH BROKER_PORT BOARD1_PID [SCREENSHOT_PREFIX]
 // (SCRATCH holds mosquitto.conf and broker.pid, as tests/remote_fleet/broker.sh writes them)
 import { chromium } from 'playwright-core';
@@ -229,6 +231,31 @@ async function emergencyToAGroup(page, phone, words) {
   await page.selectOption('#filter-group', '');
 }
 
+// The content of the group tang1: a news file opened, edited and saved in the draft, then
+// published: the folder the boards pull is then the new release, holding the edit.
+async function contentEditedAndPublished(page, phone) {
+  await page.click('#tabs button[data-tab=content]');
+  await waitFor(page, () => [...document.querySelectorAll('#content-body tr')].some((r) => /THOITIET\.TXT/.test(r.innerText)),
+    null, 'the files of tang1');
+  await screenIsSound(page, 'content', phone);
+  await page.click('#content-body button[aria-label$="THOITIET.TXT"]');
+  await waitFor(page, () => document.getElementById('content-text').value.length > 0, null, 'the news file in the editor');
+  const mark = phone ? 'EDIT-PHONE' : 'EDIT-DESKTOP';
+  const line = 'Tin sửa từ bàn điều khiển ' + mark;
+  await page.fill('#content-text', line + '\n');
+  await page.click('#content-save');
+  await waitFor(page, () => /THOITIET\.TXT/.test(document.getElementById('content-edit-message').innerText), null, 'saved');
+  check(!readFileSync(scratch + '/content/tang1/THOITIET.TXT', 'latin1').includes(mark), 'nothing reaches the boards\' folder before the publish');
+  await page.click('#content-publish');
+  await page.click('#confirm-yes');
+  await waitFor(page, () => /Đã phát hành .* cho 2 bảng tin/.test(document.getElementById('content-message').innerText), null,
+    'the publish for the two boards of tang1');
+  const published = readFileSync(scratch + '/content/tang1/THOITIET.TXT', 'latin1');
+  check(published.startsWith('Tin s') && published.includes(mark) && published.includes('\x1a'), 'the release holds the edit, in the board\'s code page, with its page end: ' + JSON.stringify(published.slice(0, 40)));
+  await shot(page, phone, 'content');
+  await page.click('#tabs button[data-tab=boards]');
+}
+
 const listening = (port) => new Promise((resolve) => {
   const s = connect(Number(port), '127.0.0.1');
   s.on('connect', () => { s.destroy(); resolve(true); });
@@ -273,6 +300,7 @@ async function asOperator(size, phone) {
   await pictureOnDemand(page, phone);
   await groupCommandAnswered(page, phone);
   await emergencyToAGroup(page, phone, 'KHẨN: mất điện tầng ' + (phone ? '2' : '1'));
+  await contentEditedAndPublished(page, phone);
   if (!phone) {
     await brokerGoneAndBack(page);
     await boardKilledShowsOffline(page);

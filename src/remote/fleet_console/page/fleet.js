@@ -31,6 +31,7 @@ addTexts({
     sentTo: (what, n) => 'Đã gửi "' + what + '" tới ' + n + ' bảng tin',
     repliesOf: (what, ok, refused, none, waiting) => what + ': ' + ok + ' đã làm, ' + refused + ' từ chối, ' + none +
       ' không trả lời, ' + waiting + ' đang chờ',
+    unchangedRelease: (r) => 'Bản nháp giống bản đã phát hành ' + r + ': không có gì mới để phát hành',
     noBoards: 'Không có bảng tin nào trong nhóm này', published: (r, n) => 'Đã phát hành ' + r + ' cho ' + n + ' bảng tin',
     askPublish: (f) => 'Phát hành thư mục ' + f + ' cho các bảng tin dùng nó?', waitingPicture: 'Đang chờ bảng tin gửi hình…',
     pictureShown: (time) => 'Hình lúc ' + time, noPictureAnswer: 'Bảng tin không gửi hình trong 5 giây',
@@ -63,6 +64,7 @@ addTexts({
     sentTo: (what, n) => 'Sent "' + what + '" to ' + n + (n === 1 ? ' board' : ' boards'),
     repliesOf: (what, ok, refused, none, waiting) => what + ': ' + ok + ' done, ' + refused + ' refused, ' + none +
       ' no answer, ' + waiting + ' waiting',
+    unchangedRelease: (r) => 'The draft is the same as the release ' + r + ': nothing new to publish',
     noBoards: 'No board in this group', published: (r, n) => 'Published ' + r + ' for ' + n + (n === 1 ? ' board' : ' boards'),
     askPublish: (f) => 'Publish the folder ' + f + ' to the boards that use it?', waitingPicture: 'Waiting for the board\'s picture…',
     pictureShown: (time) => 'Picture at ' + time, noPictureAnswer: 'The board sent no picture within 5 s',
@@ -702,7 +704,7 @@ async function publish() {
   if (!response.ok) { const found = await refusalOf(response); say('content-message', () => t('notDone', words(found)), true); return; }
   const answer = await response.json();
   const release = String(answer.release ?? ''), n = Array.isArray(answer.boards) ? answer.boards.length : 0;
-  say('content-message', () => t('published', release, n));
+  say('content-message', () => answer.unchanged ? t('unchangedRelease', release) : t('published', release, n));
 }
 
 // ---------------------------------------------------------------- start
@@ -749,6 +751,7 @@ function wire() {
   $('content-folder').onchange = loadContentFiles;
   $('content-open').onclick = () => openContent();
   $('content-save').onclick = saveContent;
+  $('content-publish').onclick = publish;
   $('content-page-end').onclick = () => {
     const area = $('content-text');
     area.setRangeText(PAGE_END, area.selectionStart, area.selectionEnd, 'end');
