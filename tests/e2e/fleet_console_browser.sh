@@ -2,8 +2,8 @@
 # The fleet console's page in Debian's chromium (tests/web/fleet.test.mjs, playwright-core and
 # axe-core from tests/web's lockfile): a real mosquitto on 127.0.0.1 with TLS and the fleet's
 # ACL, three real boards (b1 and b2 in the group tang1, b3 in tang2), fake boards' status with
-# markup published under their own logins, and the real kovane-fleet with a content folder on a
-# free loopback port.
+# markup published under their own logins, and the real kovane-fleet with a content folder and a
+# play store on a free loopback port.
 # Usage: tests/e2e/fleet_console_browser.sh BUILD_DIR [SCREENSHOT_PREFIX]
 set -uo pipefail
 B=$(cd "$1" && pwd)
@@ -77,7 +77,7 @@ cp "$SRC"/demo/*.TXT "$SRC"/demo/DEMO.CT "$T/content/tang1/"
 printf 'operator-pw\n' | "$B/kovane-passwd" "$T/users" op operator 2>/dev/null
 W=$(free_port)
 "$B/kovane-fleet" --mqtt "mqtts://127.0.0.1:$P" --mqtt-auth "$(auth dashboard op-secret dashboard)" \
-  --web "127.0.0.1:$W" --web-users "$T/users" --groups "$T/groups" --content "$T/content" >"$T/fleet.out" 2>"$T/fleet.err" &
+  --web "127.0.0.1:$W" --web-users "$T/users" --groups "$T/groups" --content "$T/content" --db "$T/plays.db" >"$T/fleet.out" 2>"$T/fleet.err" &
 PIDS+=($!)
 up() { curl -s -o /dev/null "http://127.0.0.1:$W/"; }
 wait_until 10 up || { echo "kovane-fleet did not start"; cat "$T/fleet.err"; exit 1; }

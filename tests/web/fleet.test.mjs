@@ -4,7 +4,8 @@
 // 390×844, with axe-core on every screen: the grid shows the boards with thumbnails (also in
 // English), every refusal code the server sends has words, fields with markup stay text (a
 // table of them), a board's full picture comes on demand, a group command is answered board by
-// board, an emergency message reaches its group only, a news edit is published; on the desktop
+// board, an emergency message reaches its group only, a news edit is published, proof of play
+// is reported by board and group with its CSV; on the desktop
 // also the broker killed and started again brings the banner and takes it away, and a board
 // killed shows offline.
 // Usage: node fleet.test.mjs URL SCRATCH BROKER_PORT BOARD1_PID [SCREENSHOT_PREFIX]
@@ -231,6 +232,42 @@ async function emergencyToAGroup(page, phone, words) {
   await page.selectOption('#filter-group', '');
 }
 
+// Proof of play by board, as the console's store sums what the boards sent: the table holds the
+// API's rows; the group's filter narrows them to its boards; the CSV export holds the same.
+async function reportsByBoard(page, phone) {
+  await page.click('#tabs button[data-tab=reports]');
+  await page.selectOption('#report-by', 'board');
+  const rowsShown = () => page.evaluate(() => [...document.querySelectorAll('#report-body tr')]
+    .map((r) => [...r.cells].map((c) => c.textContent)));
+  await page.selectOption('#report-group', 'tang1');
+  await page.click('#report-show');
+  await waitFor(page, () => document.querySelectorAll('#report-body tr').length > 0, null, 'the report of tang1');
+  const tang1 = (await rowsShown()).map((r) => r[0]);
+  check(JSON.stringify(tang1) === '["b1","b2"]', 'the report of tang1 holds its boards: ' + JSON.stringify(tang1));
+  await page.selectOption('#report-group', '');
+  await page.click('#report-show');
+  await waitFor(page, () => document.querySelectorAll('#report-body tr').length >= 3, null, 'the report of every board');
+  // The boards go on turning pages: what the table shows lies between two answers of the API.
+  const before = await page.evaluate(async () => (await fetch('/api/plays?by=board')).json());
+  await page.evaluate(() => { document.getElementById('report-body').textContent = ''; });
+  await page.click('#report-show');
+  await waitFor(page, () => document.querySelectorAll('#report-body tr').length >= 3, null, 'the report again');
+  const shown = await rowsShown();
+  const after = await page.evaluate(async () => (await fetch('/api/plays?by=board')).json());
+  for (const id of ['b1', 'b2', 'b3']) {
+    const low = (before.find((r) => r.board === id) || {}).pages || 0;
+    const high = (after.find((r) => r.board === id) || {}).pages || 0;
+    const seen = Number((shown.find((r) => r[0] === id) || [])[1]);
+    check(seen >= low && seen <= high && seen > 0, 'the report shows ' + id + '\'s pages (' + low + ' to ' + high + '): ' + seen);
+  }
+  const csv = await page.evaluate(async () => (await fetch(document.getElementById('report-csv').href)).text());
+  check(/^board,pages,shown_ms\r\n/.test(csv) && ['b1', 'b2', 'b3'].every((id) => new RegExp('\r\n' + id + ',[1-9]\\d*,\\d+\r\n').test(csv)),
+    'the CSV export holds every board\'s row: ' + JSON.stringify(csv));
+  await screenIsSound(page, 'reports', phone);
+  await shot(page, phone, 'reports');
+  await page.click('#tabs button[data-tab=boards]');
+}
+
 // The content of the group tang1: a news file opened, edited and saved in the draft, then
 // published: the folder the boards pull is then the new release, holding the edit.
 async function contentEditedAndPublished(page, phone) {
@@ -301,6 +338,7 @@ async function asOperator(size, phone) {
   await groupCommandAnswered(page, phone);
   await emergencyToAGroup(page, phone, 'KHẨN: mất điện tầng ' + (phone ? '2' : '1'));
   await contentEditedAndPublished(page, phone);
+  await reportsByBoard(page, phone);
   if (!phone) {
     await brokerGoneAndBack(page);
     await boardKilledShowsOffline(page);

@@ -35,7 +35,7 @@ addTexts({
     noBoards: 'Không có bảng tin nào trong nhóm này', published: (r, n) => 'Đã phát hành ' + r + ' cho ' + n + ' bảng tin',
     askPublish: (f) => 'Phát hành thư mục ' + f + ' cho các bảng tin dùng nó?', waitingPicture: 'Đang chờ bảng tin gửi hình…',
     pictureShown: (time) => 'Hình lúc ' + time, noPictureAnswer: 'Bảng tin không gửi hình trong 5 giây',
-    rows: (n) => n ? n + ' dòng' : 'Không có dòng nào', minutesSeconds: (ms) => durationWords(Math.round(ms / 1000)) + ' (' + Math.round(ms / 1000) + ' giây)',
+    rows: (n) => n ? n + ' dòng' : 'Không có dòng nào', minutesSeconds: (ms) => Math.round(ms / 1000) < 60 ? Math.round(ms / 1000) + ' giây' : durationWords(Math.round(ms / 1000)) + ' (' + Math.round(ms / 1000) + ' giây)',
     contentOff: 'Bàn điều khiển chạy không có thư mục nội dung', playsOff: 'Bàn điều khiển không giữ báo cáo phát',
   },
   en: {
@@ -68,7 +68,7 @@ addTexts({
     noBoards: 'No board in this group', published: (r, n) => 'Published ' + r + ' for ' + n + (n === 1 ? ' board' : ' boards'),
     askPublish: (f) => 'Publish the folder ' + f + ' to the boards that use it?', waitingPicture: 'Waiting for the board\'s picture…',
     pictureShown: (time) => 'Picture at ' + time, noPictureAnswer: 'The board sent no picture within 5 s',
-    rows: (n) => n ? n + (n === 1 ? ' row' : ' rows') : 'No rows', minutesSeconds: (ms) => durationWords(Math.round(ms / 1000)) + ' (' + Math.round(ms / 1000) + ' s)',
+    rows: (n) => n ? n + (n === 1 ? ' row' : ' rows') : 'No rows', minutesSeconds: (ms) => Math.round(ms / 1000) < 60 ? Math.round(ms / 1000) + ' s' : durationWords(Math.round(ms / 1000)) + ' (' + Math.round(ms / 1000) + ' s)',
     contentOff: 'The console runs without a content folder', playsOff: 'The console keeps no proof of play',
   },
 });
@@ -623,7 +623,8 @@ async function loadReport() {
   if (!response.ok) { const found = await refusalOf(response); say('report-message', () => words(found), true); return; }
   const rows = await response.json();
   const by = q.get('by');
-  $('report-key').textContent = tt('bys', by);
+  const key = tt('bys', by);
+  $('report-key').textContent = key.charAt(0).toUpperCase() + key.slice(1);
   const body = $('report-body');
   body.textContent = '';
   for (const r of Array.isArray(rows) ? rows : []) {
