@@ -1,18 +1,55 @@
 // The board console's routes of the board's folder: its content files (folder_files.h, over
-// the board's folder, its schedule and its alert), the journal and the previews.
+// the board's folder, its schedule and its alert) and the previews.
 #include "formats/board_files.h"
 #include "remote/web/console_impl.h"
-#include "remote/web/journal.h"
 #include "remote/web/names.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
+#include <string>
 
 namespace remote::web {
 namespace {
 
-constexpr size_t kJournalLimit = 1000;
 constexpr size_t kMaxPreviews = 50;
+
+// A news text previewed without a name: "new news" in the board's letters.
+constexpr const char* kUnnamedNews = "TIN-MOI.TXT";
+// The programme a preview names when the board's is not one name of the folder's kind.
+constexpr const char* kUnnamedProgramme = "XEM-TRUOC.CT";
+
+// The last part of a path.
+std::string LastPart(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// What the preview's control board names: ?name=NEWS (a news file's name) or ?alert=1 for the
+// alert, and the programme the board runs, so that each page stands as the board will show it.
+bool PreviewNamesOf(const Request& request, const std::optional<BoardStatus>& status,
+                    PreviewNames* names, Response* refusal) {
+  names->alert = request.query.count("alert") != 0;
+  names->news = names->alert ? "" : kUnnamedNews;
+  if (const auto it = request.query.find("name"); it != request.query.end() && !names->alert) {
+    const std::optional<std::string> name = PercentDecode(it->second);
+    if (!name || !ValidName(*name)) {
+      *refusal = ErrorResponse(400, "bad_file_name", "not a valid file name");
+      return false;
+    }
+    const FileKind kind = KindOf(*name);
+    if (kind == FileKind::Programme || kind == FileKind::Settings) {
+      *refusal = ErrorResponse(400, "wrong_kind", "not a news file's name", {{"expected", "news"}});
+      return false;
+    }
+    names->news = *name;
+  }
+  const std::string programme = status ? LastPart(status->programme) : std::string();
+  names->programme = ValidName(programme) && KindOf(programme) == FileKind::Programme
+                         ? programme
+                         : kUnnamedProgramme;
+  return true;
+}
 
 }  // namespace
 
@@ -39,36 +76,24 @@ Response WebConsole::Impl::Settings(const Request& request, const std::string& n
   return files->Settings(request, name);
 }
 Response WebConsole::Impl::Schedule(const Request& request) { return files->Schedule(request); }
-Response WebConsole::Impl::Alert(const Request& request) { return files->Alert(request); }
-
-Response WebConsole::Impl::Journal(const Request& request) const {
-  if (config.journal_file.empty())
-    return ErrorResponse(404, "no_journal", "the board keeps no journal");
-  std::string since;
-  if (const auto it = request.query.find("since"); it != request.query.end()) {
-    const std::optional<std::string> decoded = PercentDecode(it->second);
-    if (!decoded || (!decoded->empty() && !ValidJournalTime(*decoded)))
-      return ErrorResponse(400, "bad_since", "since must be YYYY-MM-DD HH:MM:SS");
-    since = *decoded;
-  }
-  nlohmann::json entries = nlohmann::json::array();
-  for (const std::string& line :
-       ReadJournal(config.journal_file, kJournalKeep, since, kJournalLimit))
-    entries.push_back(nlohmann::json::parse(line, nullptr, false));
-  return JsonResponse(200, entries);
+Response WebConsole::Impl::ScheduleCheck(const Request& request) const {
+  return files->ScheduleCheck(request);
 }
+Response WebConsole::Impl::Alert(const Request& request) { return files->Alert(request); }
 
 // The text's pages as the board would show them, kept for the session; the answer says how
 // many there are and how long the file stands at the board's page time.
 Response WebConsole::Impl::Preview(const Request& request, const Caller& caller) {
   if (!config.preview) return ErrorResponse(501, "no_preview_here", "this board offers no preview");
+  const std::optional<BoardStatus> status = link.Latest().status;
+  PreviewNames names;
+  if (Response refusal; !PreviewNamesOf(request, status, &names, &refusal)) return refusal;
   const text::Outcome encoded = formats::ToCodePage(request.body, true);
   if (!encoded.ok) return TextRefusal(encoded.error, "cannot_encode");
   PreviewPages pages;
   std::string error;
-  if (!config.preview(encoded.output, &pages, &error))
+  if (!config.preview(encoded.output, names, &pages, &error))
     return ErrorResponse(500, "preview_failed", "no preview: " + error, {{"reason", error}});
-  const std::optional<BoardStatus> status = link.Latest().status;
   const int page_time = status ? std::max(status->settings.page_time, 0) : 0;
   // A page stands its page time and the tick at which the countdown reaches 0.
   nlohmann::json answer = {{"pages", pages.count},

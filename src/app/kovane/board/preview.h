@@ -11,9 +11,11 @@ namespace app::kovane::board {
 
 // codepage_text: the news text in the code page. settings: the board's, whose magnification and
 // colours the pages are drawn with (none before the board's first status: magnification 4,
-// white on black). Fills *pages: how many the text makes, the PNGs of the first of them.
+// white on black). names: what the control board of each page names. Fills *pages: how many
+// the text makes, the PNGs of the first of them.
 bool RenderPreview(const std::string& codepage_text,
                    const std::optional<remote::BoardSettings>& settings,
-                   remote::web::PreviewPages* pages, std::string* error);
+                   const remote::web::PreviewNames& names, remote::web::PreviewPages* pages,
+                   std::string* error);
 
 }  // namespace app::kovane::board
