@@ -112,5 +112,7 @@ bool StartContent(FleetConsole::Impl& console, std::string* error);
 extern const char kFleetIndexHtml[];
 extern const char kFleetJs[];
 extern const char kFleetCss[];
+extern const char kCommonJs[];
+extern const char kCommonCss[];
 
 }  // namespace remote::fleet_console

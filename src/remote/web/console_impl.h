@@ -89,5 +89,7 @@ struct WebConsole::Impl {
 extern const char kIndexHtml[];
 extern const char kAppJs[];
 extern const char kAppCss[];
+extern const char kCommonJs[];
+extern const char kCommonCss[];
 
 }  // namespace remote::web

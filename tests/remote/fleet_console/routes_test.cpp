@@ -124,6 +124,8 @@ constexpr Expected kExpected[] = {
     {"GET", "/", "", 200, 200, 200, 200, 200, 403},
     {"GET", "/fleet.js", "", 200, 200, 200, 200, 200, 403},
     {"GET", "/fleet.css", "", 200, 200, 200, 200, 200, 403},
+    {"GET", "/common.js", "", 200, 200, 200, 200, 200, 403},
+    {"GET", "/common.css", "", 200, 200, 200, 200, 200, 403},
     {"GET", "/metrics", "", 200, 200, 200, 200, 200, 403},
     {"POST", "/login", "{}", 400, 400, 400, 400, 403, 403},
     {"GET", "/api/session", "", 401, 200, 200, 200, 200, 403},
@@ -180,6 +182,45 @@ TEST(FleetRoutes, EveryRouteAnswersEveryKindOfCallerAsItsRoleAndGuardSay) {
       const Answer answer = Send(console.Port(), e.method, e.path, caller.headers, e.body);
       EXPECT_EQ(answer.status, caller.want) << caller.who << ": " << answer.body;
     }
+  }
+}
+
+// The page as the console serves it: every script and style sheet the page names answers with
+// its type (the board console's shared part among them), and each is the file it names.
+TEST(FleetRoutes, ThePageAndEveryFileItNamesAreServedWithTheirTypes) {
+  ASSERT_GE(sodium_init(), 0);
+  Console console;
+  ASSERT_NE(console.Port(), 0);
+  const Answer page = Send(console.Port(), "GET", "/", {});
+  ASSERT_EQ(page.status, 200);
+  EXPECT_NE(page.head.find("Content-Type: text/html"), std::string::npos) << page.head;
+  std::set<std::string> named;
+  for (const char* attribute : {"src=\"", "href=\""}) {
+    for (size_t at = page.body.find(attribute); at != std::string::npos;
+         at = page.body.find(attribute, at + 1)) {
+      const size_t from = at + std::string(attribute).size();
+      const std::string path = page.body.substr(from, page.body.find('"', from) - from);
+      if (path.ends_with(".js") || path.ends_with(".css")) named.insert(path);
+    }
+  }
+  EXPECT_EQ(named, (std::set<std::string>{"/common.js", "/common.css", "/fleet.js", "/fleet.css"}));
+  const struct {
+    const char* path;
+    const char* type;
+    const char* holds;  // something only that file says
+  } files[] = {
+      {"/common.js", "text/javascript", "function eventStream("},
+      {"/common.css", "text/css", ".visually-hidden"},
+      {"/fleet.js", "text/javascript", "function takeBoard("},
+      {"/fleet.css", "text/css", ".board-frame"},
+  };
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.path);
+    const Answer answer = Send(console.Port(), "GET", f.path, {});
+    EXPECT_EQ(answer.status, 200);
+    EXPECT_NE(answer.head.find(std::string("Content-Type: ") + f.type), std::string::npos)
+        << answer.head;
+    EXPECT_NE(answer.body.find(f.holds), std::string::npos);
   }
 }
 
