@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "app/kovane/board/page_log.h"
-#include "app/kovane/board/preview.h"
+#include "app/preview/preview.h"
 #include "app/kovane/board/release_watch.h"
 #include "app/kovane/board/status.h"
 #include "app/kovane/remote_module.h"

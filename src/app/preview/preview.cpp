@@ -1,7 +1,7 @@
 // The preview: kovane-render, beside this program, run on a temporary folder holding the text
-// and a programme naming it. A fixed argument vector and no shell: nothing of the text or of
+// and a programme naming it (for the alert, a programme of one page and the alert file). A fixed argument vector and no shell: nothing of the text or of
 // the web's request reaches a command line.
-#include "app/kovane/board/preview.h"
+#include "app/preview/preview.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -25,7 +25,7 @@
 
 extern char** environ;
 
-namespace app::kovane::board {
+namespace app::preview {
 namespace {
 
 // A news file far longer than any board shows (some 2000 pages): beyond it the text is not
@@ -85,7 +85,7 @@ constexpr remote::BoardSettings kFallbackSettings{4, 0, 15, 0};
 
 bool RenderPreview(const std::string& codepage_text,
                    const std::optional<remote::BoardSettings>& board_settings,
-                   remote::web::PreviewPages* pages, std::string* error) {
+                   remote::web::PreviewPages* pages, std::string* error, PreviewOf what) {
   static std::mutex one_at_a_time;  // a child of 64 MB at most, not one per request
   std::lock_guard<std::mutex> lock(one_at_a_time);
   TempFolder temp;
@@ -94,14 +94,17 @@ bool RenderPreview(const std::string& codepage_text,
     *error = "no temporary folder for the preview";
     return false;
   }
-  if (!WriteFile(news, codepage_text.substr(0, kMostTextBytes)) ||
-      !WriteFile(temp.path / "PAGE.CT", "PAGE.TXT\r\n")) {
+  const bool alert = what == PreviewOf::Alert;
+  // The alert comes at the end of the programme's first page, which the renderer leaves out.
+  const std::filesystem::path text = alert ? temp.path / "ALERT.TXT" : news;
+  if (!WriteFile(text, codepage_text.substr(0, kMostTextBytes)) ||
+      (alert && !WriteFile(news, ".")) || !WriteFile(temp.path / "PAGE.CT", "PAGE.TXT\r\n")) {
     *error = "cannot write the preview's files";
     return false;
   }
   const remote::BoardSettings settings = board_settings.value_or(kFallbackSettings);
   const std::string renderer = RendererPath();
-  const std::vector<std::string> words = {renderer,
+  std::vector<std::string> words = {renderer,
                                           "--size",
                                           std::to_string(settings.size),
                                           "--fg",
@@ -113,6 +116,7 @@ bool RenderPreview(const std::string& codepage_text,
                                           "--out",
                                           (temp.path / "out").string(),
                                           (temp.path / "PAGE.CT").string()};
+  if (alert) words.insert(words.end() - 1, {"--alert", text.string()});
   std::vector<char*> argv;
   argv.reserve(words.size() + 1);
   for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
@@ -155,4 +159,4 @@ bool RenderPreview(const std::string& codepage_text,
   return false;
 }
 
-}  // namespace app::kovane::board
+}  // namespace app::preview
