@@ -23,6 +23,8 @@ const char* WordOfAnswer(Answer answer);
 inline constexpr const char* kCommandNames[] = {"stop",   "start", "next",
                                                 "reload", "alert", "alert-off"};
 bool KnownCommand(const std::string& what);
+// The longest alert text a command carries (or a preview draws), in bytes of UTF-8.
+inline constexpr size_t kMostAlertBytes = 4096;
 
 struct BoardAnswer {
   std::string board;

@@ -54,7 +54,7 @@ constexpr FleetRoute kCore[] = {
 };
 
 // The parts of the table: the reports and the content folder add theirs here.
-constexpr std::span<const FleetRoute> (*kParts[])() = {CoreRoutes, ContentRoutes};
+constexpr std::span<const FleetRoute> (*kParts[])() = {CoreRoutes, ContentRoutes, PreviewRoutes};
 
 std::vector<FleetRoute> Joined() {
   std::vector<FleetRoute> all;
