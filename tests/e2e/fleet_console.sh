@@ -130,12 +130,6 @@ wait_until 20 all_listed || bad "/api/boards does not list the three running boa
   bad "/api/groups: $(get /api/groups)"
 
 # ---- the pictures: each board's thumbnail, the full picture on demand, the alert's preview
-png_size() {  # png_size FILE: WIDTHxHEIGHT of a PNG, or nothing for another file
-  [ "$(head -c 8 "$1" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] || return 0
-  local b
-  read -ra b < <(od -An -tu1 -j16 -N8 "$1")
-  echo "$(((b[0] << 24) | (b[1] << 16) | (b[2] << 8) | b[3]))x$(((b[4] << 24) | (b[5] << 16) | (b[6] << 8) | b[7]))"
-}
 fetched() {  # fetched PATH FILE: as the operator; the status printed
   curl -s -o "$2" -w '%{http_code}' -b "$T/op.jar" "$URL$1"
 }
