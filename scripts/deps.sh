@@ -13,6 +13,7 @@ PACKAGES=(
   clang libclang-rt-dev
   libmicrohttpd-dev libsodium-dev nlohmann-json3-dev curl chromium nodejs
   libmosquitto-dev mosquitto mosquitto-clients rsync openssl python3
+  libsqlite3-dev sqlite3
   shellcheck clang-format clang-tidy
 )
 

@@ -129,9 +129,9 @@ int main(int argc, char** argv) {
   config.version = kVersion;
   // The board's own renderer, kovane-render beside this program.
   config.preview = [](const std::string& text, const std::optional<remote::BoardSettings>& settings,
-                      bool alert, remote::web::PreviewPages* pages, std::string* why) {
-    return app::preview::RenderPreview(
-        text, settings, pages, why, alert ? app::preview::PreviewOf::Alert : app::preview::PreviewOf::News);
+                      const remote::web::PreviewNames& names, remote::web::PreviewPages* pages,
+                      std::string* why) {
+    return app::preview::RenderPreview(text, settings, names, pages, why);
   };
 
   // The stop signals are taken by this thread alone, in sigwait: every thread started from

@@ -1,5 +1,5 @@
 // The preview: kovane-render, beside this program, run on a temporary folder holding the text
-// and a programme naming it (for the alert, a programme of one page and the alert file). A fixed argument vector and no shell: nothing of the text or of
+// and a programme naming it. A fixed argument vector and no shell: nothing of the text or of
 // the web's request reaches a command line.
 #include "app/preview/preview.h"
 
@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "machine/program_path.h"
+#include "system/display/run.h"
 
 extern char** environ;
 
@@ -85,26 +86,26 @@ constexpr remote::BoardSettings kFallbackSettings{4, 0, 15, 0};
 
 bool RenderPreview(const std::string& codepage_text,
                    const std::optional<remote::BoardSettings>& board_settings,
-                   remote::web::PreviewPages* pages, std::string* error, PreviewOf what) {
+                   const remote::web::PreviewNames& names, remote::web::PreviewPages* pages,
+                   std::string* error) {
   static std::mutex one_at_a_time;  // a child of 64 MB at most, not one per request
   std::lock_guard<std::mutex> lock(one_at_a_time);
   TempFolder temp;
-  const std::filesystem::path news = temp.path / "PAGE.TXT";
+  // The folder is the preview's own, so the names the board will show can be its files' names.
+  const std::string news_name = names.alert ? sys::kAlertNewsName : names.news;
+  const std::filesystem::path programme = temp.path / names.programme;
   if (temp.path.empty()) {
     *error = "no temporary folder for the preview";
     return false;
   }
-  const bool alert = what == PreviewOf::Alert;
-  // The alert comes at the end of the programme's first page, which the renderer leaves out.
-  const std::filesystem::path text = alert ? temp.path / "ALERT.TXT" : news;
-  if (!WriteFile(text, codepage_text.substr(0, kMostTextBytes)) ||
-      (alert && !WriteFile(news, ".")) || !WriteFile(temp.path / "PAGE.CT", "PAGE.TXT\r\n")) {
+  if (!WriteFile(temp.path / news_name, codepage_text.substr(0, kMostTextBytes)) ||
+      !WriteFile(programme, news_name + "\r\n")) {
     *error = "cannot write the preview's files";
     return false;
   }
   const remote::BoardSettings settings = board_settings.value_or(kFallbackSettings);
   const std::string renderer = RendererPath();
-  std::vector<std::string> words = {renderer,
+  const std::vector<std::string> words = {renderer,
                                           "--size",
                                           std::to_string(settings.size),
                                           "--fg",
@@ -115,15 +116,14 @@ bool RenderPreview(const std::string& codepage_text,
                                           "0",
                                           "--out",
                                           (temp.path / "out").string(),
-                                          (temp.path / "PAGE.CT").string()};
-  if (alert) words.insert(words.end() - 1, {"--alert", text.string()});
+                                          programme.string()};
   std::vector<char*> argv;
   argv.reserve(words.size() + 1);
   for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
   argv.push_back(nullptr);
   posix_spawn_file_actions_t files;
   posix_spawn_file_actions_init(&files);
-  // In the folder, so that the programme's entry and the board's name for it are PAGE.TXT.
+  // In the folder, so that the programme's entry and the board's name for it are the news name.
   posix_spawn_file_actions_addchdir_np(&files, temp.path.c_str());
   posix_spawn_file_actions_addopen(&files, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);

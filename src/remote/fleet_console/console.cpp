@@ -5,6 +5,7 @@
 
 #include "remote/fleet/fleet_config.h"
 #include "remote/fleet_console/console_impl.h"
+#include "remote/fleet_console/plays.h"
 #include "remote/fleet_console/routes.h"
 
 namespace remote::fleet_console {
@@ -180,6 +181,7 @@ std::unique_ptr<FleetConsole> FleetConsole::Start(FleetConsoleConfig config, std
   if (!impl->groups.Load(error)) return nullptr;
   // The proof-of-play store (--db) and the content folder (--content) start here, before the
   // server and the broker link: each sets its flag and adds its topic leaves and metrics.
+  if (!StartPlays(*impl, error)) return nullptr;
   if (!StartContent(*impl, error)) return nullptr;
 
   web::HttpOptions options;

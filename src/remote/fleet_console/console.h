@@ -26,10 +26,10 @@ struct FleetConsoleConfig {
   std::string version;         // the program's version, for /api/fleet
   std::function<void(const std::string&)> log;  // one line of the log; unset: standard error
   // Draws code-page text as a board shows it, with the board's own renderer (the program gives
-  // it): a news file's pages, or with alert the alert's pages. settings: a board's, when one
+  // it), under the names given (a news file's, or the alert's). settings: a board's, when one
   // is known. False with a reason when it cannot. Unset: the previews answer 501.
   std::function<bool(const std::string& codepage_text,
-                     const std::optional<BoardSettings>& settings, bool alert,
+                     const std::optional<BoardSettings>& settings, const web::PreviewNames& names,
                      web::PreviewPages* pages, std::string* error)>
       preview;
 };

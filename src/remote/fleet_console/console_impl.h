@@ -26,6 +26,8 @@
 
 namespace remote::fleet_console {
 
+struct PlaysPart;  // the proof-of-play store and its feed (plays.cpp)
+
 using web::Call;
 using web::Request;
 using web::Response;
@@ -79,6 +81,7 @@ struct FleetConsole::Impl {
   // Further lines of /metrics, each part appending its own.
   std::vector<std::function<void(std::string*)>> metrics_parts;
   bool plays = false;                       // the proof-of-play store is on
+  std::shared_ptr<PlaysPart> plays_part;    // with --db (plays.cpp)
   bool content = false;                     // the content folder is served
   std::unique_ptr<ContentApi> content_api;  // with --content (content_routes.cpp)
   web::PreviewStore previews;  // each session's latest previews (previews.cpp)

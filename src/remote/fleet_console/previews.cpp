@@ -36,12 +36,23 @@ std::optional<BoardSettings> SettingsOf(const nlohmann::json& status) {
   return BoardSettings{values[0], values[1], values[2], values[3]};
 }
 
-// The settings of the first of these boards that said usable ones.
-std::optional<BoardSettings> SettingsOfBoards(const Impl& c, const std::vector<std::string>& ids) {
-  for (const std::string& id : ids)
-    if (const std::optional<BoardRecord> board = c.table.Find(id))
-      if (std::optional<BoardSettings> settings = SettingsOf(board->status)) return settings;
-  return std::nullopt;
+// What a preview is drawn with: a board's settings and the programme it runs.
+struct Look {
+  std::optional<BoardSettings> settings;
+  std::string programme;
+};
+
+// The look of the first of these boards that said usable settings; none known: the defaults.
+Look LookOfBoards(const Impl& c, const std::vector<std::string>& ids) {
+  for (const std::string& id : ids) {
+    const std::optional<BoardRecord> board = c.table.Find(id);
+    if (!board) continue;
+    if (std::optional<BoardSettings> settings = SettingsOf(board->status)) {
+      const nlohmann::json programme = board->status.value("programme", nlohmann::json());
+      return {settings, programme.is_string() ? programme.get<std::string>() : std::string()};
+    }
+  }
+  return {};
 }
 
 Response NoPreview() {
@@ -58,15 +69,21 @@ const std::string& FolderOf(const Call& k) { return k.names.empty() ? k.name : k
 // What a session's preview is kept under: its token and what it drew.
 std::string KeyOf(const Call& k, const std::string& what) { return k.caller.token + "\n" + what; }
 
-Response Draw(Impl& c, const Call& k, const std::string& key,
-              const std::optional<BoardSettings>& settings, bool alert) {
-  return c.previews.Make(k.request, key, settings ? settings->page_time : 0,
+// The request's text drawn as the boards of that look show it, and kept under key. alert: the
+// names are the alert's whatever the query says.
+Response Draw(Impl& c, const Call& k, const std::string& key, const Look& look, bool alert) {
+  web::PreviewNames names;
+  if (Response refusal; !web::PreviewNamesOf(k.request, look.programme, &names, &refusal))
+    return refusal;
+  if (alert) names = {"", true, names.programme};
+  return c.previews.Make(k.request, key, look.settings ? look.settings->page_time : 0,
                          [&](const std::string& text, web::PreviewPages* pages, std::string* why) {
-                           return c.config.preview(text, settings, alert, pages, why);
+                           return c.config.preview(text, look.settings, names, pages, why);
                          });
 }
 
-// POST /api/content/FOLDER/preview: the body, news text, as the folder's boards would show it.
+// POST /api/content/FOLDER/preview[?name=NEWS|?alert=1]: the body, news text, as the folder's
+// boards would show it.
 Response FolderPreview(Impl& c, const Call& k) {
   if (!c.config.preview) return NoPreview();
   if (!c.content_api) return NoContent();
@@ -74,7 +91,7 @@ Response FolderPreview(Impl& c, const Call& k) {
   if (Response r = c.content_api->Refused(folder); r.status) return r;
   std::vector<std::string> boards = c.BoardsOfGroup(folder).value_or(std::vector<std::string>{});
   if (boards.empty()) boards = {folder};
-  return Draw(c, k, KeyOf(k, "folder/" + folder), SettingsOfBoards(c, boards), false);
+  return Draw(c, k, KeyOf(k, "folder/" + folder), LookOfBoards(c, boards), false);
 }
 
 Response FolderPreviewPng(Impl& c, const Call& k) {
@@ -93,15 +110,15 @@ Response AlertPreview(Impl& c, const Call& k) {
   if (k.request.body.size() > kMostAlertBytes)
     return ErrorResponse(413, "text_too_long", "the alert's text is longer than 4096 bytes",
                          {{"limit", kMostAlertBytes}});
-  std::optional<BoardSettings> settings;
+  Look look;
   if (const auto it = k.request.query.find("board"); it != k.request.query.end()) {
     const std::string id = web::PercentDecode(it->second).value_or(std::string());
     if (!c.table.Find(id))
       return ErrorResponse(404, "no_such_board", "no board of that id has been seen",
                            {{"board", id}});
-    settings = SettingsOfBoards(c, {id});
+    look = LookOfBoards(c, {id});
   }
-  return Draw(c, k, KeyOf(k, "alert"), settings, true);
+  return Draw(c, k, KeyOf(k, "alert"), look, true);
 }
 
 Response AlertPreviewPng(Impl& c, const Call& k) {

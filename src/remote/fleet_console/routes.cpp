@@ -2,6 +2,7 @@
 #include "remote/fleet_console/routes.h"
 
 #include "remote/fleet_console/console_impl.h"
+#include "remote/fleet_console/plays.h"
 
 namespace remote::fleet_console {
 namespace {
@@ -54,7 +55,8 @@ constexpr FleetRoute kCore[] = {
 };
 
 // The parts of the table: the reports and the content folder add theirs here.
-constexpr std::span<const FleetRoute> (*kParts[])() = {CoreRoutes, ContentRoutes, PreviewRoutes};
+constexpr std::span<const FleetRoute> (*kParts[])() = {CoreRoutes, PlaysRoutes, ContentRoutes,
+                                                       PreviewRoutes};
 
 std::vector<FleetRoute> Joined() {
   std::vector<FleetRoute> all;

@@ -1,20 +1,13 @@
 // The board console's routes of the board's folder: its content files (folder_files.h, over
-// the board's folder, its schedule and its alert), the journal and the previews.
-#include "formats/board_files.h"
-#include "remote/web/console_impl.h"
-#include "remote/web/journal.h"
-#include "remote/web/names.h"
-
+// the board's folder, its schedule and its alert) and the previews.
 #include <climits>
 #include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "remote/web/console_impl.h"
 
 namespace remote::web {
-namespace {
-
-constexpr size_t kJournalLimit = 1000;
-
-}  // namespace
-
 namespace {
 
 Response NoFolder(const std::string& folder) {
@@ -66,25 +59,11 @@ Response WebConsole::Impl::Settings(const Request& request, const std::string& n
 Response WebConsole::Impl::Schedule(const Request& request) {
   return WithFiles([&](const FolderFiles& f) { return f.Schedule(request); });
 }
+Response WebConsole::Impl::ScheduleCheck(const Request& request) const {
+  return WithFiles([&](const FolderFiles& f) { return f.ScheduleCheck(request); });
+}
 Response WebConsole::Impl::Alert(const Request& request) {
   return WithFiles([&](const FolderFiles& f) { return f.Alert(request); });
-}
-
-Response WebConsole::Impl::Journal(const Request& request) const {
-  if (config.journal_file.empty())
-    return ErrorResponse(404, "no_journal", "the board keeps no journal");
-  std::string since;
-  if (const auto it = request.query.find("since"); it != request.query.end()) {
-    const std::optional<std::string> decoded = PercentDecode(it->second);
-    if (!decoded || (!decoded->empty() && !ValidJournalTime(*decoded)))
-      return ErrorResponse(400, "bad_since", "since must be YYYY-MM-DD HH:MM:SS");
-    since = *decoded;
-  }
-  nlohmann::json entries = nlohmann::json::array();
-  for (const std::string& line :
-       ReadJournal(config.journal_file, kJournalKeep, since, kJournalLimit))
-    entries.push_back(nlohmann::json::parse(line, nullptr, false));
-  return JsonResponse(200, entries);
 }
 
 // The text's pages as the board would show them, kept for the session; the answer says how
@@ -92,8 +71,13 @@ Response WebConsole::Impl::Journal(const Request& request) const {
 Response WebConsole::Impl::Preview(const Request& request, const Caller& caller) {
   if (!config.preview) return ErrorResponse(501, "no_preview_here", "this board offers no preview");
   const std::optional<BoardStatus> status = link.Latest().status;
+  PreviewNames names;
+  if (Response refusal; !PreviewNamesOf(request, status ? status->programme : "", &names, &refusal))
+    return refusal;
   return previews.Make(request, caller.token, status ? status->settings.page_time : 0,
-                       config.preview);
+                       [&](const std::string& text, PreviewPages* pages, std::string* why) {
+                         return config.preview(text, names, pages, why);
+                       });
 }
 
 Response WebConsole::Impl::PreviewPicture(const Request& request, const Caller& caller) {

@@ -45,8 +45,10 @@ struct WebConsole::Impl {
   Response Programme(const Request& request, const std::string& name);
   Response Settings(const Request& request, const std::string& name);
   Response Schedule(const Request& request);
+  Response ScheduleCheck(const Request& request) const;
   Response Alert(const Request& request);
-  Response Journal(const Request& request) const;
+  Response Journal(const Request& request) const;  // api_journal.cpp
+  Response JournalCsv(const Request& request) const;
   Response Preview(const Request& request, const Caller& caller);
   Response PreviewPicture(const Request& request, const Caller& caller);
   // True for a name of the folder that no file route may reach: the schedule and the alert

@@ -6,9 +6,48 @@
 
 #include "formats/board_files.h"
 #include "remote/web/console_impl.h"  // TextRefusal
+#include "remote/web/names.h"
 #include "remote/web/reply.h"
 
 namespace remote::web {
+namespace {
+
+// A news text previewed without a name: "new news" in the board's letters.
+constexpr const char* kUnnamedNews = "TIN-MOI.TXT";
+// The programme a preview names when the board's is not one name of the folder's kind.
+constexpr const char* kUnnamedProgramme = "XEM-TRUOC.CT";
+
+// The last part of a path.
+std::string LastPart(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+bool PreviewNamesOf(const Request& request, const std::string& programme_path,
+                    PreviewNames* names, Response* refusal) {
+  names->alert = request.query.count("alert") != 0;
+  names->news = names->alert ? "" : kUnnamedNews;
+  if (const auto it = request.query.find("name"); it != request.query.end() && !names->alert) {
+    const std::optional<std::string> name = PercentDecode(it->second);
+    if (!name || !ValidName(*name)) {
+      *refusal = ErrorResponse(400, "bad_file_name", "not a valid file name");
+      return false;
+    }
+    const FileKind kind = KindOf(*name);
+    if (kind == FileKind::Programme || kind == FileKind::Settings) {
+      *refusal = ErrorResponse(400, "wrong_kind", "not a news file's name", {{"expected", "news"}});
+      return false;
+    }
+    names->news = *name;
+  }
+  const std::string programme = LastPart(programme_path);
+  names->programme = ValidName(programme) && KindOf(programme) == FileKind::Programme
+                         ? programme
+                         : kUnnamedProgramme;
+  return true;
+}
 
 Response PreviewStore::Make(const Request& request, const std::string& key, int page_time,
                             const Render& render) {

@@ -12,6 +12,13 @@
 
 namespace remote::web {
 
+// What a preview's control board names: ?name=NEWS (a news file's name) or ?alert=1 for the
+// alert, and the programme the board runs (the last part of its path; one of the console's
+// own when that is no programme file's name), so that each page stands as the board will show
+// it. False with the refusal for a bad name.
+bool PreviewNamesOf(const Request& request, const std::string& programme, PreviewNames* names,
+                    Response* refusal);
+
 class PreviewStore {
  public:
   // Renders the code-page text into pages; false with a reason when it cannot.

@@ -37,6 +37,8 @@ constexpr Route kRoutes[] = {
      [](Impl& c, const Call&) { return c.Files(); }},
     {"GET", "/api/journal", Access::Viewer, Guard::None,
      [](Impl& c, const Call& k) { return c.Journal(k.request); }},
+    {"GET", "/api/journal.csv", Access::Viewer, Guard::None,
+     [](Impl& c, const Call& k) { return c.JournalCsv(k.request); }},
     {"POST", "/api/keys", Access::Operator, Guard::Token,
      [](Impl& c, const Call& k) { return c.Keys(k.request); }},
     {"POST", "/api/run/stop", Access::Operator, Guard::Token,
@@ -49,6 +51,9 @@ constexpr Route kRoutes[] = {
      [](Impl& c, const Call& k) { return c.Schedule(k.request); }},
     {"PUT", "/api/schedule", Access::Operator, Guard::Token,
      [](Impl& c, const Call& k) { return c.Schedule(k.request); }},
+    // A check writes nothing, but the token keeps other sites from using the board's reader.
+    {"POST", "/api/schedule/check", Access::Operator, Guard::Token,
+     [](Impl& c, const Call& k) { return c.ScheduleCheck(k.request); }},
     {"GET", "/api/alert", Access::Operator, Guard::None,
      [](Impl& c, const Call& k) { return c.Alert(k.request); }},
     {"PUT", "/api/alert", Access::Operator, Guard::Token,

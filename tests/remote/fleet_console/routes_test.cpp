@@ -239,7 +239,9 @@ TEST(FleetRoutes, PreviewsDrawNewsAndAlertsWithTheGivenRendererAndKeepEachSessio
     config.content_dir = content;
     // Two pages, each naming what drew it; a text of "x" cannot be drawn.
     config.preview = [](const std::string& text, const std::optional<remote::BoardSettings>&,
-                        bool alert, remote::web::PreviewPages* pages, std::string* why) {
+                        const remote::web::PreviewNames& names, remote::web::PreviewPages* pages,
+                        std::string* why) {
+      const bool alert = names.alert;
       if (text == "x") {
         *why = "the page renderer took too long";
         return false;

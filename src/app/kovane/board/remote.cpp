@@ -117,9 +117,11 @@ bool StartRemote(const Options& options, std::string* error) {
   config.journal_file = options.journal;
   config.mqtt_auth_file = options.mqtt_auth;
   if (options.web_idle_s > 0) config.session_idle = std::chrono::seconds(options.web_idle_s);
-  config.preview = [](const std::string& text, remote::web::PreviewPages* pages, std::string* why) {
+  config.preview = [](const std::string& text, const remote::web::PreviewNames& names,
+                      remote::web::PreviewPages* pages, std::string* why) {
     const std::optional<remote::BoardStatus> status = remote::Link().Latest().status;
-    return app::preview::RenderPreview(text, status ? std::optional(status->settings) : std::nullopt, pages, why);
+    return app::preview::RenderPreview(
+        text, status ? std::optional(status->settings) : std::nullopt, names, pages, why);
   };
   config.log = [](const std::string& line) {
     std::fprintf(stderr, "kovane: web: %s\n", line.c_str());

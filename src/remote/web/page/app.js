@@ -42,6 +42,7 @@ const TEXTS = {
     askDelete: (name) => 'Xoá hẳn tệp ' + name + '? Không lấy lại được.', kept: (name) => 'Không xoá ' + name,
     pagesInfo: (n, s) => n + ' trang; cả tệp đứng khoảng ' + s + ' giây',
     previewOf: (k, n) => 'Trang ' + k + ' / ' + n, previewing: 'Đang vẽ trang…',
+    previewOfFile: (name, k, n) => name + ': trang ' + k + ' / ' + n,
     uploaded: (names) => 'Đã tải lên ' + names, uploadRefused: (name, why) => name + ': ' + why,
     badName: 'tên chỉ gồm chữ, số, dấu chấm, _ và -, tối đa 64 ký tự, đuôi .TXT',
     codePageFile: 'bảng mã của bảng tin', utf8File: 'UTF-8',
@@ -93,6 +94,7 @@ const TEXTS = {
     askDelete: (name) => 'Delete the file ' + name + ' for good? It cannot be brought back.', kept: (name) => name + ' kept',
     pagesInfo: (n, s) => n + (n === 1 ? ' page' : ' pages') + '; the file stands about ' + s + ' s',
     previewOf: (k, n) => 'Page ' + k + ' of ' + n, previewing: 'Drawing the page…',
+    previewOfFile: (name, k, n) => name + ': page ' + k + ' of ' + n,
     uploaded: (names) => 'Uploaded ' + names, uploadRefused: (name, why) => name + ': ' + why,
     badName: 'a name holds letters, digits, dot, _ and - only, at most 64, ending in .TXT',
     codePageFile: 'the board\'s code page', utf8File: 'UTF-8',
@@ -224,8 +226,8 @@ function firstLanguage() {
 }
 let lang = firstLanguage();
 const state = {
-  csrf: '', role: '', status: null, lastPicture: -1, pictureAt: null, failures: 0, pollTimer: null, stream: null, silenceTimer: null,
-  files: [], details: {}, prog: [], journal: [], journalPage: 0, preview: null, previewAt: 0,
+  csrf: '', role: '', status: null, statusAt: 0, lastPicture: -1, pictureAt: null, failures: 0, pollTimer: null, stream: null, silenceTimer: null,
+  files: [], details: {}, prog: [], journal: [], journalTotal: 0, journalPage: 0, week: null, preview: null, previewAt: 0,
   alert: null, schedule: null, tab: 'board', loginWait: 0, loginTimer: null,
 };
 const said = {};  // each live region's words, made again in the other language on a switch
@@ -375,7 +377,7 @@ function showTab(name) {
   });
   document.querySelectorAll('.screen').forEach((s) => { s.hidden = s.id !== name; });
   if (name === 'library') loadFiles(true);
-  if (name === 'journal') loadJournal();
+  if (name === 'journal') loadJournal(0);
   if (name === 'schedule') renderWeek();
 }
 
@@ -490,6 +492,7 @@ function takeStatus(status) {
   setOffline(false);
   const newsChanged = !state.status || state.status.news !== status.news;
   state.status = status;
+  state.statusAt = Date.now();
   if (status.picture_frame !== state.lastPicture) {
     state.lastPicture = status.picture_frame;
     state.pictureAt = new Date();
@@ -535,6 +538,18 @@ function durationWords(seconds) {
 
 function colourName(n) { return t('colours')[n] || String(n); }
 
+// The countdown of a running page wait, in tenths, run down by the browser's clock since the
+// status came: the board tells of a page wait's countdown only now and then (see
+// /api/events), and the status shown counts on by itself each second.
+function countdownNow(s) {
+  if (s.mode !== 'running') return s.countdown;
+  return Math.max(0, s.countdown - Math.floor((Date.now() - state.statusAt) / 100));
+}
+const COUNTDOWN_MS = 1000;
+setInterval(() => {
+  if (state.role && state.status && state.status.mode === 'running' && state.tab === 'board' && !document.hidden) renderStatus();
+}, COUNTDOWN_MS);
+
 function renderStatus() {
   const s = state.status;
   if (!s) return;
@@ -546,7 +561,7 @@ function renderStatus() {
     ['runs', baseName(s.programme) || t('none')],
     ['newsFile', s.news || '—'],
     ['pageOf', s.page ? String(s.page) : '—'],
-    ['countdown', typeof s.countdown === 'number' && s.countdown >= 0 ? t('seconds', decimal(s.countdown / 10)) : '—'],
+    ['countdown', typeof s.countdown === 'number' && s.countdown >= 0 ? t('seconds', decimal(countdownNow(s) / 10)) : '—'],
     ['scheduleRule', ruleWords(s.schedule)],
   ];
   const change = nextChange();
@@ -679,14 +694,18 @@ async function loadNews(name) {
   say('news-message', () => t('opened', file));
 }
 
+// The editor's text as it is saved and previewed: its last page ended by a mark unless the
+// operator lets it flow into the next file.
+function textToSave() {
+  const text = fromEditor($('news-text').value);
+  return !$('news-flow').checked && !endsPage(text) ? text + '\u001a' : text;
+}
+
 async function saveNews() {
   const name = $('news-name').value.trim();
   if (!name) { say('news-message', () => t('noName'), true); return; }
-  let text = fromEditor($('news-text').value);
-  if (!$('news-flow').checked && !endsPage(text)) {
-    text += '\u001a';
-    $('news-text').value = toEditor(text);
-  }
+  const text = textToSave();
+  if (text !== fromEditor($('news-text').value)) $('news-text').value = toEditor(text);
   const response = await api('PUT', '/api/news/' + encodeURIComponent(name), text, 'text/plain; charset=utf-8');
   await sayAnswer('news-message', response, name);
   showPageCount();
@@ -712,11 +731,18 @@ async function deleteNews(name, where) {
 
 // The board's own renderer draws every page of the text at once; the server keeps the pages
 // for this session and serves each by its number.
-async function previewText(text) {
-  const response = await api('POST', '/api/preview', text, 'text/plain; charset=utf-8');
+// `name`: the news file's name, which the pages' control board shows as the board will (the
+// alert's own name when `alert`).
+async function previewText(text, name, alert) {
+  const query = alert ? '?alert=1' : name ? '?name=' + encodeURIComponent(name) : '';
+  const response = await api('POST', '/api/preview' + query, text, 'text/plain; charset=utf-8');
   if (!response.ok) return { found: await refusalOf(response) };
   const answer = await response.json();
-  return { pages: answer.pages, kept: answer.kept, seconds: answer.seconds, stamp: Date.now() };
+  return { pages: answer.pages, kept: answer.kept, seconds: answer.seconds, stamp: Date.now(), name: alert ? '' : name };
+}
+// "NAME: page K of N", or "Page K of N" for a text not named yet.
+function previewLabel(preview, k) {
+  return preview.name ? t('previewOfFile', preview.name, k, preview.pages) : t('previewOf', k, preview.pages);
 }
 function previewPicture(preview, k) {
   return '/api/preview.png?page=' + (k + 1) + '&n=' + preview.stamp;
@@ -730,18 +756,19 @@ function previewPage(k) {
   $('preview').src = previewPicture(preview, at);
   $('preview-box').hidden = false;
   renderPreviewPager();
-  say('news-message', () => t('previewOf', at + 1, preview.pages));
+  say('news-message', () => previewLabel(preview, at + 1));
 }
 function renderPreviewPager() {
   const preview = state.preview;
   const n = preview ? preview.pages : 0;
-  $('preview-page').textContent = n ? t('previewOf', state.previewAt + 1, n) : '';
+  $('preview-page').textContent = n ? previewLabel(preview, state.previewAt + 1) : '';
+  $('preview').alt = n ? t('previewAlt') + ': ' + previewLabel(preview, state.previewAt + 1) : t('previewAlt');
   $('preview-before').disabled = state.previewAt <= 0;
   $('preview-after').disabled = !preview || state.previewAt >= preview.kept - 1;
 }
 async function previewNews() {
   say('news-message', () => t('previewing'));
-  const preview = await previewText(fromEditor($('news-text').value));
+  const preview = await previewText(textToSave(), $('news-name').value.trim());
   if (preview.found) { say('news-message', () => t('notDone', words(preview.found)), true); return; }
   state.preview = preview;
   // The board's count, which knows the pages a long text runs over as well as the marks.
@@ -954,60 +981,21 @@ async function saveProgramme() {
 
 // ---------------------------------------------------------------- the schedule
 
-// The schedule file's grammar as the board reads it, for the week beside the text: days
-// (Mon-Fri, T2-CN, lists, *), a window HH:MM-HH:MM (an end not after the start crosses
-// midnight) and a programme, or - for a dark screen; one default line. The first rule that
-// holds wins. The board's reader on the server has the last word when the file is saved.
-const DAY_NAMES = [['sun', 'cn'], ['mon', 't2'], ['tue', 't3'], ['wed', 't4'], ['thu', 't5'], ['fri', 't6'], ['sat', 't7']];
-const dayNumber = (word) => DAY_NAMES.findIndex((names) => names.includes(word.toLowerCase()));
-function parseDays(text) {
-  if (text === '*') return 0x7f;
-  let days = 0;
-  for (const item of text.split(',')) {
-    if (!item) return { reason: 'an empty place in the list of days \'' + text + '\'' };
-    const [a, b = a] = item.split('-', 2);
-    const first = dayNumber(a), last = dayNumber(b);
-    if (first < 0 || last < 0) return { reason: '\'' + (first < 0 ? a : b) + '\' is no day (Mon Tue Wed Thu Fri Sat Sun, T2 T3 T4 T5 T6 T7 CN, or *)' };
-    for (let d = first; ; d = (d + 1) % 7) { days |= 1 << d; if (d === last) break; }
-  }
-  return days;
+// The schedule as the board's own reader reads it (POST /api/schedule/check): each rule's
+// weekdays, its window in minutes (an end not after the start crosses midnight) and its
+// programme, or - for a dark screen; the default line. The first rule that holds wins.
+function scheduleOf(answer) {
+  const target = (r) => ({ line: r.line, programme: r.blank ? '-' : r.programme });
+  const rules = (answer.rules || []).map((r) => ({
+    ...target(r), days: r.days.reduce((bits, d) => bits | (1 << d), 0), start: r.start, end: r.end,
+  }));
+  return { rules, fallback: answer.default ? target(answer.default) : null };
 }
-function parseClock(text, allow24) {
-  const m = /^(\d\d):(\d\d)$/.exec(text);
-  if (!m) return -1;
-  const h = +m[1], min = +m[2];
-  if (min > 59 || (h > 23 && !(allow24 && h === 24 && min === 0))) return -1;
-  return h * 60 + min;
-}
-function parseSchedule(text) {
-  const rules = [];
-  let fallback = null;
-  const lines = text.split('\n');
-  for (let i = 0; i < lines.length; i++) {
-    const line = i + 1;
-    const bare = lines[i].replace(/(^|[ \t\r])#.*$/, '$1').trim();
-    if (!bare) continue;
-    const words = bare.split(/[ \t\r]+/);
-    const refuse = (reason) => ({ error: { line, reason } });
-    if (words[0].toLowerCase() === 'default') {
-      if (fallback) return refuse('a second default line (the first is line ' + fallback.line + ')');
-      const programme = words.slice(1).join(' ');
-      if (!programme) return refuse('a programme file (or - for a blank screen) is missing');
-      fallback = { line, programme };
-      continue;
-    }
-    const days = parseDays(words[0]);
-    if (typeof days === 'object') return refuse(days.reason);
-    if (!words[1]) return refuse('a window HH:MM-HH:MM is missing after the days');
-    const [from, to] = words[1].split('-', 2);
-    const start = parseClock(from, false), end = to === undefined ? -1 : parseClock(to, true);
-    if (start < 0 || end < 0) return refuse('\'' + words[1] + '\' is no window HH:MM-HH:MM (00:00 to 24:00)');
-    if (start === end) return refuse('the window ' + words[1] + ' is empty; a whole day is 00:00-24:00');
-    const programme = words.slice(2).join(' ');
-    if (!programme) return refuse('a programme file (or - for a blank screen) is missing');
-    rules.push({ line, days, start, end, programme });
-  }
-  return { rules, fallback };
+// The board's reader on the text: { schedule } or { found } (its refusal, with the line).
+async function readSchedule(text) {
+  const response = await api('POST', '/api/schedule/check', text, 'text/plain; charset=utf-8');
+  if (response.ok) return { schedule: scheduleOf(await response.json()) };
+  return { found: await refusalOf(response) };
 }
 function ruleHolds(r, weekday, minute) {
   const on = (d) => (r.days >> ((d + 7) % 7)) & 1;
@@ -1019,8 +1007,9 @@ function inForce(schedule, weekday, minute) {
   return rule || schedule.fallback;
 }
 
+// The week of the text last read by the board (state.week); nothing while it is refused.
 function renderWeek() {
-  const parsed = parseSchedule($('schedule-text').value);
+  const parsed = state.week;
   const head = $('week-days');
   const body = $('week-body');
   const legend = $('week-legend');
@@ -1038,8 +1027,8 @@ function renderWeek() {
     th.textContent = t('days')[d];
     head.append(th);
   }
-  $('schedule-text').setAttribute('aria-invalid', parsed.error ? 'true' : 'false');
-  if (parsed.error) return parsed.error;
+  $('schedule-text').setAttribute('aria-invalid', parsed ? 'false' : 'true');
+  if (!parsed) return;
   const colours = new Map();
   for (let h = 0; h < 24; h++) {
     const row = body.insertRow();
@@ -1068,7 +1057,6 @@ function renderWeek() {
   dark.className = 'dark';
   dark.textContent = '— ' + t('dark');
   legend.append(dark);
-  return null;
 }
 
 // When the saved schedule next puts another programme (or a dark screen) in force, by the
@@ -1092,37 +1080,57 @@ function nextChange() {
 // A refusal's line quoted from the text, so that the operator sees which line it is.
 function lineOf(text, line) { return (text.split('\n')[line - 1] || '').trim(); }
 
+// As one types: the board reads the text once typing pauses, and only the answer to the latest
+// text is shown.
+const SCHEDULE_PAUSE_MS = 400;
+let scheduleTimer = null, scheduleAsked = 0;
 function checkSchedule() {
-  const error = renderWeek();
-  if (!error) { say('schedule-message', () => t('scheduleOk')); return; }
-  const quoted = lineOf($('schedule-text').value, error.line);
-  say('schedule-message', () => words({ code: 'bad_rule', values: error }) + ' — «' + quoted + '»', true);
+  clearTimeout(scheduleTimer);
+  scheduleTimer = setTimeout(checkScheduleNow, SCHEDULE_PAUSE_MS);
+}
+async function checkScheduleNow() {
+  const text = $('schedule-text').value;
+  const asked = ++scheduleAsked;
+  const read = await readSchedule(text);
+  if (asked !== scheduleAsked) return;
+  showScheduleRead(text, read, false);
+}
+// The week and the words of a reading of text; `saving`: the answer of a save.
+function showScheduleRead(text, read, saving) {
+  state.week = read.schedule || null;
+  renderWeek();
+  if (read.schedule) {
+    if (!saving) say('schedule-message', () => t('scheduleOk'));
+    return;
+  }
+  const found = read.found;
+  const quoted = found.values.line ? ' — «' + lineOf(text, found.values.line) + '»' : '';
+  say('schedule-message', () => (saving ? t('notSaved', words(found)) : words(found)) + quoted, true);
 }
 
 async function loadSchedule() {
   const response = await api('GET', '/api/schedule');
   document.querySelector('[data-tab=schedule]').hidden = !response.ok;
   if (!response.ok) return;
-  $('schedule-text').value = await response.text();
-  keepSchedule($('schedule-text').value);
-  renderWeek();
-}
-
-function keepSchedule(text) {
-  const parsed = parseSchedule(text);
-  state.schedule = parsed.error ? null : parsed;
+  const text = await response.text();
+  $('schedule-text').value = text;
+  const read = await readSchedule(text);
+  state.schedule = read.schedule || null;
+  showScheduleRead(text, read, false);
+  say('schedule-message', null);
 }
 
 async function saveSchedule() {
+  clearTimeout(scheduleTimer);
+  ++scheduleAsked;
   const text = $('schedule-text').value;
   const response = await api('PUT', '/api/schedule', text, 'text/plain; charset=utf-8');
-  if (response.ok) keepSchedule(text);
   const found = await sayAnswer('schedule-message', response, t('schedule'));
-  if (found && found.values.line) {
-    const quoted = lineOf(text, found.values.line);
-    say('schedule-message', () => t('notSaved', words(found)) + ' — «' + quoted + '»', true);
-    $('schedule-text').setAttribute('aria-invalid', 'true');
-  }
+  if (found) { showScheduleRead(text, { found }, true); return; }
+  const read = await readSchedule(text);
+  if (read.schedule) state.schedule = read.schedule;
+  state.week = read.schedule || null;
+  renderWeek();
 }
 
 // ---------------------------------------------------------------- settings
@@ -1235,53 +1243,62 @@ async function endAlert() {
 async function previewAlert() {
   const text = $('alert-text').value;
   if (!text.trim()) { say('alert-message', () => t('alertEmpty'), true); return; }
-  const preview = await previewText(text);
+  const preview = await previewText(text, '', true);
   if (preview.found) { say('alert-message', () => t('notDone', words(preview.found)), true); return; }
   $('alert-picture').src = previewPicture(preview, 0);
   $('alert-picture').hidden = false;
-  say('alert-message', () => t('previewOf', 1, preview.pages));
+  say('alert-message', () => previewLabel(preview, 1));
 }
 
 // ---------------------------------------------------------------- the journal
 
-async function loadJournal() {
+// The board filters its journal by day and file and answers one page of what the filter
+// holds, newest first, with their count: a day of any length pages through to its end.
+function journalQuery() {
   const day = $('journal-day').value;
-  let path = '/api/journal';
-  // The server gives the newest entries after `since`: from the day before's last second on.
-  if (day) {
-    const before = new Date(day + 'T00:00:00');
-    before.setSeconds(before.getSeconds() - 1);
-    path += '?since=' + encodeURIComponent(clockText(before));
-  }
-  const response = await api('GET', path);
+  const file = $('journal-file').value.trim();
+  const query = new URLSearchParams();
+  if (day) { query.set('from', day); query.set('to', day); }
+  if (file) query.set('file', file);
+  return query;
+}
+
+// The file filter asks once typing pauses; any other ask takes its place.
+let journalAsked = 0, journalTimer = null;
+async function loadJournal(page) {
+  clearTimeout(journalTimer);
+  const query = journalQuery();
+  const at = Math.max(0, page || 0);
+  query.set('offset', String(at * JOURNAL_PAGE_ROWS));
+  query.set('limit', String(JOURNAL_PAGE_ROWS));
+  const asked = ++journalAsked;
+  const response = await api('GET', '/api/journal?' + query);
+  if (asked !== journalAsked) return;
   document.querySelector('[data-tab=journal]').hidden = response.status === 404;
   if (!response.ok) {
     const found = await refusalOf(response);
     say('journal-message', () => words(found), true);
     return;
   }
-  state.journal = (await response.json()).filter((e) => e && typeof e === 'object').reverse();
-  state.journalPage = 0;
+  const answer = await response.json();
+  state.journal = (answer.entries || []).filter((e) => e && typeof e === 'object');
+  state.journalTotal = answer.total || 0;
+  state.journalPage = at;
+  // A page past the end (the journal was rotated meanwhile): the last one there is.
+  const pages = Math.max(1, Math.ceil(state.journalTotal / JOURNAL_PAGE_ROWS));
+  if (at >= pages && at > 0) { loadJournal(pages - 1); return; }
   renderJournal();
-}
-
-function journalShown() {
-  const day = $('journal-day').value;
-  const file = $('journal-file').value.trim().toUpperCase();
-  return state.journal.filter((e) => (!day || journalTime(e.time).startsWith(day)) &&
-    (!file || String(e.news || '').toUpperCase().includes(file)));
 }
 
 function stoodSeconds(e) { return typeof e.shown_ms === 'number' ? decimal(e.shown_ms / 1000) : ''; }
 
 function renderJournal() {
-  const shown = journalShown();
-  const pages = Math.max(1, Math.ceil(shown.length / JOURNAL_PAGE_ROWS));
-  state.journalPage = Math.min(state.journalPage, pages - 1);
+  const total = state.journalTotal || 0;
+  const pages = Math.max(1, Math.ceil(total / JOURNAL_PAGE_ROWS));
   const from = state.journalPage * JOURNAL_PAGE_ROWS;
   const body = $('journal-body');
   body.textContent = '';
-  for (const e of shown.slice(from, from + JOURNAL_PAGE_ROWS)) {
+  for (const e of state.journal) {
     const row = body.insertRow();
     cell(row, journalTime(e.time), t('time'));
     cell(row, baseName(e.programme), t('programme'));
@@ -1293,26 +1310,20 @@ function renderJournal() {
   $('journal-page').textContent = t('journalPage', state.journalPage + 1, pages);
   $('journal-before').disabled = state.journalPage === 0;
   $('journal-after').disabled = state.journalPage >= pages - 1;
-  const to = Math.min(from + JOURNAL_PAGE_ROWS, shown.length);
-  say('journal-message', () => t('entries', shown.length, from + 1, to));
+  const to = from + state.journal.length;
+  say('journal-message', () => t('entries', total, from + 1, to));
 }
 
-// The lines shown, as a CSV file: times as the table writes them, seconds as numbers.
+// Every entry of the filter, as the board writes it in CSV (times as the table writes them,
+// seconds as numbers), downloaded by the browser.
 function exportJournal() {
-  const quote = (v) => '"' + String(v === undefined || v === null ? '' : v).replace(/"/g, '""') + '"';
-  const lines = [['time', 'programme', 'news', 'page', 'shown_s', 'words'].join(',')];
-  for (const e of journalShown()) {
-    const seconds = typeof e.shown_ms === 'number' ? (e.shown_ms / 1000).toFixed(1) : '';
-    lines.push([journalTime(e.time), baseName(e.programme), e.news, e.page, seconds, e.words].map(quote).join(','));
-  }
-  const blob = new Blob(['\ufeff' + lines.join('\r\n') + '\r\n'], { type: 'text/csv;charset=utf-8' });
+  const day = $('journal-day').value;
   const link = document.createElement('a');
-  link.href = URL.createObjectURL(blob);
-  link.download = 'journal-' + ($('journal-day').value || clockText(new Date()).slice(0, 10)) + '.csv';
+  link.href = '/api/journal.csv?' + journalQuery();
+  link.download = 'journal-' + (day || 'all') + '.csv';
   document.body.append(link);
   link.click();
   link.remove();
-  setTimeout(() => URL.revokeObjectURL(link.href), 10000);
   const file = link.download;
   say('journal-message', () => t('exported', file));
 }
@@ -1364,11 +1375,11 @@ function wire() {
   drop.ondragover = (e) => { e.preventDefault(); drop.classList.add('over'); };
   drop.ondragleave = () => drop.classList.remove('over');
   drop.ondrop = (e) => { e.preventDefault(); drop.classList.remove('over'); upload([...e.dataTransfer.files]); };
-  $('journal-load').onclick = loadJournal;
-  $('journal-file').oninput = () => { state.journalPage = 0; renderJournal(); };
+  $('journal-load').onclick = () => loadJournal(0);
+  $('journal-file').oninput = () => { clearTimeout(journalTimer); journalTimer = setTimeout(() => loadJournal(0), 300); };
   $('journal-csv').onclick = exportJournal;
-  $('journal-before').onclick = () => { state.journalPage--; renderJournal(); };
-  $('journal-after').onclick = () => { state.journalPage++; renderJournal(); };
+  $('journal-before').onclick = () => loadJournal(state.journalPage - 1);
+  $('journal-after').onclick = () => loadJournal(state.journalPage + 1);
   $('confirm-yes').onclick = () => $('confirm').close('yes');
   $('confirm-no').onclick = () => $('confirm').close('no');
   document.addEventListener('visibilitychange', () => { if (document.hidden) stopPolling(); else startPolling(); });
