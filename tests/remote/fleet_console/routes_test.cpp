@@ -237,18 +237,17 @@ TEST(FleetRoutes, PreviewsDrawNewsAndAlertsWithTheGivenRendererAndKeepEachSessio
   kovane_test::WriteFile(content + "/hall-1", "NEWS1.TXT", "one\r\n");
   Console console([&](FleetConsoleConfig& config) {
     config.content_dir = content;
-    // Two pages, each naming what drew it; a text of "x" cannot be drawn.
+    // Two pages, each naming what drew it: the names, then the text; "x" cannot be drawn.
     config.preview = [](const std::string& text, const std::optional<remote::BoardSettings>&,
                         const remote::web::PreviewNames& names, remote::web::PreviewPages* pages,
                         std::string* why) {
-      const bool alert = names.alert;
       if (text == "x") {
         *why = "the page renderer took too long";
         return false;
       }
+      const std::string named = (names.alert ? "alert" : names.news) + " " + names.programme;
       pages->count = 2;
-      pages->pngs = {std::string(alert ? "alert " : "news ") + text + " 1",
-                     std::string(alert ? "alert " : "news ") + text + " 2"};
+      pages->pngs = {named + " " + text + " 1", named + " " + text + " 2"};
       return true;
     };
   });
@@ -275,14 +274,22 @@ TEST(FleetRoutes, PreviewsDrawNewsAndAlertsWithTheGivenRendererAndKeepEachSessio
       {&console, &op, "POST", "/api/alert/preview?board=nowhere", "Bão", 404, "no_such_board"},
       {&console, &op, "POST", "/api/alert/preview", "x", 500, "preview_failed"},
       {&console, &op, "POST", "/api/alert/preview", "Bao", 200, nullptr},
-      {&console, &op, "GET", "/api/alert/preview.png?page=2", "", 200, "alert Bao 2"},
+      {&console, &op, "GET", "/api/alert/preview.png?page=2", "", 200, "alert XEM-TRUOC.CT Bao 2"},
       {&console, &op, "GET", "/api/alert/preview.png?page=3", "", 404, "no_such_page"},
       {&console, &op, "GET", "/api/alert/preview.png?page=0", "", 400, "bad_request"},
       {&console, &op, "GET", "/api/content/hall-1/preview.png", "", 404, "no_preview_yet"},
       {&console, &op, "POST", "/api/content/hall-1/preview", "Tin", 200, nullptr},
-      {&console, &op, "GET", "/api/content/hall-1/preview.png", "", 200, "news Tin 1"},
+      {&console, &op, "GET", "/api/content/hall-1/preview.png", "", 200,
+       "TIN-MOI.TXT XEM-TRUOC.CT Tin 1"},
       // The alert's preview stays beside the folder's.
-      {&console, &op, "GET", "/api/alert/preview.png", "", 200, "alert Bao 1"},
+      {&console, &op, "GET", "/api/alert/preview.png", "", 200, "alert XEM-TRUOC.CT Bao 1"},
+      {&console, &op, "POST", "/api/content/hall-1/preview?name=BAO.TXT", "Tin", 200, nullptr},
+      {&console, &op, "GET", "/api/content/hall-1/preview.png", "", 200,
+       "BAO.TXT XEM-TRUOC.CT Tin 1"},
+      {&console, &op, "POST", "/api/content/hall-1/preview?name=BAO.CT", "Tin", 400, "wrong_kind"},
+      // An alert is drawn as the alert whatever name is asked for.
+      {&console, &op, "POST", "/api/alert/preview?name=BAO.TXT", "Bao", 200, nullptr},
+      {&console, &op, "GET", "/api/alert/preview.png", "", 200, "alert XEM-TRUOC.CT Bao 1"},
       {&console, &op, "POST", "/api/content/lobby/preview", "Tin", 404, "no_such_folder"},
       {&console, &op, "GET", "/api/content/lobby/preview.png", "", 404, "no_such_folder"},
       {&console, &op, "POST", "/api/content/.drafts/preview", "Tin", 400, "bad_folder_name"},
