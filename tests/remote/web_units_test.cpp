@@ -354,8 +354,8 @@ TEST(WebGate, StartingTheGateRunsNoPasswordHash) {
   if (!(std::ofstream("/proc/self/clear_refs") << "5") || PeakKb() < 0)
     GTEST_SKIP() << "this kernel lets no peak be set back";
   const long before = PeakKb();
-  Gate gate(GateConfig{"127.0.0.1:0", users, {}, "", "", std::chrono::seconds(60),
-                       [](const std::string&) {}});
+  Gate gate(GateConfig{
+      "127.0.0.1:0", users, {}, "", "", std::chrono::seconds(60), [](const std::string&) {}});
   ASSERT_TRUE(gate.Configure(&error)) << error;
   HttpOptions options;
   ASSERT_TRUE(gate.ServerOptions(Routes(), &options, &error)) << error;

@@ -28,9 +28,8 @@ struct FleetConsoleConfig {
   // Draws code-page text as a board shows it, with the board's own renderer (the program gives
   // it), under the names given (a news file's, or the alert's). settings: a board's, when one
   // is known. False with a reason when it cannot. Unset: the previews answer 501.
-  std::function<bool(const std::string& codepage_text,
-                     const std::optional<BoardSettings>& settings, const web::PreviewNames& names,
-                     web::PreviewPages* pages, std::string* error)>
+  std::function<bool(const std::string& codepage_text, const std::optional<BoardSettings>& settings,
+                     const web::PreviewNames& names, web::PreviewPages* pages, std::string* error)>
       preview;
 };
 

@@ -28,8 +28,9 @@ std::optional<BoardSettings> SettingsOf(const nlohmann::json& status) {
   for (int i = 0; i < 4; ++i) {
     if (!s.is_object() || !s.contains(keys[i]) || !s[keys[i]].is_number_integer()) return {};
     const int64_t v = s[keys[i]].get<int64_t>();
-    const bool fits = i == 0 ? v >= 1 && v <= 8 : i == 1 ? v >= INT16_MIN && v <= INT16_MAX
-                                                         : v >= 0 && v <= 15;
+    const bool fits = i == 0   ? v >= 1 && v <= 8
+                      : i == 1 ? v >= INT16_MIN && v <= INT16_MAX
+                               : v >= 0 && v <= 15;
     if (!fits) return std::nullopt;
     values[i] = static_cast<int>(v);
   }

@@ -25,8 +25,8 @@ std::string LastPart(const std::string& path) {
 
 }  // namespace
 
-bool PreviewNamesOf(const Request& request, const std::string& programme_path,
-                    PreviewNames* names, Response* refusal) {
+bool PreviewNamesOf(const Request& request, const std::string& programme_path, PreviewNames* names,
+                    Response* refusal) {
   names->alert = request.query.count("alert") != 0;
   names->news = names->alert ? "" : kUnnamedNews;
   if (const auto it = request.query.find("name"); it != request.query.end() && !names->alert) {

@@ -311,9 +311,9 @@ TEST(FleetRoutes, PreviewsDrawNewsAndAlertsWithTheGivenRendererAndKeepEachSessio
   }
   // Another session has none of these.
   const auto [other_cookie, other_token] = console.LogIn("op", "operator-pw");
-  EXPECT_EQ(
-      Send(console.Port(), "GET", "/api/alert/preview.png", {console.Origin(), other_cookie}).status,
-      404);
+  EXPECT_EQ(Send(console.Port(), "GET", "/api/alert/preview.png", {console.Origin(), other_cookie})
+                .status,
+            404);
 }
 
 }  // namespace
