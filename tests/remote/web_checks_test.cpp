@@ -248,4 +248,24 @@ TEST(WebChecks, TheJournalIsFilteredByDayAndFilePagedToItsEndAndExportedWhole) {
   EXPECT_EQ(csv.body.find("THOITIET"), std::string::npos);
 }
 
+// A news line that a spreadsheet would take for a formula is exported as text.
+TEST(WebChecks, TheJournalsExportKeepsFormulaLikeWordsAsText) {
+  Console console(true, [](ConsoleConfig& config) {
+    const std::string folder = config.journal_file.substr(0, config.journal_file.rfind('/'));
+    kovane_test::WriteFile(folder, "journal.jsonl",
+                           "{\"time\":\"2026-03-01 08:00:00\",\"programme\":\"DEMO.CT\",\"news\":"
+                           "\"=CMD.TXT\",\"page\":1,\"words\":\"=HYPERLINK(\\\"x\\\")\"}\n"
+                           "{\"time\":\"2026-03-01 08:00:06\",\"programme\":\"DEMO.CT\",\"news\":"
+                           "\"A.TXT\",\"page\":2,\"words\":\"- Tin 2\"}\n");
+  });
+  ASSERT_NE(console.Port(), 0);
+  const Answer csv =
+      Send(console.Port(), "GET", "/api/journal.csv?from=2026-03-01", Operator(console));
+  ASSERT_EQ(csv.status, 200) << csv.body;
+  EXPECT_NE(csv.body.find("\"'=CMD.TXT\",\"1\",\"\",\"'=HYPERLINK(\"\"x\"\")\"\r\n"),
+            std::string::npos)
+      << csv.body;
+  EXPECT_NE(csv.body.find(",\"'- Tin 2\"\r\n"), std::string::npos) << csv.body;
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "remote/web/console_impl.h"
 #include "remote/web/journal.h"
+#include "remote/web/csv_field.h"
 #include "remote/web/names.h"
 
 namespace remote::web {
@@ -70,15 +71,8 @@ bool Paged(const Request& request) {
   return false;
 }
 
-// A CSV field: quoted, its quotes doubled.
-std::string Field(const std::string& text) {
-  std::string out = "\"";
-  for (const char c : text) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  return out + "\"";
-}
+// A CSV field: always quoted, as the journal's export has been.
+std::string Field(const std::string& text) { return CsvField(text, CsvQuote::Always); }
 
 std::string Text(const nlohmann::json& entry, const char* key) {
   const auto it = entry.find(key);
