@@ -25,7 +25,11 @@ target_link_libraries(kovane_remote_fleet_console PUBLIC kovane_remote kovane_re
 
 add_executable(kovane-fleet ${CMAKE_SOURCE_DIR}/src/app/fleet/main.cpp)
 target_compile_definitions(kovane-fleet PRIVATE KOVANE_VERSION="${PROJECT_VERSION}")
-target_link_libraries(kovane-fleet PRIVATE kovane_remote_fleet_console)
+target_link_libraries(kovane-fleet PRIVATE kovane_remote_fleet_console kovane_app_preview)
+# Its previews run the board's renderer beside it.
+if(TARGET kovane-render)
+  add_dependencies(kovane-fleet kovane-render)
+endif()
 install(TARGETS kovane-fleet RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 if(KOVANE_TESTS AND TARGET test_remote_fleet_console)

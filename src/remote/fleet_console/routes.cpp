@@ -59,7 +59,8 @@ constexpr FleetRoute kCore[] = {
 };
 
 // The parts of the table: the reports and the content folder add theirs here.
-constexpr std::span<const FleetRoute> (*kParts[])() = {CoreRoutes, PlaysRoutes, ContentRoutes};
+constexpr std::span<const FleetRoute> (*kParts[])() = {CoreRoutes, PlaysRoutes, ContentRoutes,
+                                                       PreviewRoutes};
 
 std::vector<FleetRoute> Joined() {
   std::vector<FleetRoute> all;
