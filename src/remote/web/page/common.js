@@ -183,6 +183,8 @@ const ERRORS = {
   no_schedule: { vi: () => 'Bảng tin chạy không có tệp lịch', en: () => 'The board runs without a schedule file' },
   no_alert: { vi: () => 'Bảng tin chạy không có tệp tin khẩn', en: () => 'The board runs without an alert file' },
   no_journal: { vi: () => 'Bảng tin không ghi nhật ký phát', en: () => 'The board keeps no journal' },
+  no_board_folder: { vi: (v) => 'Thư mục của bảng tin không còn nữa' + (v.folder ? ' (' + v.folder + ')' : '') + ': không đọc, không ghi gì',
+                     en: (v) => 'The board\'s folder is gone' + (v.folder ? ' (' + v.folder + ')' : '') + ': nothing was read or written' },
   no_preview_here: { vi: () => 'Bảng tin này không xem trước được', en: () => 'This board offers no preview' },
   preview_failed: { vi: (v) => 'Không xem trước được' + (v.reason ? ': ' + v.reason : ''), en: (v) => 'No preview' + (v.reason ? ': ' + v.reason : '') },
   no_preview_yet: { vi: () => 'Phiên này chưa xem trước lần nào', en: () => 'No preview made in this session' },
