@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -45,6 +46,8 @@ constexpr Expected kExpected[] = {
     {"GET", "/", "", 200, 200, 200, 200, 200, 200},
     {"GET", "/app.js", "", 200, 200, 200, 200, 200, 200},
     {"GET", "/app.css", "", 200, 200, 200, 200, 200, 200},
+    {"GET", "/common.js", "", 200, 200, 200, 200, 200, 200},
+    {"GET", "/common.css", "", 200, 200, 200, 200, 200, 200},
     {"POST", "/login", "{}", 400, 400, 400, 400, 403, 400},
     {"GET", "/api/session", "", 401, 200, 200, 200, 200, 200},
     {"GET", "/api/status", "", 401, 200, 200, 200, 200, 200},
@@ -394,4 +397,52 @@ TEST(WebRoutes, EachRefusalAnswersItsCodeAndItsValues) {
   EXPECT_NE(refused.head.find("Retry-After: " + std::to_string(wait.value("wait", 0))),
             std::string::npos)
       << refused.head;
+}
+
+// A board's folder given as DEST/current, the link kovane-sync points at each new release and
+// whose old releases it removes: the console lists and saves into the release in use now.
+TEST(WebRoutes, AFolderGivenThroughALinkIsFollowedToEachNewRelease) {
+  namespace fs = std::filesystem;
+  ASSERT_GE(sodium_init(), 0);
+  const std::string dest = kovane_test::TempDir();
+  fs::create_directories(dest + "/releases/first");
+  fs::create_directories(dest + "/releases/second");
+  kovane_test::WriteFile(dest + "/releases/first", "CU.TXT", "cu\r\n");
+  kovane_test::WriteFile(dest + "/releases/second", "MOI.TXT", "moi\r\n");
+  fs::create_directory_symlink("releases/first", dest + "/current");
+  Console console(true, [&](ConsoleConfig& config) {
+    config.board_folder = dest + "/current";
+    config.schedule_file = dest + "/current/board.sched";
+    config.alert_file.clear();
+    config.journal_file.clear();
+  });
+  ASSERT_NE(console.Port(), 0);
+  const auto [cookie, token] = console.LogIn("op", "operator-pw");
+  const std::vector<std::string> op = {console.Origin(), cookie, token};
+  const auto listed = [&] {
+    std::set<std::string> names;
+    const nlohmann::json files =
+        nlohmann::json::parse(Send(console.Port(), "GET", "/api/files", op).body, nullptr, false);
+    if (files.is_object() && files["files"].is_array())
+      for (const nlohmann::json& file : files["files"]) names.insert(file.value("name", ""));
+    return names;
+  };
+  EXPECT_EQ(listed(), std::set<std::string>{"CU.TXT"});
+
+  // The link swapped in one rename, as kovane-sync does, and the old release removed.
+  fs::create_directory_symlink("releases/second", dest + "/current.new");
+  fs::rename(dest + "/current.new", dest + "/current");
+  fs::remove_all(dest + "/releases/first");
+  EXPECT_EQ(listed(), std::set<std::string>{"MOI.TXT"});
+  const Answer saved = Send(console.Port(), "PUT", "/api/news/TIN.TXT", op, "Tin mới");
+  EXPECT_EQ(saved.status, 200) << saved.body;
+  EXPECT_TRUE(fs::is_regular_file(dest + "/releases/second/TIN.TXT"));
+  EXPECT_EQ(Send(console.Port(), "GET", "/api/news/MOI.TXT", op).body, "moi\r\n");
+
+  // The link gone altogether: said, and nothing written anywhere.
+  fs::remove(dest + "/current");
+  const Answer gone = Send(console.Port(), "PUT", "/api/news/TIN.TXT", op, "Tin");
+  EXPECT_EQ(gone.status, 503) << gone.body;
+  EXPECT_NE(gone.body.find("no_board_folder"), std::string::npos) << gone.body;
+  EXPECT_FALSE(fs::exists(dest + "/TIN.TXT"));
 }

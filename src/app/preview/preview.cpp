@@ -1,7 +1,7 @@
 // The preview: kovane-render, beside this program, run on a temporary folder holding the text
 // and a programme naming it. A fixed argument vector and no shell: nothing of the text or of
 // the web's request reaches a command line.
-#include "app/kovane/board/preview.h"
+#include "app/preview/preview.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -26,7 +26,7 @@
 
 extern char** environ;
 
-namespace app::kovane::board {
+namespace app::preview {
 namespace {
 
 // A news file far longer than any board shows (some 2000 pages): beyond it the text is not
@@ -159,4 +159,4 @@ bool RenderPreview(const std::string& codepage_text,
   return false;
 }
 
-}  // namespace app::kovane::board
+}  // namespace app::preview
