@@ -48,8 +48,8 @@ void SpreadRow(const uint8_t* from, int n, const uint32_t* colours, uint32_t* ou
 // An unturned graphics rectangle into scratch pixels, all of it changed: a held page's digit,
 // a few short rows, whose cost was mostly the general walk's set-up of each row.
 template <int S>
-Rect DrawUnturned(const machine::Machine& machine, const uint32_t* colours, Rect t,
-                  uint32_t* row, int pitch) {
+Rect DrawUnturned(const machine::Machine& machine, const uint32_t* colours, Rect t, uint32_t* row,
+                  int pitch) {
   const int n = t.x1 - t.x0 + 1;
   for (int y = t.y0; y <= t.y1; ++y, row += static_cast<ptrdiff_t>(pitch) * S) {
     SpreadRow<S>(&machine.fb.pixels[y][t.x0], n, colours, row);

@@ -72,8 +72,7 @@ struct Counts {
 };
 void PrintTo(const Counts& c, std::ostream* os) { *os << c.name; }
 
-class CountdownSequenceTest : public CountdownTest,
-                              public ::testing::WithParamInterface<Counts> {};
+class CountdownSequenceTest : public CountdownTest, public ::testing::WithParamInterface<Counts> {};
 
 TEST_P(CountdownSequenceTest, EveryCountLooksAsTheBoxClearedAndWrittenAnew) {
   sys::Countdown countdown;
