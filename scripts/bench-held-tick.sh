@@ -62,6 +62,7 @@ ticks=$(awk '
   }
   /^calls=/ && (callee in put) { split(substr($0, 7), c, " "); n += c[1] }
   END { print n + 0 }' "$dump")
+[ "$ticks" -gt 0 ] || { echo "bench-held-tick: the window was sent nothing while measured"; cat "$W/app.log"; exit 1; }
 echo "bench-held-tick: $total instructions in $ticks ticks ($screen)"
 awk -v i="$total" -v n="$ticks" 'BEGIN { printf "bench-held-tick: %.0f instructions a tick\n", i / n }'
 sed -n '/PROGRAM TOTALS/,$p' "$W/annotated" | sed -n '3,32p'
