@@ -218,7 +218,7 @@ TEST(FleetRoutes, ThePageAndEveryFileItNamesAreServedWithTheirTypes) {
       {"/common.js", "text/javascript", "function eventStream("},
       {"/common.css", "text/css", ".visually-hidden"},
       {"/fleet.js", "text/javascript", "function takeBoard("},
-      {"/fleet.css", "text/css", ".board-frame"},
+      {"/fleet.css", "text/css", "dialog#emergency"},
   };
   for (const auto& f : files) {
     SCOPED_TRACE(f.path);
