@@ -656,10 +656,15 @@ async function loadFolders() {
   await openFolder();
 }
 
-// Another folder: its files, its schedule, nothing left open from the last one.
+// The folder's files; for another folder than the one open, its schedule too, and nothing left
+// open from the last one. The same folder again keeps what the editors hold, saved or not.
+let openFolderName = null;
 async function openFolder() {
+  const folder = $('content-folder').value;
+  if (!folder) return;
+  if (folder === openFolderName) { await loadContentFiles(); return; }
+  openFolderName = folder;
   editors.forget();
-  if (!$('content-folder').value) return;
   await Promise.all([loadContentFiles(), editors.loadSchedule()]);
 }
 
