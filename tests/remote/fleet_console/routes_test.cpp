@@ -210,7 +210,8 @@ TEST(FleetRoutes, ThePageAndEveryFileItNamesAreServedWithTheirTypes) {
       if (path.ends_with(".js") || path.ends_with(".css")) named.insert(path);
     }
   }
-  EXPECT_EQ(named, (std::set<std::string>{"/common.js", "/common.css", "/editors.js", "/fleet.js", "/fleet.css"}));
+  EXPECT_EQ(named, (std::set<std::string>{"/common.js", "/common.css", "/editors.js", "/fleet.js",
+                                          "/fleet.css"}));
   const struct {
     const char* path;
     const char* type;
