@@ -64,8 +64,11 @@ function makeEditors(options) {
     if (target) target.focus();
   }
 
+  // Drawn again whenever the library is read: the keyboard stays on the button it was on.
   ed.renderProgramme = () => {
     const list = part('prog-list');
+    const focused = list.contains(document.activeElement) ? document.activeElement : null;
+    const kept = focused && { row: [...list.children].indexOf(focused.closest('li')), label: focused.getAttribute('aria-label') };
     list.textContent = '';
     const present = new Set(ed.files.map((f) => f.name.toUpperCase()));
     ed.prog.forEach((name, i) => {
@@ -97,6 +100,9 @@ function makeEditors(options) {
       li.append(up, down, remove);
       list.append(li);
     });
+    const row = kept && list.children[kept.row];
+    const again = row && [...row.querySelectorAll('button')].find((b) => b.getAttribute('aria-label') === kept.label);
+    if (again) again.focus();
   };
 
   function addToProgramme() {
