@@ -90,6 +90,7 @@ check "a schedule's programme that leads out of the content is refused by name" 
 # ---- The web console: the problem and the folder in the status record, start on a pause.
 printf 'operator-pw\n' | "$B/kovane-passwd" "$T/users" op operator 2>/dev/null
 start_board() {
+  : >"$T/log"  # emptied before the board starts: the earlier board's port must not be read
   (cd "$T/repo" && exec "$K" --headless --clock real --autorun --web 127.0.0.1:0 \
     --web-users "$T/users" "$@") >"$T/log" 2>&1 &
   PID=$!

@@ -31,6 +31,7 @@ grep -q 'operator-pw\|viewer-pw' "$WORK/users" && fail "a password stands in the
 # Starts the board in its folder with the console on a port of its choosing; the port is read
 # from the line the board writes when the console is up.
 start_board() {
+  : >"$WORK/log"  # emptied before the board starts: the earlier board's port must not be read
   (cd "$WORK/board" && exec "$BUILD/kovane" --headless --clock real --autorun --web 127.0.0.1:0 \
     "$@" DEMO.CT DEMO.DC) >"$WORK/log" 2>&1 &
   PID=$!

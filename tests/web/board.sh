@@ -3,7 +3,9 @@
 
 # console_port LOG: the port of a board's web console, read from the line the board writes to
 # LOG once the console listens; waits up to 30 s (a board built with the sanitizers, on a loaded
-# machine, takes seconds to start), prints nothing if the line never comes.
+# machine, takes seconds to start), prints nothing if the line never comes. LOG must be empty
+# before the board is started: the background shell that truncates it may run after this looks,
+# and a line of an earlier board would give that board's port.
 console_port() {
   local port='' deadline=$((SECONDS + 30))
   while :; do
