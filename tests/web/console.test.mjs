@@ -87,7 +87,9 @@ async function logIn(page, name, password) {
   await page.fill('#login-name', name);
   await page.fill('#login-password', password);
   await page.click('#login button[type=submit]');
-  await page.waitForSelector('#console:not([hidden])', { timeout: 5000 });
+  // The board checks the password with a memory-hard hash: seconds on a loaded machine or under
+  // the sanitizers.
+  await page.waitForSelector('#console:not([hidden])', { timeout: 30000 });
 }
 
 // A log-in refused again and again: the wait shows as a countdown and the button waits too.
@@ -458,7 +460,7 @@ async function asOperator(size, phone, tag) {
   if (!phone) await refusalsInBothLanguages(page);
   check(policy.length === 0, 'the page breaks none of its own policy: ' + policy.join('; '));
   await page.click('#logout');
-  await page.waitForSelector('#login:not([hidden])', { timeout: 5000 });
+  await page.waitForSelector('#login:not([hidden])', { timeout: 30000 });
   check((await page.evaluate(async () => (await fetch('/api/status')).status)) === 401, 'refused after log-out');
   await context.close();
 }
