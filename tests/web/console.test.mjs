@@ -87,8 +87,8 @@ async function logIn(page, name, password) {
   await page.fill('#login-name', name);
   await page.fill('#login-password', password);
   await page.click('#login button[type=submit]');
-  // The board checks the password with a memory-hard hash: seconds on a loaded machine or under
-  // the sanitizers.
+  // As long as the page's other waits: the board's memory-hard password check, and chromium
+  // itself, slow down many times over on a loaded machine.
   await page.waitForSelector('#console:not([hidden])', { timeout: 30000 });
 }
 
