@@ -5,10 +5,11 @@
 # (bench/web_load.mjs), or with LOAD=stream CLIENTS viewers each holding an event stream and
 # asking for a picture only when told of a new one (bench/web_stream_load.mjs; PICTURES=0: the
 # streams alone). The real board headless on the real clock, the demo at page time 0 (a
-# page every 100 ms); the page interval from each run's journal. Prints each run's CPU, the
-# medians, c-a in % of a core and the worst page-interval deviation.
+# page every 100 ms) or PAGE_TIME; the page interval from each run's journal. Prints each run's
+# CPU, the medians, c-a in % of a core and the worst page-interval deviation.
 # Usage: scripts/bench-web-cpu.sh BUILD_DIR [SECONDS [CLIENTS [INTERVAL_MS [ROUNDS]]]]
 #   BOARD_CPUS=0,1: the board alone on those cores (taskset), the clients on the others
+#   PAGE_TIME=60: the page time in tenths of a second (60: the demo's DEMO.DC, a page every 6.1 s)
 set -euo pipefail
 # shellcheck source=tests/web/board.sh
 source "$(dirname "$0")/../tests/web/board.sh"
@@ -24,6 +25,11 @@ cleanup() { [ -n "$PID" ] && kill "$PID" 2>/dev/null; wait 2>/dev/null || true; 
 trap cleanup EXIT
 
 fast_demo_board "$SRC" "$B" "$T"
+PAGE_TIME=${PAGE_TIME:-0}
+if [ "$PAGE_TIME" != 0 ]; then
+  # The settings record's page time, a 16-bit number, low byte first.
+  printf "\\003\\000\\$(printf %03o $((PAGE_TIME % 256)))\\$(printf %03o $((PAGE_TIME / 256)))\\016\\001" >"$T/board/FAST.DC"
+fi
 
 # Ticks of CPU the board has used so far: fields 14 and 15 of its stat line, counted after the
 # command name (which is in parentheses and may hold spaces).
@@ -69,10 +75,12 @@ for round in $(seq "$ROUNDS"); do
   for name in a b c; do run "$name" "$round"; done
 done
 
-echo "bench-web-cpu: $(nproc) cores${BOARD_CPUS:+ (the board on cores $BOARD_CPUS)}, $ROUNDS round(s) of $DURATION s each, (c): $CLIENTS clients $([ "${LOAD:-poll}" = stream ] && echo "on event streams" || echo "polling every $INTERVAL ms"), page time 0"
-python3 - "$T/runs" "$DURATION" "$(getconf CLK_TCK)" "$T" <<'PY'
+echo "bench-web-cpu: $(nproc) cores${BOARD_CPUS:+ (the board on cores $BOARD_CPUS)}, $ROUNDS round(s) of $DURATION s each, (c): $CLIENTS clients $([ "${LOAD:-poll}" = stream ] && echo "on event streams" || echo "polling every $INTERVAL ms"), page time $PAGE_TIME"
+python3 - "$T/runs" "$DURATION" "$(getconf CLK_TCK)" "$T" "$PAGE_TIME" <<'PY'
 import glob, json, statistics, sys
 runs, seconds, hz, tmp = sys.argv[1], float(sys.argv[2]), int(sys.argv[3]), sys.argv[4]
+# A page stands its page time and the tick at which the countdown reaches 0.
+page_ms = (int(sys.argv[5]) + 1) * 100
 label = {"a": "(a) without --web", "b": "(b) --web, no client", "c": "(c) --web, clients"}
 cpu = {"a": [], "b": [], "c": []}
 worst = {"a": 0, "b": 0, "c": 0}
@@ -80,11 +88,11 @@ for line in open(runs):
     name, ticks, journal = line.split()
     cpu[name].append(100.0 * int(ticks) / hz / seconds)
     clock = [json.loads(l)["clock_ms"] for l in open(journal) if l.strip()]
-    worst[name] = max([worst[name]] + [abs(b - a - 100) for a, b in zip(clock, clock[1:])])
+    worst[name] = max([worst[name]] + [abs(b - a - page_ms) for a, b in zip(clock, clock[1:])])
 for name in "abc":
     runs_text = ", ".join(f"{x:.2f}" for x in cpu[name])
     print(f"{label[name]}: CPU {statistics.median(cpu[name]):.2f} % of a core "
-          f"(runs {runs_text}), worst page off 100 ms by {worst[name]} ms")
+          f"(runs {runs_text}), worst page off {page_ms} ms by {worst[name]} ms")
 for path in sorted(glob.glob(tmp + "/load-*")):
     load = json.load(open(path))
     if "events" in load:

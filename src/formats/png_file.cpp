@@ -1,23 +1,19 @@
-// Indexed 16-colour PNG files, written with zlib and read with libpng.
+// Indexed 16-colour PNG files, written with zlib (png_read.cpp reads them back).
 #include "formats/png_file.h"
 
-#include <png.h>
 #include <zlib.h>
 
 #include <bit>
 #include <cerrno>
-#include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
+#include "formats/adler32.h"
+
 namespace formats {
 
 namespace {
-
-// A file libpng cannot read is no indexed PNG: back to the setjmp, no message.
-void OnError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
-void OnWarning(png_structp, png_const_charp) {}
 
 void SetError(std::string* error, const std::string& what) {
   if (error) *error = what;
@@ -64,6 +60,21 @@ void PackRow(const uint8_t* in, int width, uint8_t* out) {
   for (; x + 1 < width; x += 2)
     *out++ = static_cast<uint8_t>(((in[x] & 15) << 4) | (in[x + 1] & 15));
   if (width & 1) *out = static_cast<uint8_t>((in[width - 1] & 15) << 4);
+}
+
+constexpr int kWindowBits = 15;
+
+// The two bytes zlib puts before a stream it deflates at how's level and strategy: method
+// and window, the level's class, and the check that makes them a multiple of 31.
+uint16_t ZlibHeader(const PngDeflate& how) {
+  const int level = how.level == Z_DEFAULT_COMPRESSION ? 6 : how.level;
+  const unsigned level_class = how.strategy >= Z_HUFFMAN_ONLY || level < 2 ? 0
+                               : level < 6                                 ? 1
+                               : level == 6                                ? 2
+                                                                           : 3;
+  unsigned header = (Z_DEFLATED + ((kWindowBits - 8) << 4)) << 8 | level_class << 6;
+  header += 31 - header % 31;
+  return static_cast<uint16_t>(header);
 }
 
 // One thread's encoder. The deflate state is made once and reset for every picture: made
@@ -119,12 +130,17 @@ class Encoder {
       return deflateReset(&zs_) == Z_OK;
     if (ready_) deflateEnd(&zs_);
     zs_ = z_stream{};
-    ready_ = deflateInit2(&zs_, how.level, Z_DEFLATED, 15, 8, how.strategy) == Z_OK;
+    // A raw stream: the zlib wrapper around it is written here (ZlibHeader, Adler32), with
+    // the checksum in 16-byte steps instead of zlib's byte by byte.
+    ready_ = deflateInit2(&zs_, how.level, Z_DEFLATED, -kWindowBits, 8, how.strategy) == Z_OK;
     how_ = how;
     return ready_;
   }
 
   bool Deflate(std::vector<uint8_t>& out) {
+    const uint16_t header = ZlibHeader(how_);
+    out.push_back(static_cast<uint8_t>(header >> 8));
+    out.push_back(static_cast<uint8_t>(header));
     const size_t start = out.size();
     const uLong bound = deflateBound(&zs_, static_cast<uLong>(raw_.size()));
     out.resize(start + bound);
@@ -134,6 +150,7 @@ class Encoder {
     zs_.avail_out = static_cast<uInt>(bound);
     const int rc = deflate(&zs_, Z_FINISH);
     out.resize(start + (bound - zs_.avail_out));
+    PutBig32(out, Adler32(1, raw_.data(), raw_.size()));
     return rc == Z_STREAM_END;
   }
 
@@ -142,43 +159,6 @@ class Encoder {
   PngDeflate how_{};
   std::vector<uint8_t> raw_;
 };
-
-struct ReadResult {
-  png_uint_32 width = 0, height = 0;
-  int colours = 0;
-  png_color plte[256];
-};
-
-// Reads the header and palette, then the rows into `pixels` (one byte per index) through
-// `alloc`, called once with the size. False for a file that is no indexed PNG.
-template <typename Alloc>
-bool ReadRows(std::FILE* f, ReadResult* out, Alloc alloc) {
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnError, OnWarning);
-  if (!png) return false;
-  png_infop info = png_create_info_struct(png);
-  if (!info || setjmp(png_jmpbuf(png))) {
-    png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
-    return false;
-  }
-  png_init_io(png, f);
-  png_read_info(png, info);
-  int depth = 0, type = 0;
-  png_get_IHDR(png, info, &out->width, &out->height, &depth, &type, nullptr, nullptr, nullptr);
-  png_colorp plte = nullptr;
-  if (type != PNG_COLOR_TYPE_PALETTE || !png_get_PLTE(png, info, &plte, &out->colours) ||
-      out->width == 0 || out->height == 0 || out->width > 1u << 14 || out->height > 1u << 14) {
-    png_destroy_read_struct(&png, &info, nullptr);
-    return false;
-  }
-  std::memcpy(out->plte, plte, sizeof(png_color) * static_cast<size_t>(out->colours));
-  png_set_packing(png);
-  png_read_update_info(png, info);
-  png_bytepp rows = alloc(out->width, out->height);
-  png_read_image(png, rows);
-  png_read_end(png, nullptr);
-  png_destroy_read_struct(&png, &info, nullptr);
-  return true;
-}
 
 }  // namespace
 
@@ -214,34 +194,6 @@ bool WriteIndexedPng(const std::string& path, int width, int height, const uint8
     SetError(error, std::strerror(written ? errno : write_errno));
     std::remove(path.c_str());  // leave no half-written picture behind
     return false;
-  }
-  return true;
-}
-
-bool ReadIndexedPng(const std::string& path, int* width, int* height, std::string* indices,
-                    uint32_t rgb[16]) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
-  ReadResult result;
-  std::string pixels;
-  std::vector<png_bytep> rows;
-  bool ok = ReadRows(f, &result, [&](png_uint_32 w, png_uint_32 h) {
-    pixels.assign(static_cast<size_t>(w) * h, '\0');
-    rows.resize(h);
-    for (png_uint_32 y = 0; y < h; ++y)
-      rows[y] = reinterpret_cast<png_bytep>(&pixels[static_cast<size_t>(y) * w]);
-    return rows.data();
-  });
-  std::fclose(f);
-  if (!ok) return false;
-  if (width) *width = static_cast<int>(result.width);
-  if (height) *height = static_cast<int>(result.height);
-  if (indices) *indices = std::move(pixels);
-  if (rgb) {
-    for (int i = 0; i < 16; ++i) {
-      const png_color c = i < result.colours ? result.plte[i] : png_color{0, 0, 0};
-      rgb[i] = (uint32_t{c.red} << 16) | (uint32_t{c.green} << 8) | c.blue;
-    }
   }
   return true;
 }

@@ -4,9 +4,11 @@
 # --autorun --mqtt) and kovane-fleet. The boards' logins are held to their own topics; the
 # console lists the boards with their mode and news; a group's `next` moves the pages of that
 # group alone and an alert to a group shows KHAN CAP on its boards alone, each answer followed;
-# a board killed is vanished; the broker killed and restarted is said, then reconnected with the
-# table kept; writes without a session, by a viewer, without the CSRF token, from another
-# Origin or under another Host are refused and send nothing; the console gone, the boards go on.
+# each board's thumbnail (160x120) and full picture (640x480) are served as PNGs; an alert's
+# preview is drawn by the board's renderer, 640x480, another for another text; a board killed
+# is vanished; the broker killed and restarted is said, then reconnected with the table kept; writes without a session, by a viewer, without the CSRF token, from another
+# Origin or under another Host are refused and send nothing; the console gone, the boards go on;
+# a console started without a groups file commands the group all.
 # Usage: bash tests/e2e/fleet_console.sh BUILD_DIR
 set -euo pipefail
 B=$(cd "$1" && pwd)
@@ -127,6 +129,33 @@ wait_until 20 all_listed || bad "/api/boards does not list the three running boa
   '[{"name":"all","boards":["b1","b2","b3"]},{"name":"north","boards":["b1","b2"]},{"name":"south","boards":["b3"]}]' ] ||
   bad "/api/groups: $(get /api/groups)"
 
+# ---- the pictures: each board's thumbnail, the full picture on demand, the alert's preview
+fetched() {  # fetched PATH FILE: as the operator; the status printed
+  curl -s -o "$2" -w '%{http_code}' -b "$T/op.jar" "$URL$1"
+}
+has_thumbnail() { [ "$(field_of "$1" .screen_at)" != null ]; }
+for b in b1 b2 b3; do
+  wait_until 20 has_thumbnail "$b" || bad "$b published no thumbnail: $(get "/api/boards/$b")"
+  status=$(fetched "/api/boards/$b/screen.png" "$T/$b-screen.png")
+  [ "$status" = 200 ] && [ "$(png_size "$T/$b-screen.png")" = 160x120 ] ||
+    bad "$b's screen.png: $status, $(png_size "$T/$b-screen.png")"
+done
+status=$(fetched /api/boards/b1/picture.png "$T/b1-picture.png")
+[ "$status" = 200 ] && [ "$(png_size "$T/b1-picture.png")" = 640x480 ] ||
+  bad "b1's picture.png: $status, $(png_size "$T/b1-picture.png")"
+[ "$(fetched /api/boards/nobody/picture.png /dev/null)" = 404 ] || bad "a board never seen has a picture"
+preview() {  # preview TEXT FILE: the alert's preview of TEXT drawn; its first page in FILE
+  curl -s -b "$T/op.jar" -H "$ORIGIN" -H "X-CSRF-Token: $CSRF" -H 'Content-Type: text/plain' \
+    --data-binary "$1" "$URL/api/alert/preview?board=b1" >"$2.json"
+  fetched /api/alert/preview.png "$2" >/dev/null
+}
+preview "Bão số 3 vào bờ" "$T/alert-1.png"
+preview "Nước lên, mời sơ tán" "$T/alert-2.png"
+[ "$(jq -r .pages "$T/alert-1.png.json")" = 1 ] || bad "the alert's preview: $(cat "$T/alert-1.png.json")"
+[ "$(png_size "$T/alert-1.png")" = 640x480 ] && [ "$(png_size "$T/alert-2.png")" = 640x480 ] ||
+  bad "the alert's previews are not 640x480 PNGs: $(png_size "$T/alert-1.png"), $(png_size "$T/alert-2.png")"
+cmp -s "$T/alert-1.png" "$T/alert-2.png" && bad "two alerts' texts drew the same preview"
+
 # ---- a group's next moves the pages of that group alone
 for b in b1 b2 b3; do eval "shown_$b=$(field_of "$b" .status.pages_shown)"; done
 answer=$(post /api/groups/north/cmd '{"command":"next"}')
@@ -220,6 +249,24 @@ FLEET_PID=
 for p in "${PIDS[0]}" "${PIDS[2]}"; do kill -0 "$p" || bad "a board ended with the console"; done
 replies=$(command kovane/b1/cmd '{"cmd":"next","id":"direct"}' 1)
 grep -q '"ok":true' <<<"$replies" || bad "b1 does not answer once the console is gone: $replies"
+
+# ---- a console without a groups file: the group all alone, and its commands reach the boards
+"$B/kovane-fleet" --mqtt "mqtts://127.0.0.1:$P" --mqtt-auth "$fleet_auth" --web 127.0.0.1:0 \
+  --web-users "$T/users" 2>"$T/fleet.err" &
+FLEET_PID=$!
+wait_until 10 listening || { bad "kovane-fleet without --groups did not start: $(cat "$T/fleet.err")"; exit 1; }
+W=$(sed -n 's/.*listening on .*(port \([0-9]*\)).*/\1/p' "$T/fleet.err" | tail -1)
+URL=http://127.0.0.1:$W
+ORIGIN="Origin: $URL"
+CSRF=$(login op op-pass "$T/op.jar")
+# b2 is not among them: the broker restarted since it was killed, and kept nothing of it.
+seen_again() { [ "$(get /api/groups | jq -c '[.[] | {name, boards}]')" = '[{"name":"all","boards":["b1","b3"]}]' ]; }
+wait_until 10 seen_again || bad "/api/groups without a groups file: $(get /api/groups)"
+answer=$(post /api/groups/all/cmd '{"command":"next"}')
+[ "$(tail -1 <<<"$answer")" = 202 ] || bad "the group all was not commanded: $answer"
+cid=$(head -1 <<<"$answer" | jq -r .command)
+live_answered() { [ "$(get "/api/commands/$cid" | jq -r '[.boards[] | .id + " " + .answer] | join(",")')" = "b1 ok,b3 ok" ]; }
+wait_until 10 live_answered || bad "the group all's answers: $(get "/api/commands/$cid")"
 
 if [ "$fail" -ne 0 ]; then
   echo "--- fleet.err"; cat "$T/fleet.err"

@@ -4,7 +4,9 @@
 # until the publish; the published news edit is on the board's screen within the minute with
 # no one at the board (kovane-sync's pull, the board's reload on the new release); a pull that
 # runs across a publish takes the old release or the new one whole; the daemon's module never
-# serves drafts or releases; requests naming something beyond the content change no file.
+# serves drafts or releases; requests naming something beyond the content change no file; the
+# board's own console follows its folder's link to the new release; a folder's news preview is
+# drawn by the board's renderer, 640x480, another for another text.
 # Usage: bash tests/e2e/fleet_console_content.sh BUILD_DIR
 set -euo pipefail
 B=$(cd "$1" && pwd)
@@ -105,9 +107,24 @@ t0=$(now_us)
 wait_until 20 board_says news C.TXT || bad "the edit is not on the board: $(curl -s "http://127.0.0.1:$BP/api/status")"
 echo "the published edit was on the board after $((($(now_us) - t0) / 1000)) ms"
 board_says release "$release" || bad "the board says release $(curl -s "http://127.0.0.1:$BP/api/status" | field release)"
+# The board's console and its status follow the link to the release in use, not the first one.
+board_lists() { curl -s "http://127.0.0.1:$BP/api/files" | grep -q '"name":"C.TXT"'; }
+wait_until 10 board_lists || bad "the board's console lists another folder: $(curl -s "http://127.0.0.1:$BP/api/files")"
+wait_until 10 board_says folder "$(cd "$T/board/current" && pwd -P)" ||
+  bad "the board's status names the folder $(curl -s "http://127.0.0.1:$BP/api/status" | field folder)"
 journal_shows() { grep -q '"news":"C.TXT".*"words":"Tin moi: da sua\.' "$T/journal.jsonl"; }
 wait_until 10 journal_shows || bad "the journal holds no page of the edit"
 [ "$(call op "$OP_TOKEN" POST /api/content/hall-1/publish)" = 200 ] && grep -q '"unchanged":true' "$T/body" || bad "nothing new made a release: $(cat "$T/body")"
+
+# ---- a folder's news previewed as its boards would show it
+for n in 1 2; do
+  [ "$(call op "$OP_TOKEN" POST /api/content/hall-1/preview "Tin so $n: bao so $n vao bo.")" = 200 ] ||
+    bad "preview $n: $(cat "$T/body")"
+  [ "$(call op "$OP_TOKEN" GET /api/content/hall-1/preview.png)" = 200 ] && cp "$T/body" "$T/preview-$n.png" ||
+    bad "preview $n's page: $(cat "$T/body")"
+  [ "$(png_size "$T/preview-$n.png")" = 640x480 ] || bad "preview $n is no 640x480 PNG: $(png_size "$T/body")"
+done
+cmp -s "$T/preview-1.png" "$T/preview-2.png" && bad "two texts drew the same preview"
 
 # ---- drafts and releases are never served
 rsync "$SOURCE/" >"$T/listing" 2>&1 || true

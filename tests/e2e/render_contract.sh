@@ -42,6 +42,17 @@ mkdir -p "$T/blocked/page-0002.png"
 check "an unwritable page is an error naming it" "[ $rc = 1 ] && grep -q 'page-0002.png' \"$T/e0\" && [ ! -s \"$T/stdout3\" ]"
 check "the pages before it are written" "[ -s \"$T/blocked/page-0001.png\" ]"
 
+# --alert: only the alert's pages, once through, as the board shows them at the end of the
+# programme's first page: the same text as the news file's, another name above it (KHAN CAP).
+printf 'Bao so %s\r\n' $(seq 16) >"$T/alert.txt"
+printf 'alert.txt\r\n' >"$T/alert.ct"
+( cd "$T" && timeout 60 "$R" --out alert --alert alert.txt prog.ct ) >"$T/stdout4" 2>&1
+( cd "$T" && timeout 60 "$R" --out plain alert.ct ) >/dev/null 2>&1
+check "--alert renders the alert's two pages alone" \
+  "[ \"\$(cat \"$T/stdout4\")\" = '2 pages' ] && grep -q '^Bao so 1 ' \"$T/alert/page-0001.txt\" && grep -q 'Bao so 16' \"$T/alert/page-0002.txt\""
+check "--alert shows the alert's text as news is shown, under another name" \
+  "cmp -s \"$T/alert/page-0002.txt\" \"$T/plain/page-0002.txt\" && ! cmp -s \"$T/alert/page-0002.png\" \"$T/plain/page-0002.png\""
+
 # Errors: a missing programme, an unknown option, a bad number.
 ( cd "$T" && "$R" --out x nothere.ct ) >/dev/null 2>"$T/e1"; rc=$?
 check "a missing programme is an error naming it" "[ $rc = 1 ] && grep -q nothere.ct \"$T/e1\""

@@ -1,6 +1,7 @@
 // PNG files of 16 colour indices: what is written reads back, the encoder's kept state leaves
 // no trace, and a failure says why.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -105,6 +106,49 @@ TEST(Png, EncodedPicturesDecodeToTheirIndicesAtEveryWidthAndSetting) {
   const uint8_t one = 0;
   EXPECT_FALSE(formats::EncodeIndexedPng(0, 1, &one, colours, &file));
   EXPECT_FALSE(formats::EncodeIndexedPng(1, 1, nullptr, colours, &file));
+}
+
+// The IDAT chunk's payload of a file with a single one.
+std::vector<uint8_t> IdatOf(const std::vector<uint8_t>& file) {
+  for (size_t at = 8; at + 12 <= file.size();) {
+    const size_t length = size_t{file[at]} << 24 | size_t{file[at + 1]} << 16 |
+                          size_t{file[at + 2]} << 8 | file[at + 3];
+    if (std::memcmp(&file[at + 4], "IDAT", 4) == 0)
+      return {file.begin() + static_cast<long>(at + 8),
+              file.begin() + static_cast<long>(at + 8 + length)};
+    at += 12 + length;
+  }
+  return {};
+}
+
+// The stream in IDAT is wrapped by the encoder itself around zlib's raw deflate: it must be
+// the stream zlib would have made whole, header and checksum, byte for byte.
+TEST(Png, PixelStreamIsTheOneZlibMakesWholeAtEverySetting) {
+  uint32_t colours[16] = {};
+  const formats::PngDeflate settings[] = {
+      formats::kPngDeflate, {1, 0}, {2, 0}, {6, 0}, {9, 0}, {3, 3}, {1, 2}, {-1, 0}};
+  const std::vector<uint8_t> p = Picture(641, 97, 5);
+  for (const formats::PngDeflate& how : settings) {
+    SCOPED_TRACE(testing::Message() << "level " << how.level << ", strategy " << how.strategy);
+    std::vector<uint8_t> file;
+    ASSERT_TRUE(formats::EncodeIndexedPng(641, 97, p.data(), colours, &file, how));
+    const std::vector<uint8_t> stream = IdatOf(file);
+    std::vector<uint8_t> rows(97 * (1 + 321));
+    uLongf size = rows.size();
+    ASSERT_EQ(uncompress(rows.data(), &size, stream.data(), stream.size()), Z_OK);
+    ASSERT_EQ(size, rows.size());
+    z_stream zs{};
+    ASSERT_EQ(deflateInit2(&zs, how.level, Z_DEFLATED, 15, 8, how.strategy), Z_OK);
+    std::vector<uint8_t> whole(deflateBound(&zs, size));
+    zs.next_in = rows.data();
+    zs.avail_in = static_cast<uInt>(size);
+    zs.next_out = whole.data();
+    zs.avail_out = static_cast<uInt>(whole.size());
+    ASSERT_EQ(deflate(&zs, Z_FINISH), Z_STREAM_END);
+    whole.resize(zs.total_out);
+    deflateEnd(&zs);
+    EXPECT_EQ(stream, whole);
+  }
 }
 
 // Each thread keeps its deflate state from one picture to the next: a picture encodes to the

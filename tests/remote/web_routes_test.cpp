@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -21,117 +22,14 @@
 #include "remote/web/routes.h"
 #include "remote/web/users.h"
 #include "support/files.h"
+#include "web_console_client.h"
 
 namespace {
 
+using kovane_test::Answer;
+using kovane_test::Console;
+using kovane_test::Send;
 using remote::web::ConsoleConfig;
-using remote::web::WebConsole;
-
-struct Answer {
-  int status = 0;
-  std::string head;  // the status line and the headers
-  std::string body;
-};
-
-// One request on a connection of its own, as a browser would send it; status 0 when the
-// console does not answer.
-Answer Send(uint16_t port, const std::string& method, const std::string& path,
-            const std::vector<std::string>& headers, const std::string& body = "") {
-  Answer answer;
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  if (fd < 0) return answer;
-  const timeval timeout{10, 0};
-  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(port);
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-    close(fd);
-    return answer;
-  }
-  // A Host among the headers stands in for the console's own.
-  const bool own_host = std::ranges::none_of(
-      headers, [](const std::string& header) { return header.starts_with("Host:"); });
-  std::string request = method + " " + path + " HTTP/1.1\r\n" +
-                        (own_host ? "Host: 127.0.0.1:" + std::to_string(port) + "\r\n" : "") +
-                        "Connection: close\r\nContent-Length: " + std::to_string(body.size()) +
-                        "\r\n";
-  for (const std::string& header : headers) request += header + "\r\n";
-  request += "\r\n" + body;
-  std::string reply;
-  if (send(fd, request.data(), request.size(), MSG_NOSIGNAL) ==
-      static_cast<ssize_t>(request.size())) {
-    char buffer[4096];
-    for (ssize_t n; (n = recv(fd, buffer, sizeof buffer, 0)) > 0;) {
-      reply.append(buffer, static_cast<size_t>(n));
-      // An event stream does not end: its first event is its answer.
-      const size_t head = reply.find("\r\n\r\n");
-      if (head != std::string::npos && reply.find("text/event-stream") < head &&
-          reply.find("\n\n", head + 4) != std::string::npos)
-        break;
-    }
-  }
-  close(fd);
-  const size_t end = reply.find("\r\n\r\n");
-  if (reply.rfind("HTTP/1.1 ", 0) != 0 || end == std::string::npos) return answer;
-  answer.status = std::stoi(reply.substr(9, 3));
-  answer.head = reply.substr(0, end);
-  answer.body = reply.substr(end + 4);
-  return answer;
-}
-
-// A console serving a fresh board folder (a news file, an empty journal, a schedule and an
-// alert file beside them), with a viewer and an operator when `users` is true.
-class Console {
- public:
-  // adjust: changes to the configuration before the start.
-  explicit Console(bool users, const std::function<void(ConsoleConfig&)>& adjust = {}) {
-    const std::string folder = kovane_test::TempDir();
-    kovane_test::WriteFile(folder, "KINHTE.TXT", "Tin kinh te\r\n");
-    ConsoleConfig config;
-    config.listen = "127.0.0.1:0";
-    config.board_folder = folder;
-    config.schedule_file = kovane_test::WriteFile(folder, "board.sched", "default DEMO.CT\n");
-    config.alert_file = folder + "/alert.txt";
-    config.journal_file = kovane_test::WriteFile(folder, "journal.jsonl", "");
-    config.log = [](const std::string&) {};
-    if (adjust) adjust(config);
-    if (users) {
-      config.users_file = kovane_test::TempDir() + "/users";
-      std::string error;
-      EXPECT_TRUE(remote::web::SaveUsersFile(
-          config.users_file,
-          {{"vi", remote::web::Role::Viewer, remote::web::HashPassword("viewer-pw")},
-           {"op", remote::web::Role::Operator, remote::web::HashPassword("operator-pw")}},
-          &error))
-          << error;
-    }
-    std::string error;
-    console_ = WebConsole::Start(config, link_, &error);
-    EXPECT_TRUE(console_) << error;
-  }
-
-  uint16_t Port() const { return console_ ? console_->Port() : 0; }
-  std::string Origin() const { return "Origin: http://127.0.0.1:" + std::to_string(Port()); }
-
-  // Logs name in; its cookie and CSRF token as the headers a later request carries.
-  std::pair<std::string, std::string> LogIn(const std::string& name, const std::string& password) {
-    const Answer answer = Send(Port(), "POST", "/login", {Origin()},
-                               nlohmann::json{{"name", name}, {"password", password}}.dump());
-    EXPECT_EQ(answer.status, 200) << answer.body;
-    const size_t at = answer.head.find("kovane_session=");
-    const std::string cookie =
-        at == std::string::npos ? "" : answer.head.substr(at, answer.head.find(';', at) - at);
-    const nlohmann::json body = nlohmann::json::parse(answer.body, nullptr, false);
-    const std::string csrf = body.is_object() && body.contains("csrf") ? body["csrf"] : "";
-    return {"Cookie: " + cookie, "X-CSRF-Token: " + csrf};
-  }
-
- private:
-  remote::BoardLink link_;
-  std::unique_ptr<WebConsole> console_;
-};
 
 // What each route answers: a caller without a session, a viewer, an operator, an operator
 // sending the viewer's CSRF token, an operator's request from a foreign Origin, and anyone on
@@ -148,6 +46,8 @@ constexpr Expected kExpected[] = {
     {"GET", "/", "", 200, 200, 200, 200, 200, 200},
     {"GET", "/app.js", "", 200, 200, 200, 200, 200, 200},
     {"GET", "/app.css", "", 200, 200, 200, 200, 200, 200},
+    {"GET", "/common.js", "", 200, 200, 200, 200, 200, 200},
+    {"GET", "/common.css", "", 200, 200, 200, 200, 200, 200},
     {"POST", "/login", "{}", 400, 400, 400, 400, 403, 400},
     {"GET", "/api/session", "", 401, 200, 200, 200, 200, 200},
     {"GET", "/api/status", "", 401, 200, 200, 200, 200, 200},
@@ -155,11 +55,13 @@ constexpr Expected kExpected[] = {
     {"GET", "/api/events", "", 401, 200, 200, 200, 200, 200},
     {"GET", "/api/files", "", 401, 200, 200, 200, 200, 200},
     {"GET", "/api/journal", "", 401, 200, 200, 200, 200, 200},
+    {"GET", "/api/journal.csv", "", 401, 200, 200, 200, 200, 200},
     {"POST", "/api/keys", R"({"keys":["Enter"]})", 401, 403, 200, 403, 403, 403},
     // The board has published no status yet: it is starting, and no run command fits.
     {"POST", "/api/run/stop", "", 401, 403, 409, 403, 403, 403},
     {"POST", "/api/run/start", "", 401, 403, 409, 403, 403, 403},
     {"POST", "/api/page/next", "", 401, 403, 409, 403, 403, 403},
+    {"POST", "/api/schedule/check", "default DEMO.CT\n", 401, 403, 200, 403, 403, 403},
     {"PUT", "/api/schedule", "default DEMO.CT\n", 401, 403, 200, 403, 403, 403},
     {"GET", "/api/schedule", "", 401, 403, 200, 200, 200, 403},
     {"PUT", "/api/alert", "Bão số 3", 401, 403, 200, 403, 403, 403},
@@ -271,8 +173,8 @@ TEST(WebRoutes, EachRefusalAnswersItsCodeAndItsValues) {
   ASSERT_GE(sodium_init(), 0);
   // A renderer that makes two pages of any text but "fail".
   Console console(true, [](ConsoleConfig& config) {
-    config.preview = [](const std::string& text, remote::web::PreviewPages* pages,
-                        std::string* error) {
+    config.preview = [](const std::string& text, const remote::web::PreviewNames&,
+                        remote::web::PreviewPages* pages, std::string* error) {
       if (text == "fail") {
         *error = "the page renderer took too long";
         return false;
@@ -495,4 +397,52 @@ TEST(WebRoutes, EachRefusalAnswersItsCodeAndItsValues) {
   EXPECT_NE(refused.head.find("Retry-After: " + std::to_string(wait.value("wait", 0))),
             std::string::npos)
       << refused.head;
+}
+
+// A board's folder given as DEST/current, the link kovane-sync points at each new release and
+// whose old releases it removes: the console lists and saves into the release in use now.
+TEST(WebRoutes, AFolderGivenThroughALinkIsFollowedToEachNewRelease) {
+  namespace fs = std::filesystem;
+  ASSERT_GE(sodium_init(), 0);
+  const std::string dest = kovane_test::TempDir();
+  fs::create_directories(dest + "/releases/first");
+  fs::create_directories(dest + "/releases/second");
+  kovane_test::WriteFile(dest + "/releases/first", "CU.TXT", "cu\r\n");
+  kovane_test::WriteFile(dest + "/releases/second", "MOI.TXT", "moi\r\n");
+  fs::create_directory_symlink("releases/first", dest + "/current");
+  Console console(true, [&](ConsoleConfig& config) {
+    config.board_folder = dest + "/current";
+    config.schedule_file = dest + "/current/board.sched";
+    config.alert_file.clear();
+    config.journal_file.clear();
+  });
+  ASSERT_NE(console.Port(), 0);
+  const auto [cookie, token] = console.LogIn("op", "operator-pw");
+  const std::vector<std::string> op = {console.Origin(), cookie, token};
+  const auto listed = [&] {
+    std::set<std::string> names;
+    const nlohmann::json files =
+        nlohmann::json::parse(Send(console.Port(), "GET", "/api/files", op).body, nullptr, false);
+    if (files.is_object() && files["files"].is_array())
+      for (const nlohmann::json& file : files["files"]) names.insert(file.value("name", ""));
+    return names;
+  };
+  EXPECT_EQ(listed(), std::set<std::string>{"CU.TXT"});
+
+  // The link swapped in one rename, as kovane-sync does, and the old release removed.
+  fs::create_directory_symlink("releases/second", dest + "/current.new");
+  fs::rename(dest + "/current.new", dest + "/current");
+  fs::remove_all(dest + "/releases/first");
+  EXPECT_EQ(listed(), std::set<std::string>{"MOI.TXT"});
+  const Answer saved = Send(console.Port(), "PUT", "/api/news/TIN.TXT", op, "Tin mới");
+  EXPECT_EQ(saved.status, 200) << saved.body;
+  EXPECT_TRUE(fs::is_regular_file(dest + "/releases/second/TIN.TXT"));
+  EXPECT_EQ(Send(console.Port(), "GET", "/api/news/MOI.TXT", op).body, "moi\r\n");
+
+  // The link gone altogether: said, and nothing written anywhere.
+  fs::remove(dest + "/current");
+  const Answer gone = Send(console.Port(), "PUT", "/api/news/TIN.TXT", op, "Tin");
+  EXPECT_EQ(gone.status, 503) << gone.body;
+  EXPECT_NE(gone.body.find("no_board_folder"), std::string::npos) << gone.body;
+  EXPECT_FALSE(fs::exists(dest + "/TIN.TXT"));
 }

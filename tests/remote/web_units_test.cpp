@@ -17,12 +17,14 @@
 
 #include "formats/png_file.h"
 #include "remote/web/connections.h"
+#include "remote/web/gate.h"
 #include "remote/web/journal.h"
 #include "remote/web/keys.h"
 #include "remote/web/listen_address.h"
 #include "remote/web/login_limit.h"
 #include "remote/web/names.h"
 #include "remote/web/png_encode.h"
+#include "remote/web/routes.h"
 #include "remote/web/sessions.h"
 #include "remote/web/users.h"
 #include "support/files.h"
@@ -311,6 +313,53 @@ TEST(WebUsers, FileHoldsOnlyArgon2idHashesAndIsPrivate) {
   EXPECT_FALSE(LoadUsersFile(path, &users, &error));
   unlink(path.c_str());
   rmdir(dir);
+}
+
+// An unknown name's log-in is verified against a hash that costs as much as a user's and that
+// no password matches; it is written without running the hash.
+TEST(WebUsers, TheUnknownNamesHashCostsAsAUsersAndMatchesNoPassword) {
+  ASSERT_GE(sodium_init(), 0);
+  const std::string unmatchable = UnmatchableHash();
+  const std::string real = HashPassword("secret");
+  // The same kind and cost, up to the salt.
+  EXPECT_EQ(unmatchable.substr(0, unmatchable.rfind('$', unmatchable.rfind('$') - 1)),
+            real.substr(0, real.rfind('$', real.rfind('$') - 1)));
+  EXPECT_EQ(crypto_pwhash_str_needs_rehash(unmatchable.c_str(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                                           crypto_pwhash_MEMLIMIT_INTERACTIVE),
+            0)
+      << unmatchable;
+  for (const char* password : {"", "secret"}) EXPECT_FALSE(VerifyPassword(unmatchable, password));
+  EXPECT_NE(UnmatchableHash(), unmatchable) << "a salt of its own each time";
+  std::vector<User> users;
+  std::string error;
+  EXPECT_TRUE(ParseUsers("op:operator:" + unmatchable + "\n", &users, &error)) << error;
+}
+
+// The process's peak of resident memory in kB, from /proc; -1 when it cannot be read.
+long PeakKb() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmHWM:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+  return -1;
+}
+
+// A console's start runs no password hash: one takes 64 MiB, which would be the program's
+// peak long before anyone logs in.
+TEST(WebGate, StartingTheGateRunsNoPasswordHash) {
+  ASSERT_GE(sodium_init(), 0);
+  const std::string users = kovane_test::TempDir() + "/users";
+  std::string error;
+  ASSERT_TRUE(SaveUsersFile(users, {User{"op", Role::Operator, HashPassword("secret")}}, &error));
+  // The peak set back to the memory in use now (the kernel's "5" of clear_refs).
+  if (!(std::ofstream("/proc/self/clear_refs") << "5") || PeakKb() < 0)
+    GTEST_SKIP() << "this kernel lets no peak be set back";
+  const long before = PeakKb();
+  Gate gate(GateConfig{
+      "127.0.0.1:0", users, {}, "", "", std::chrono::seconds(60), [](const std::string&) {}});
+  ASSERT_TRUE(gate.Configure(&error)) << error;
+  HttpOptions options;
+  ASSERT_TRUE(gate.ServerOptions(Routes(), &options, &error)) << error;
+  EXPECT_LT(PeakKb() - before, 32 * 1024) << "kB more at the peak";
 }
 
 TEST(WebJournal, AppendsRotatesAndReadsSince) {

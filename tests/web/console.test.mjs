@@ -148,10 +148,11 @@ async function newsWithPageEnds(page, phone, name) {
   check((await page.inputValue('#news-text')) === 'Trang một của bản tin␚Trang hai', 'the page end shows as a mark: ' + await page.inputValue('#news-text'));
   await waitForText(page, '#news-pages', /^2 trang; cả tệp đứng khoảng [\d,]+ giây$/, 'the count of pages and how long they stand');
   await page.click('#news-preview');
-  await waitForText(page, '#preview-page', 'Trang 1 / 2', 'the preview of the first page');
+  await waitForText(page, '#preview-page', name + ': trang 1 / 2', 'the preview of the first page, by the file\'s name');
+  check((await page.getAttribute('#preview', 'alt')).endsWith(name + ': trang 1 / 2'), 'the picture says which page of which file');
   await waitFor(page, () => document.getElementById('preview').naturalWidth === 640, null, 'the preview shows');
   await page.click('#preview-after');
-  await waitForText(page, '#news-message', 'Trang 2 / 2', 'the preview of the second page');
+  await waitForText(page, '#news-message', name + ': trang 2 / 2', 'the preview of the second page');
   const boxes = await page.evaluate(() => ['preview', 'news-save', 'news-text'].map((id) => document.getElementById(id).getBoundingClientRect()));
   check(boxes[0].right <= await page.evaluate(() => window.innerWidth) + 0.5, 'the preview fits the width');
   await screenIsSound(page, 'news', phone);
@@ -204,6 +205,12 @@ async function scheduleRefusedOnItsLine(page, phone) {
   const before = (await api(page, 'GET', '/api/schedule')).body;
   await page.fill('#schedule-text', 'T2-T6 07:00-11:00 DEMO.CT\nFunday 12:00-13:00 DEMO.CT\ndefault DEMO.CT\n');
   await waitForText(page, '#schedule-message', "Dòng 2: lịch sai: 'Funday' is no day", 'the bad line found as one types');
+  // Read by the board's own reader: its limits too, and the week goes while the text is refused.
+  await page.fill('#schedule-text', 'T2 08:00-09:00 ' + 'A'.repeat(300) + '.CT\n');
+  await waitForText(page, '#schedule-message', /^Dòng 1: lịch sai: the programme name 'A+\.CT' is longer than 255 bytes/, 'a limit of the board\'s reader as one types');
+  check(await page.evaluate(() => document.querySelector('#week-body').rows.length) === 0, 'no week drawn from a refused text');
+  await page.fill('#schedule-text', 'T2-T6 07:00-11:00 DEMO.CT\nFunday 12:00-13:00 DEMO.CT\ndefault DEMO.CT\n');
+  await waitForText(page, '#schedule-message', "Dòng 2: lịch sai: 'Funday' is no day", 'the bad line again');
   await page.click('#schedule-save');
   await waitForText(page, '#schedule-message', /^Không lưu được: Dòng 2: lịch sai: 'Funday' is no day.*«Funday 12:00-13:00 DEMO\.CT»$/, 'the refusal on its line');
   check((await api(page, 'GET', '/api/schedule')).body === before, 'a refused schedule leaves the file as it was');
@@ -301,14 +308,44 @@ async function libraryUploadAndDelete(page, phone, tag) {
   check((await api(page, 'GET', '/api/news/' + name)).status === 404, 'a deleted file is gone');
 }
 
+// The fixture's day of 1,200 entries (web_browser.sh): paged through to its last entry on the
+// board, and exported whole.
+async function journalDayPagedToItsEnd(page) {
+  await page.fill('#journal-file', '');
+  await page.fill('#journal-day', '2026-03-02');
+  await page.click('#journal-load');
+  await waitForText(page, '#journal-message', 'Dòng 1–25 trong 1200', 'a day of 1,200 entries');
+  await waitForText(page, '#journal-page', 'Trang 1 / 48', 'its pages');
+  const first = await page.evaluate(() => document.querySelector('#journal-body tr').cells[0].textContent);
+  check(first === '2026-03-02 00:19:59', 'the newest entry of the day first: ' + first);
+  for (let i = 1; i < 48; i++) {
+    await page.click('#journal-after');
+    await waitForText(page, '#journal-page', 'Trang ' + (i + 1) + ' / 48', 'page ' + (i + 1));
+  }
+  await waitForText(page, '#journal-message', 'Dòng 1176–1200 trong 1200', 'the last page of the day');
+  const last = await page.evaluate(() => [...document.querySelectorAll('#journal-body tr')].map((r) => r.cells[0].textContent).pop());
+  check(last === '2026-03-02 00:00:00', 'the oldest entry of the day last: ' + last);
+  check(await page.isDisabled('#journal-after'), 'no page after the last');
+  await page.fill('#journal-file', 'thoit');
+  await waitForText(page, '#journal-message', 'Dòng 1–25 trong 600', 'the day filtered by file on the board');
+  const [download] = await Promise.all([page.waitForEvent('download'), page.click('#journal-csv')]);
+  const csv = readFileSync(await download.path(), 'utf8');
+  const lines = csv.split('\r\n').filter((l) => l);
+  check(lines.length === 601 && lines.slice(1).every((l) => l.includes('"THOITIET.TXT"')), 'the CSV holds the whole filter: ' + lines.length + ' lines');
+  check(lines[1] === '"2026-03-02 00:19:59","DEMO.CT","THOITIET.TXT","1200","3.6","Tin cũ 1199"', 'a CSV line of the day: ' + lines[1]);
+  await page.fill('#journal-file', '');
+  await page.fill('#journal-day', '');
+}
+
 async function journalFilteredAndExported(page, phone) {
   await openTab(page, 'journal');
   await waitForText(page, '#journal-message', /Dòng 1–\d+ trong \d+/, 'the journal shows');
   const file = await page.evaluate(() => document.querySelector('#journal-body tr').cells[2].textContent);
   await page.fill('#journal-file', file.slice(0, 5).toLowerCase());
-  await waitFor(page, () => document.querySelectorAll('#journal-body tr').length > 0, null, 'entries of a file');
+  // The board filters: the table is the answer once every row is of the file.
+  await waitFor(page, (f) => { const rows = [...document.querySelectorAll('#journal-body tr')]; return rows.length > 0 && rows.every((r) => r.cells[2].textContent === f); },
+    file, 'the filter by file ' + file);
   const rows = await page.evaluate(() => [...document.querySelectorAll('#journal-body tr')].map((r) => [...r.cells].map((c) => c.textContent)));
-  check(rows.every((r) => r[2] === file), 'the filter by file ' + file + ': ' + JSON.stringify(rows.slice(0, 3)));
   check(rows.every((r) => /^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d$/.test(r[0])), 'times written as the library writes them: ' + rows[0][0]);
   check(rows.some((r) => /^[\d,]+$/.test(r[4])), 'how long each page stood: ' + JSON.stringify(rows[0]));
   check(rows.every((r) => r[1] === 'DEMO.CT'), 'the programme by its name: ' + JSON.stringify(rows[0]));
@@ -322,6 +359,7 @@ async function journalFilteredAndExported(page, phone) {
   check(csv.startsWith('\ufefftime,programme,news,page,shown_s,words\r\n'), 'the CSV header: ' + csv.slice(0, 60));
   check(/\r\n"\d{4}-\d\d-\d\d \d\d:\d\d:\d\d","DEMO\.CT","[^"]+","\d+","\d+\.\d",/.test(csv), 'a CSV line: ' + csv.slice(0, 200));
   await waitForText(page, '#journal-message', 'Đã xuất journal-' + today + '.csv', 'the export said');
+  if (!phone) await journalDayPagedToItsEnd(page);
 }
 
 // Everything the page says, in English after the switch: nothing Vietnamese left behind.
@@ -428,6 +466,19 @@ async function refusalsInBothLanguages(page) {
     JSON.stringify(answer) + ' is ' + code + ' "' + vi + '", not ' + JSON.stringify(seen[i])));
 }
 
+// A console without a users file (loopback, read-only): nobody logged in, so no log-out.
+async function openConsoleOffersNoLogOut(size, phone) {
+  const context = await browser.newContext({ viewport: size, locale: 'vi-VN' });
+  const page = await context.newPage();
+  await page.goto(process.env.KOVANE_OPEN_CONSOLE);
+  await page.waitForSelector('#console:not([hidden])', { timeout: 5000 });
+  await waitForText(page, '#status', 'DEMO.CT', 'the open console shows the board');
+  check(!(await page.isVisible('#logout')), 'an open console offers no log-out');
+  check(!(await page.isVisible('#stop')), 'an open console offers no writes');
+  await screenIsSound(page, 'open console', phone);
+  await context.close();
+}
+
 async function asOperator(size, phone, tag) {
   const context = await browser.newContext({ viewport: size, locale: phone ? 'en-GB' : 'vi-VN', acceptDownloads: true, hasTouch: phone, isMobile: phone });
   const page = await context.newPage();
@@ -439,6 +490,7 @@ async function asOperator(size, phone, tag) {
     check((await text(page, '#login h2')) === 'Log in', 'an English browser gets English: ' + await text(page, '#login h2'));
     await page.click('#lang');
   }
+  check(!(await page.isVisible('#logout')), 'no log-out before a log-in');
   await refusedLogInCounts(page, phone);
   await logIn(page, 'op', 'operator-pw');
   await boardAtAGlance(page, phone);
@@ -468,6 +520,7 @@ async function asOperator(size, phone, tag) {
 for (const [size, phone, tag] of [[{ width: 1280, height: 800 }, false, 'D'], [{ width: 390, height: 844 }, true, 'P']]) {
   try {
     await asOperator(size, phone, tag);
+    if (process.env.KOVANE_OPEN_CONSOLE) await openConsoleOffersNoLogOut(size, phone);
   } catch (e) {
     console.log('FAIL (' + (phone ? 'phone' : 'desktop') + '): ' + e.message);
     failed++;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/preview/preview.h"
 #include "remote/fleet/fleet_config.h"
 #include "remote/fleet_console/console.h"
 
@@ -126,6 +127,12 @@ int main(int argc, char** argv) {
   config.mqtt_auth_file = o.mqtt_auth;
   config.db_file = o.db;
   config.version = kVersion;
+  // The board's own renderer, kovane-render beside this program.
+  config.preview = [](const std::string& text, const std::optional<remote::BoardSettings>& settings,
+                      const remote::web::PreviewNames& names, remote::web::PreviewPages* pages,
+                      std::string* why) {
+    return app::preview::RenderPreview(text, settings, names, pages, why);
+  };
 
   // The stop signals are taken by this thread alone, in sigwait: every thread started from
   // here on inherits the mask.

@@ -1,5 +1,7 @@
 #include "page_writer.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <cstring>
 #include <fstream>
@@ -8,11 +10,20 @@
 
 namespace app::render {
 
+namespace {
+
+// The processors this process may run on (taskset, a container's share), not all the
+// machine's: writers beyond them would only take turns with the run's thread.
+int UsableProcessors() {
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set);
+  return static_cast<int>(std::thread::hardware_concurrency());
+}
+
+}  // namespace
+
 PageWriter::PageWriter(int threads) {
-  if (threads <= 0) {
-    const int cpus = static_cast<int>(std::thread::hardware_concurrency());
-    threads = std::clamp(cpus - 1, 1, 4);
-  }
+  if (threads <= 0) threads = std::clamp(UsableProcessors(), 2, 8);
   max_queued_ = 2 * static_cast<size_t>(threads);
   for (int i = 0; i < threads; ++i) threads_.emplace_back([this] { Work(); });
 }

@@ -48,11 +48,13 @@ constexpr const char* kUsage =
     "                    one for the times no rule holds, and may be left out\n"
     "  --for DURATION    render this stretch of the board's time (seconds, or a number with\n"
     "                    m, h or d: 90m, 36h, 7d); the programme repeats as on a board\n"
+    "  --alert FILE      renders only the alert's pages, once through, as the board shows\n"
+    "                    them when FILE comes up at the end of the programme's first page\n"
     "  --help            this text\n";
 
 struct Options {
   int size = -1, delay = INT32_MIN, fg = -1, bg = -1;  // unset unless given
-  std::string settings, out, programme, schedule;
+  std::string settings, out, programme, schedule, alert;
   int64_t for_ms = -1;  // --for; -1: once through the programme
   int64_t epoch_ms = static_cast<int64_t>(std::time(nullptr)) * 1000;
 };
@@ -91,7 +93,7 @@ Options Parse(int argc, char** argv) {
     }
     if (arg != "--size" && arg != "--delay" && arg != "--fg" && arg != "--bg" &&
         arg != "--settings" && arg != "--start" && arg != "--out" && arg != "--schedule" &&
-        arg != "--for")
+        arg != "--for" && arg != "--alert")
       Fail("unknown option " + arg);
     std::string text;
     if (!words.Value(word, &text)) Fail(arg + " needs a value");
@@ -112,6 +114,9 @@ Options Parse(int argc, char** argv) {
     } else if (arg == "--schedule") {
       if (text.empty()) Fail("--schedule needs a file name");
       o.schedule = text;
+    } else if (arg == "--alert") {
+      if (text.empty()) Fail("--alert needs a file name");
+      o.alert = text;
     } else if (arg == "--for") {
       if (!app::kovane::ParseDuration(text, &o.for_ms))
         Fail("--for takes seconds, or a number followed by m, h or d, not '" + text + "'");
@@ -121,6 +126,8 @@ Options Parse(int argc, char** argv) {
   }
   if (o.out.empty()) Fail("--out DIR is needed");
   if (!o.schedule.empty() && o.for_ms < 0) Fail("--schedule needs --for DURATION");
+  if (!o.alert.empty() && (!o.schedule.empty() || o.for_ms >= 0))
+    Fail("--alert goes with a programme only, not with --schedule or --for");
   if (o.programme.empty() && o.schedule.empty()) Fail("a programme file is needed");
   return o;
 }
@@ -156,6 +163,8 @@ struct Renderer {
   std::filesystem::path out;
   sys::PageText text;
   int pages = 0;
+  bool alert_only = false;    // --alert: the programme's pages are left out
+  uint32_t alert_opened = 0;  // the opening of the alert file whose pages are written
   std::string error;
 
   static void OnPageShown(void* context) { static_cast<Renderer*>(context)->Write(); }
@@ -170,7 +179,23 @@ struct Renderer {
     std::printf("%s  %s  from page-%04d\n", when, sys::ScheduleInForceText().c_str(), pages + 1);
   }
 
+  // With --alert, whether this page is one to write: the alert's, in its first loop. The
+  // alert's file opened again is its next loop, where the run stops.
+  bool Wanted() {
+    if (!alert_only) return true;
+    if (!sys::ShowingAlert()) return false;
+    const uint32_t opened = sys::g.run.news_id;
+    if (alert_opened == 0) alert_opened = opened;
+    if (opened == alert_opened) return true;
+    Stop("");
+    return false;
+  }
+
   void Write() {
+    if (!Wanted()) {
+      text.Clear();
+      return;
+    }
     if (writer->Failed()) {
       Stop("");  // the writer tells which page failed when it finishes
       return;
@@ -217,6 +242,8 @@ int main(int argc, char** argv) {
     std::string error;
     if (!sys::UseSchedule(options.schedule, options.programme, &error)) Fail(error);
   }
+  // Looked at from the end of the programme's first page on, as on the board.
+  if (!options.alert.empty()) sys::UseAlert(options.alert);
   if (!options.programme.empty()) {
     sys::g.bsProg = machine::OpenText(options.programme.c_str());
     if (!sys::g.bsProg) Fail("cannot open the programme " + options.programme, 1);
@@ -239,12 +266,16 @@ int main(int argc, char** argv) {
   renderer.host = &host;
   renderer.writer = &writer;
   renderer.out = options.out;
+  renderer.alert_only = !options.alert.empty();
   renderer.text.Attach();
   sys::RunObserver observer;
   observer.page_shown = &Renderer::OnPageShown;
   observer.context = &renderer;
   observer.stop_at_wrap = options.for_ms < 0;
   observer.show_changed = &Renderer::OnShowChanged;
+  // An alert that draws nothing is read again each second while it is up: a day of the
+  // virtual clock ends that.
+  if (renderer.alert_only) observer.until_wall_ms = options.epoch_ms + 24LL * 3600 * 1000;
   if (options.for_ms >= 0) {
     observer.until_wall_ms = options.epoch_ms + options.for_ms;
     sys::SetRunRepeats(true);

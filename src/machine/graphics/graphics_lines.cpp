@@ -20,12 +20,11 @@
 // (radius, sector, width) and kept, as the marks ask for the same few arcs over and over.
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <cstddef>
 #include <cstdlib>
-#include <numbers>
 #include <vector>
 
+#include "machine/graphics/arc_directions.h"
 #include "machine/graphics/graphics.h"
 #include "machine/graphics/graphics_raster.h"
 #include "machine/machine.h"
@@ -227,21 +226,22 @@ struct Vec {
 };
 double Cross(Vec a, Vec b) { return a.x * b.y - a.y * b.x; }
 double Dot(Vec a, Vec b) { return a.x * b.x + a.y * b.y; }
-Vec Direction(double degrees) {
-  double rad = degrees * std::numbers::pi / 180.0;
-  return {std::cos(rad), std::sin(rad)};
+// The direction of an angle given in half degrees, 0 up to two turns.
+Vec Direction(int64_t half_degrees) {
+  const raster::ArcDirection& d = raster::kArcDirections[half_degrees];
+  return {d.x, d.y};
 }
 
-// Which directions from the centre belong to an arc: counter-clockwise from `start` over
-// `sweep` degrees (0..360), widened by kEdge pixels at both ends.
+// Which directions from the centre belong to an arc: counter-clockwise from `start` (0..359)
+// over `sweep` degrees (0..360), widened by kEdge pixels at both ends.
 class Sector {
  public:
   Sector(int64_t start, int64_t sweep)
       : full_(sweep >= 360),
         wide_(sweep > 180),
-        a_(Direction(static_cast<double>(start))),
-        b_(Direction(static_cast<double>(start + sweep))),
-        mid_(Direction(static_cast<double>(start) + static_cast<double>(sweep) / 2)) {}
+        a_(Direction(2 * start)),
+        b_(Direction(2 * (start + sweep))),
+        mid_(Direction(2 * start + sweep)) {}
 
   // dx to the right, dy up.
   bool Holds(double dx, double dy) const {
@@ -258,12 +258,21 @@ class Sector {
   Vec a_, b_, mid_;
 };
 
+// The largest r with r * r <= n, bit by bit in integers.
 int64_t ISqrt(int64_t n) {
   if (n <= 0) return 0;
-  int64_t r = static_cast<int64_t>(std::sqrt(static_cast<double>(n)));
-  while (r * r > n) --r;
-  while ((r + 1) * (r + 1) <= n) ++r;
-  return r;
+  uint64_t rest = static_cast<uint64_t>(n), r = 0;
+  uint64_t bit = uint64_t{1} << 62;
+  while (bit > rest) bit >>= 2;
+  for (; bit; bit >>= 2) {
+    if (rest >= r + bit) {
+      rest -= r + bit;
+      r = (r >> 1) + bit;
+    } else {
+      r >>= 1;
+    }
+  }
+  return static_cast<int64_t>(r);
 }
 
 // The raster's minor coordinate for step u: round(sqrt(r^2 - u^2)), halves rounded up, i.e. the

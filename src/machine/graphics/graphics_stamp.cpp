@@ -5,6 +5,7 @@
 #include "machine/graphics/graphics_stamp.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "machine/graphics/graphics_raster.h"
@@ -18,6 +19,20 @@ constexpr uint8_t kUnpainted = 0x10;  // every writer masks colours to 0-15
 constexpr int kRow = machine::kScreenWidth;
 
 using stamp_detail::StyleBlock;
+
+// Bit i set to the mask with byte i 0xFF, and back.
+uint64_t ByteMask(unsigned bits) {
+  uint64_t m = 0;
+  for (unsigned i = 0; i < 8; ++i)
+    if (bits & (1u << i)) m |= uint64_t{0xFF} << (8 * i);
+  return m;
+}
+unsigned PaintedBits(uint64_t mask) {
+  unsigned bits = 0;
+  for (unsigned i = 0; i < 8; ++i)
+    if ((mask >> (8 * i)) & 1) bits |= 1u << i;
+  return bits;
+}
 
 StampStyle StyleOf(const machine::GraphicsState& s) {
   StampStyle v;
@@ -117,7 +132,7 @@ void Stamp::Record(Draw draw, void* context, const StampReach& reach) {
   draw(context, ox, oy);
   const auto& m = machine::machine;
   const machine::DirtyRect d = m.fb.dirty;
-  after_ = StyleOf(m.gfx);
+  const StampStyle after = StyleOf(m.gfx);
   // Only the style is replayed: a drawing that changed anything else cannot be stamped.
   machine::GraphicsState rest = m.gfx;
   SetStyle(rest, StyleOf(scratch.State()));
@@ -136,63 +151,85 @@ void Stamp::Record(Draw draw, void* context, const StampReach& reach) {
     for (int y = d.y0; y <= d.y1 && ok; ++y) ok = CollectRow(y, d.x0, d.x1, ox, oy, &colour);
     colour_ = static_cast<uint8_t>(colour < 0 ? 0 : colour);
   }
-  changes_state_ = !SameStyle(after_, StyleOf(scratch.State()));
+  changes_state_ = !SameStyle(after, StyleOf(scratch.State()));
+  if (changes_state_) after_ = std::make_unique<const StampStyle>(after);
+  words_.shrink_to_fit();  // a page's letters keep their stamps for good
   usable_ = ok;
 }
 
-// The painted pixels of buffer row y between x0 and x1 as words, each starting at the first
-// painted pixel it covers: the fewest words a row can take. False when a second colour shows.
+// The painted pixels of buffer row y between x0 and x1 as words: on a grid of 8 pixels from
+// the origin where that takes no more words than starting each word at its first painted
+// pixel (the fewest a row can take). On the grid, the words of letters set side by side (8
+// pixels apart at every magnification) cover the same bytes or none of them, so a word read
+// back after its neighbour wrote it is forwarded from the pending store whole instead of
+// waiting for it to reach the cache. False when a second colour shows.
 bool Stamp::CollectRow(int y, int x0, int x1, int ox, int oy, int* colour) {
   const auto& row = machine::machine.fb.pixels[y];
   for (int x = x0; x <= x1; ++x) {
     if (row[x] == kUnpainted) continue;
-    uint8_t bytes[8] = {};
-    for (int i = 0; i < 8 && x + i <= x1; ++i) {
-      const uint8_t v = row[x + i];
-      if (v == kUnpainted) continue;
-      if (*colour >= 0 && v != *colour) return false;
-      *colour = v;
-      bytes[i] = 0xFF;
+    if (*colour >= 0 && row[x] != *colour) return false;
+    *colour = row[x];
+  }
+  const int dy = y - oy;
+  // Bit i of the eight pixels from gx that are painted.
+  auto bits_at = [&](int gx) {
+    unsigned bits = 0;
+    for (int i = 0; i < 8; ++i)
+      if (gx + i >= x0 && gx + i <= x1 && row[gx + i] != kUnpainted) bits |= 1u << i;
+    return bits;
+  };
+  auto collect = [&](bool grid, std::vector<Word>* out) {
+    // The first grid column at or left of x0, in the buffer (dx may be negative).
+    int gx = grid ? ((x0 - ox) & ~7) + ox : x0;
+    while (gx <= x1) {
+      if (!grid && row[gx] == kUnpainted) {
+        ++gx;
+        continue;
+      }
+      if (const unsigned bits = bits_at(gx)) {
+        const int dx = gx - ox;
+        const uint64_t mask = ByteMask(bits);
+        out->push_back({dy * kRow + dx, static_cast<int16_t>(dx), static_cast<int16_t>(dy), ~mask,
+                        mask & (stamp_detail::kEveryByte * static_cast<uint8_t>(*colour))});
+      }
+      gx += 8;
     }
-    const int dx = x - ox, dy = y - oy;
-    uint64_t mask;
-    std::memcpy(&mask, bytes, 8);
-    words_.push_back({dy * kRow + dx, static_cast<int16_t>(dx), static_cast<int16_t>(dy), mask});
-    word_x1_ = std::max(word_x1_, dx + 7);
-    x += 7;
+  };
+  std::vector<Word> grid, free;
+  collect(true, &grid);
+  collect(false, &free);
+  for (const Word& w : grid.size() <= free.size() ? grid : free) {
+    words_.push_back(w);
+    word_x0_ = std::min(word_x0_, int{w.dx});
+    word_x1_ = std::max(word_x1_, w.dx + 7);
   }
   return true;
 }
 
-void Stamp::ApplyStyle() const { SetStyle(machine::machine.gfx, after_); }
+void Stamp::ApplyStyle() const { SetStyle(machine::machine.gfx, *after_); }
 
 // Partly outside the clip: the words wholly inside it are blended, the others' pixels are cut
 // one by one, as the drawing's own clipped paths do.
 void Stamp::PutClipped(int64_t ax, int64_t ay) const {
   const raster::ClipRect clip = raster::CurrentClip();
   auto& fb = machine::machine.fb;
-  const uint64_t fill = stamp_detail::kEveryByte * colour_;
   raster::Pen pen(clip, colour_);
   for (const Word& w : words_) {
+    const unsigned bits = PaintedBits(~w.keep);
     const int64_t x = ax + w.dx, y = ay + w.dy;
-    uint8_t bytes[8];
-    std::memcpy(bytes, &w.mask, 8);
     if (clip.Contains(x, y) && clip.Contains(x + 7, y)) {
       uint8_t* p = &fb.pixels[y][x];
       uint64_t v;
       std::memcpy(&v, p, 8);
-      v = (v & ~w.mask) | (fill & w.mask);
+      v = (v & w.keep) | w.paint;
       std::memcpy(p, &v, 8);
-      // The pen keeps the box: a word starts at a painted pixel, and its last painted one
-      // closes it; both are painted again.
-      int last = 7;
-      while (!bytes[last]) --last;
-      pen.Plot(x, y);
-      pen.Plot(x + last, y);
+      // The pen keeps the box: the word's first and last painted pixels are painted again.
+      pen.Plot(x + std::countr_zero(bits), y);
+      pen.Plot(x + 31 - std::countl_zero(bits), y);
       continue;
     }
     for (int i = 0; i < 8; ++i)
-      if (bytes[i]) pen.Plot(x + i, y);
+      if (bits & (1u << i)) pen.Plot(x + i, y);
   }
 }
 

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "machine/graphics/graphics_state.h"
@@ -18,7 +19,7 @@ namespace bgi {
 // are not read. Kept as the bytes of the state's run of fields from colour to the vertical
 // justification, with the fields no drawing reads zeroed, so that it compares in a few
 // wide steps: it is asked before every stamp.
-struct StampStyle {
+struct alignas(16) StampStyle {
   static constexpr size_t kWords = 8;
   uint64_t words[kWords];
 };
@@ -37,15 +38,25 @@ inline const unsigned char* StateBytes() {
 }
 }  // namespace stamp_detail
 
-// Whether the surface draws in style s now.
+// Whether the surface draws in style s now. In lanes of 16 bytes (every x86-64 has them,
+// and the compiler keeps the masks as memory operands): a quarter of the steps of words.
 inline bool InStampStyle(const StampStyle& s) {
   using stamp_detail::StyleBlock;
-  uint64_t now[StampStyle::kWords];
-  std::memcpy(now, stamp_detail::StateBytes() + StyleBlock::kOffset, sizeof now);
-  const uint64_t* mask = StyleBlock::kMask.words;
-  auto w = [&](size_t i) { return (now[i] ^ s.words[i]) & mask[i]; };
-  static_assert(StampStyle::kWords == 8);  // spelt out: a loop here is not unrolled
-  return (w(0) | w(1) | w(2) | w(3) | w(4) | w(5) | w(6) | w(7)) == 0;
+  using Lane = uint64_t __attribute__((vector_size(16)));
+  constexpr size_t kLanes = sizeof(StampStyle) / sizeof(Lane);
+  static_assert(kLanes == 4);  // spelt out: a loop here is not unrolled
+  const unsigned char* now = stamp_detail::StateBytes() + StyleBlock::kOffset;
+  auto load = [](const void* at) {
+    Lane v;
+    std::memcpy(&v, at, sizeof v);
+    return v;
+  };
+  auto lane = [&](size_t i) {
+    return (load(now + i * sizeof(Lane)) ^ load(&s.words[2 * i])) &
+           load(&StyleBlock::kMask.words[2 * i]);
+  };
+  const Lane d = lane(0) | lane(1) | lane(2) | lane(3);
+  return (d[0] | d[1]) == 0;
 }
 
 // Inclusive box, relative to a drawing's origin, that it is expected to stay inside.
@@ -76,9 +87,9 @@ class Stamp {
     // Inside the clip (every letter of a page) the words are blended without further tests;
     // the clip is the viewport, which setviewport keeps on the screen.
     const bool inside = m.gfx.vp_clip
-                            ? ax + x0_ >= m.gfx.vp_left && ax + word_x1_ <= m.gfx.vp_right &&
+                            ? ax + word_x0_ >= m.gfx.vp_left && ax + word_x1_ <= m.gfx.vp_right &&
                                   ay + y0_ >= m.gfx.vp_top && ay + y1_ <= m.gfx.vp_bottom
-                            : ax + x0_ >= 0 && ax + word_x1_ < machine::kScreenWidth &&
+                            : ax + word_x0_ >= 0 && ax + word_x1_ < machine::kScreenWidth &&
                                   ay + y0_ >= 0 && ay + y1_ < machine::kScreenHeight;
     if (!inside || m.gfx.vp_left < 0 || m.gfx.vp_top < 0 ||
         m.gfx.vp_right >= machine::kScreenWidth || m.gfx.vp_bottom >= machine::kScreenHeight) {
@@ -86,12 +97,11 @@ class Stamp {
       return;
     }
     uint8_t* const base = &m.fb.pixels[0][0] + (ay * machine::kScreenWidth + ax);
-    const uint64_t fill = stamp_detail::kEveryByte * colour_;
     for (const Word& w : words_) {
       uint8_t* p = base + w.offset;
       uint64_t v;
       std::memcpy(&v, p, 8);
-      v = (v & ~w.mask) | (fill & w.mask);
+      v = (v & w.keep) | w.paint;
       std::memcpy(p, &v, 8);
     }
     m.fb.Changed(static_cast<int>(ax + x0_), static_cast<int>(ay + y0_), static_cast<int>(ax + x1_),
@@ -101,8 +111,10 @@ class Stamp {
  private:
   struct Word {
     int32_t offset;  // dy * screen width + dx of its first pixel
-    int16_t dx, dy;
-    uint64_t mask;  // byte i 0xFF when pixel dx + i is painted
+    int16_t dx, dy;  // on the grid of 8 pixels from the origin
+    // Byte i of keep 0xFF when pixel dx + i is left as it is, of paint the colour when it is
+    // painted: the put is two steps a word.
+    uint64_t keep, paint;
   };
   void PutClipped(int64_t ax, int64_t ay) const;
   void ApplyStyle() const;
@@ -112,9 +124,10 @@ class Stamp {
   bool changes_state_ = false;
   uint8_t colour_ = 0;
   int x0_ = 0, y0_ = 0, x1_ = -1, y1_ = -1;  // painted box; x1_ < x0_ when nothing was painted
+  int word_x0_ = INT32_MAX;                  // the leftmost pixel a word covers
   int word_x1_ = INT32_MIN;                  // the rightmost pixel a word covers
   std::vector<Word> words_;
-  StampStyle after_{};
+  std::unique_ptr<const StampStyle> after_;  // the style left, when not the one drawn in
 };
 
 }  // namespace bgi

@@ -12,7 +12,6 @@
 // nothing and take no room.
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -69,8 +68,11 @@ const machine::StrokedGlyph* GlyphOf(const machine::StrokedFont& f, unsigned cha
   return &f.glyphs[c - machine::kStrokedFirst];
 }
 
+// floor(v + 0.5) for v cut to the limit, in integers: the truncation less one below zero.
 int64_t ToPixel(double v) {
-  return static_cast<int64_t>(std::floor(std::clamp(v, -kCoordLimit, kCoordLimit) + 0.5));
+  const double x = std::clamp(v, -kCoordLimit, kCoordLimit) + 0.5;
+  const auto t = static_cast<int64_t>(x);
+  return static_cast<double>(t) > x ? t - 1 : t;
 }
 
 int ToInt(double v) { return static_cast<int>(std::clamp(v, -2.0e9, 2.0e9)); }

@@ -15,7 +15,6 @@ using namespace std::chrono_literals;
 using web::ErrorResponse;
 using web::JsonResponse;
 
-constexpr size_t kMostAlertBytes = 4096;
 constexpr auto kPictureWait = 5s;
 
 std::string Dumped(const nlohmann::json& value) {

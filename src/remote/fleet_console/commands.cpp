@@ -19,13 +19,31 @@ bool KnownCommand(const std::string& what) {
   return std::ranges::any_of(kCommandNames, [&](const char* name) { return what == name; });
 }
 
+namespace {
+
+std::string Base36(uint64_t n) {
+  constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+  std::string text;
+  do {
+    text.insert(text.begin(), kDigits[n % 36]);
+    n /= 36;
+  } while (n != 0);
+  return text;
+}
+
+}  // namespace
+
 CommandBook::CommandBook(std::function<Steady::time_point()> now,
                          std::function<WallClock::time_point()> wall)
-    : now_(std::move(now)), wall_(std::move(wall)) {}
+    : now_(std::move(now)), wall_(std::move(wall)) {
+  const auto ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(wall_().time_since_epoch()).count();
+  prefix_ = "c" + Base36(static_cast<uint64_t>(std::max<int64_t>(ms, 0))) + "-";
+}
 
 std::string CommandBook::Add(const std::string& what, const std::vector<std::string>& boards) {
   std::lock_guard<std::mutex> lock(mutex_);
-  SentCommand command{"c" + std::to_string(next_++), what, wall_(), now_(), {}};
+  SentCommand command{prefix_ + std::to_string(next_++), what, wall_(), now_(), {}};
   for (const std::string& board : boards) command.boards.push_back({board, Answer::Waiting, {}});
   sent_.push_back(std::move(command));
   if (sent_.size() > kKept) sent_.pop_front();

@@ -23,6 +23,8 @@ const char* WordOfAnswer(Answer answer);
 inline constexpr const char* kCommandNames[] = {"stop",   "start", "next",
                                                 "reload", "alert", "alert-off"};
 bool KnownCommand(const std::string& what);
+// The longest alert text a command carries (or a preview draws), in bytes of UTF-8.
+inline constexpr size_t kMostAlertBytes = 4096;
 
 struct BoardAnswer {
   std::string board;
@@ -31,7 +33,7 @@ struct BoardAnswer {
 };
 
 struct SentCommand {
-  std::string id;  // "c17"
+  std::string id;  // "cmjy1k3s0-17": the book's stamp, then the count
   std::string what;
   WallClock::time_point sent;
   std::chrono::steady_clock::time_point sent_steady;
@@ -54,7 +56,9 @@ class CommandBook {
   explicit CommandBook(std::function<Steady::time_point()> now = Steady::now,
                        std::function<WallClock::time_point()> wall = WallClock::now);
 
-  // A new command to boards, every one waiting; returns its id.
+  // A new command to boards, every one waiting; returns its id. Ids hold the time the book was
+  // made (in milliseconds, base 36), so that a console started again never gives an id of
+  // before: a reply to a command of an earlier run matches nothing.
   std::string Add(const std::string& what, const std::vector<std::string>& boards);
   // A board's reply to command id: the answer that changed, or nothing when the book holds no
   // such command for that board.
@@ -71,6 +75,7 @@ class CommandBook {
   std::function<Steady::time_point()> now_;
   std::function<WallClock::time_point()> wall_;
   std::mutex mutex_;
+  std::string prefix_;  // "c" and the stamp, then "-"
   uint64_t next_ = 1;
   std::deque<SentCommand> sent_;
 };

@@ -6,9 +6,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "remote/board_status.h"
 #include "remote/fleet_console/broker_link.h"
+#include "remote/web/console.h"
 #include "remote/web/gate.h"
 
 namespace remote::fleet_console {
@@ -22,6 +25,12 @@ struct FleetConsoleConfig {
   std::string db_file;         // empty: the proof-of-play store is off
   std::string version;         // the program's version, for /api/fleet
   std::function<void(const std::string&)> log;  // one line of the log; unset: standard error
+  // Draws code-page text as a board shows it, with the board's own renderer (the program gives
+  // it), under the names given (a news file's, or the alert's). settings: a board's, when one
+  // is known. False with a reason when it cannot. Unset: the previews answer 501.
+  std::function<bool(const std::string& codepage_text, const std::optional<BoardSettings>& settings,
+                     const web::PreviewNames& names, web::PreviewPages* pages, std::string* error)>
+      preview;
 };
 
 class FleetConsole {

@@ -22,6 +22,7 @@
 #include "remote/fleet_console/groups_file.h"
 #include "remote/web/gate.h"
 #include "remote/web/http.h"
+#include "remote/web/previews.h"
 
 namespace remote::fleet_console {
 
@@ -83,6 +84,7 @@ struct FleetConsole::Impl {
   std::shared_ptr<PlaysPart> plays_part;    // with --db (plays.cpp)
   bool content = false;                     // the content folder is served
   std::unique_ptr<ContentApi> content_api;  // with --content (content_routes.cpp)
+  web::PreviewStore previews;               // each session's latest previews (previews.cpp)
 
   std::mutex counters_mutex;
   std::map<std::string, uint64_t> commands_total, replies_total;
@@ -112,5 +114,7 @@ bool StartContent(FleetConsole::Impl& console, std::string* error);
 extern const char kFleetIndexHtml[];
 extern const char kFleetJs[];
 extern const char kFleetCss[];
+extern const char kCommonJs[];
+extern const char kCommonCss[];
 
 }  // namespace remote::fleet_console

@@ -29,6 +29,10 @@ class ContentApi {
   // schedule: the board console's answers over the folder's draft. parts are the request
   // path's parts after "content" (percent-decoded).
   web::Response Draft(const web::Request& request, const std::vector<std::string>& parts) const;
+  // The refusal of a folder a request names; status 0 when it is a folder of the content.
+  web::Response Refused(const std::string& folder) const {
+    return Refusal(root_.Check(folder), folder);
+  }
   // POST /api/content/FOLDER/publish: {"release", "unchanged", "boards"}.
   web::Response Publish(const std::string& folder, const BoardsOf& boards_of) const;
 

@@ -6,6 +6,7 @@
 
 #include "remote/fleet/fleet_config.h"
 #include "remote/fleet_console/play_feed.h"
+#include "remote/web/csv_field.h"
 #include "remote/web/names.h"
 
 namespace remote::fleet_console {
@@ -208,24 +209,10 @@ nlohmann::json ReportJson(ReportBy by, const std::vector<ReportRow>& rows) {
   return list;
 }
 
-std::string CsvField(std::string_view text) {
-  std::string field(text);
-  if (!field.empty() && (field[0] == '=' || field[0] == '+' || field[0] == '-' || field[0] == '@' ||
-                         field[0] == '\t' || field[0] == '\r'))
-    field.insert(0, 1, '\'');
-  if (field.find_first_of(",\"\r\n") == std::string::npos) return field;
-  std::string quoted = "\"";
-  for (char c : field) {
-    if (c == '"') quoted += '"';
-    quoted += c;
-  }
-  return quoted + '"';
-}
-
 std::string ReportCsv(ReportBy by, const std::vector<ReportRow>& rows) {
   std::string csv = std::string(ReportKeyName(by)) + ",pages,shown_ms\r\n";
   for (const ReportRow& row : rows)
-    csv += CsvField(row.key) + "," + std::to_string(row.pages) + "," +
+    csv += web::CsvField(row.key) + "," + std::to_string(row.pages) + "," +
            std::to_string(row.shown_ms) + "\r\n";
   return csv;
 }

@@ -70,9 +70,6 @@ const char* ReportKeyName(ReportBy by);
 nlohmann::json ReportJson(ReportBy by, const std::vector<ReportRow>& rows);
 // RFC 4180: a header row, CRLF line ends, fields quoted where they must be.
 std::string ReportCsv(ReportBy by, const std::vector<ReportRow>& rows);
-// One CSV field. A text a spreadsheet would take for a formula (starting with =, +, -, @, a tab
-// or a carriage return) is written with a leading apostrophe, so that it stays text.
-std::string CsvField(std::string_view text);
 // The name a CSV report is saved under: plays-BY-FROM-TO.csv.
 std::string ReportFileName(const ReportRequest& request);
 

@@ -23,6 +23,10 @@ constexpr FleetRoute kCore[] = {
      [](Impl&, const Call&) { return StaticFile(kFleetJs, "text/javascript; charset=utf-8"); }},
     {"GET", "/fleet.css", Access::Anyone, Guard::None,
      [](Impl&, const Call&) { return StaticFile(kFleetCss, "text/css; charset=utf-8"); }},
+    {"GET", "/common.js", Access::Anyone, Guard::None,
+     [](Impl&, const Call&) { return StaticFile(kCommonJs, "text/javascript; charset=utf-8"); }},
+    {"GET", "/common.css", Access::Anyone, Guard::None,
+     [](Impl&, const Call&) { return StaticFile(kCommonCss, "text/css; charset=utf-8"); }},
     {"POST", "/login", Access::Anyone, Guard::Origin,
      [](Impl& c, const Call& k) { return c.gate.Login(k.request); }},
     {"POST", "/logout", Access::Viewer, Guard::Token,
@@ -55,7 +59,8 @@ constexpr FleetRoute kCore[] = {
 };
 
 // The parts of the table: the reports and the content folder add theirs here.
-constexpr std::span<const FleetRoute> (*kParts[])() = {CoreRoutes, PlaysRoutes, ContentRoutes};
+constexpr std::span<const FleetRoute> (*kParts[])() = {CoreRoutes, PlaysRoutes, ContentRoutes,
+                                                       PreviewRoutes};
 
 std::vector<FleetRoute> Joined() {
   std::vector<FleetRoute> all;

@@ -19,6 +19,8 @@ using FleetRoute = web::RouteOf<FleetConsole::Impl>;
 std::span<const FleetRoute> CoreRoutes();
 // The content folder's (content_routes.cpp).
 std::span<const FleetRoute> ContentRoutes();
+// The previews of a folder's news and of an alert (previews.cpp).
+std::span<const FleetRoute> PreviewRoutes();
 // Every route, the parts one after the other, in the order the router tries them.
 std::span<const FleetRoute> FleetRoutes();
 web::PathRoutes FleetRoutesOfPath(const std::vector<std::string>& parts);

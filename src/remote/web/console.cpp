@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 #include "formats/board_files.h"
 #include "remote/web/console_impl.h"
@@ -69,12 +70,14 @@ std::unique_ptr<WebConsole> WebConsole::Start(ConsoleConfig config, BoardLink& l
   auto impl = std::make_unique<Impl>(std::move(config), link);
   ConsoleConfig& c = impl->config;
   if (!impl->gate.Configure(error)) return nullptr;
-  const std::string folder = RealFolder(c.board_folder);
-  if (folder.empty()) {
+  if (RealFolder(c.board_folder).empty()) {
     *error = c.board_folder + ": no such folder";
     return nullptr;
   }
-  c.board_folder = folder;
+  // Kept as given, not resolved: each request follows it (FilesNow). Absolute, so that it
+  // names the same folder whatever the process's working folder becomes.
+  std::error_code ignored;
+  c.board_folder = std::filesystem::absolute(c.board_folder, ignored).lexically_normal().string();
   impl->GuardFiles();
 
   HttpOptions options;

@@ -24,6 +24,15 @@ struct PreviewPages {
   bool complete = true;  // false: the text was too long to render whole; count is of its start
 };
 
+// The names a preview's control board shows, as the board will: the news file's (or the
+// alert's, which the board names itself) and the programme's, each one valid file name
+// (names.h).
+struct PreviewNames {
+  std::string news;  // empty with alert
+  bool alert = false;
+  std::string programme;
+};
+
 struct ConsoleConfig {
   std::string
       listen;  // "ADDR:PORT" ("127.0.0.1:8080", "[::1]:8080", "0.0.0.0:8443"); port 0 picks one
@@ -37,9 +46,10 @@ struct ConsoleConfig {
   // The fleet link's credentials file: it and the files it names are never served.
   std::string mqtt_auth_file;
   std::chrono::seconds session_idle{30 * 60};
-  // Renders the pages of code-page news text as PNGs, as the board would show them; false with
-  // a reason when it cannot. Unset: no preview.
-  std::function<bool(const std::string& codepage_text, PreviewPages* pages, std::string* error)>
+  // Renders the pages of code-page news text as PNGs, as the board would show them under the
+  // names given; false with a reason when it cannot. Unset: no preview.
+  std::function<bool(const std::string& codepage_text, const PreviewNames& names,
+                     PreviewPages* pages, std::string* error)>
       preview;
   // One line of the console's log (never a password or token). Unset: standard error.
   std::function<void(const std::string&)> log;

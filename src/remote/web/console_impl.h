@@ -11,6 +11,7 @@
 #include "remote/web/folder_files.h"
 #include "remote/web/gate.h"
 #include "remote/web/http.h"
+#include "remote/web/previews.h"
 #include "remote/web/protected_files.h"
 #include "remote/web/reply.h"
 
@@ -44,22 +45,30 @@ struct WebConsole::Impl {
   Response Programme(const Request& request, const std::string& name);
   Response Settings(const Request& request, const std::string& name);
   Response Schedule(const Request& request);
+  Response ScheduleCheck(const Request& request) const;
   Response Alert(const Request& request);
-  Response Journal(const Request& request) const;
+  Response Journal(const Request& request) const;  // api_journal.cpp
+  Response JournalCsv(const Request& request) const;
   Response Preview(const Request& request, const Caller& caller);
   Response PreviewPicture(const Request& request, const Caller& caller);
   // True for a name of the folder that no file route may reach: the schedule and the alert
   // (their own routes reach them) and every protected file.
   bool Reserved(const std::string& name) const;
-  // Fills protected_files and files from the configuration, at the start.
+  // Fills protected_files from the configuration, at the start.
   void GuardFiles();
+  // The board's folder as it stands now. Its path is followed afresh at each request, so that
+  // a folder given through a link (DEST/current, which kovane-sync points at each new release)
+  // is the release in use, never one since removed. Nothing when the folder is gone.
+  std::optional<FolderFiles> FilesNow() const;
+  // serve's answer over FilesNow(), or the folder's absence.
+  template <typename Serve>
+  Response WithFiles(const Serve& serve) const;
 
   void Log(const std::string& line) const;
 
   ConsoleConfig config;
   BoardLink& link;
-  ProtectedFiles protected_files;    // the board's credentials, keys, users and journal
-  std::optional<FolderFiles> files;  // the board's folder, made by GuardFiles
+  ProtectedFiles protected_files;  // the board's credentials, keys, users and journal
 
   Gate gate;  // users, sessions, log-in, the checks of every request
 
@@ -76,8 +85,7 @@ struct WebConsole::Impl {
   std::optional<BoardStatus> status_record;
   std::string status_body;
 
-  std::mutex preview_mutex;  // each session's latest preview, by its token
-  std::map<std::string, PreviewPages> previews;
+  PreviewStore previews;  // each session's latest preview, by its token
 
   std::unique_ptr<EventHub> events;  // ended before the server stops
   std::unique_ptr<HttpServer> server;
@@ -87,5 +95,7 @@ struct WebConsole::Impl {
 extern const char kIndexHtml[];
 extern const char kAppJs[];
 extern const char kAppCss[];
+extern const char kCommonJs[];
+extern const char kCommonCss[];
 
 }  // namespace remote::web

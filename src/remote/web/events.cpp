@@ -15,9 +15,21 @@ using Clock = std::chrono::steady_clock;
 constexpr std::chrono::milliseconds kInterestEvery{2000};
 constexpr std::chrono::milliseconds kLongestWait{500};
 
-// Whether two snapshots tell a page the same: the status and the frames (the uptime the record
-// also carries changes every second, and is no news by itself).
+// Whether two statuses differ in nothing but a running page wait's countdown.
+bool OnlyCountdownRan(const std::optional<BoardStatus>& a, const std::optional<BoardStatus>& b) {
+  if (!a || !b || a->mode != BoardMode::Running || b->mode != BoardMode::Running) return false;
+  BoardStatus later = *b;
+  later.countdown = a->countdown;
+  return later == *a;
+}
+
+// Whether a snapshot tells a page nothing beyond the last one it was told: the same status and
+// frames (the uptime the record also carries changes every second, and is no news by itself),
+// or a page wait whose countdown ran on, which the page counts down itself: the countdown
+// drawn on the control board changes the picture ten times a second and would bring every
+// viewer a new picture with every event. The page is told again at the refresh.
 bool Same(const Snapshot& a, const Snapshot& b) {
+  if (OnlyCountdownRan(a.status, b.status)) return true;
   return a.frame == b.frame && a.picture_frame == b.picture_frame && a.status == b.status;
 }
 

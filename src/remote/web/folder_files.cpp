@@ -7,7 +7,10 @@
 #include <cerrno>
 #include <climits>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <vector>
 
 #include "formats/board_files.h"
 #include "formats/programme_file.h"
@@ -152,6 +155,72 @@ nlohmann::json Missing(int line, const std::string& name) {
           {"name", shown},
           {"message",
            "line " + std::to_string(line) + ": " + shown + ": no such file (saved all the same)"}};
+}
+
+// A schedule's text as the board's reader takes it: the file's bytes and what they say, or the
+// refusal (the text's or its line's).
+struct ScheduleRead {
+  std::string bytes;
+  formats::Parsed parsed;
+  std::optional<Response> refusal;
+  std::vector<nlohmann::json> warnings;  // the programmes the board would not find
+};
+
+ScheduleRead ReadScheduleText(const std::string& utf8, const std::string& schedule_file) {
+  ScheduleRead read;
+  const text::Outcome encoded = formats::ToCodePage(utf8, false);
+  if (!encoded.ok) {
+    read.refusal = TextRefusal(encoded.error, "cannot_encode");
+    return read;
+  }
+  read.bytes = encoded.output;
+  read.parsed = formats::ParseSchedule(read.bytes, BaseName(schedule_file));
+  if (!read.parsed.ok) {
+    read.refusal =
+        ContentRefusal("bad_rule", read.parsed.error, read.parsed.line, read.parsed.reason);
+    return read;
+  }
+  for (const formats::NamedProgramme& named : formats::ProgrammesNamed(read.parsed.schedule))
+    if (!BoardFinds(named.name, formats::FolderOf(schedule_file)))
+      read.warnings.push_back(Missing(named.line, named.name));
+  return read;
+}
+
+std::string Clock(int minutes) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d:%02d", minutes / 60, minutes % 60);
+  return text;
+}
+
+// A rule, or the default line, as the week view draws it: its line, its programme (UTF-8) or
+// that it blanks the screen.
+nlohmann::json RuleTarget(int line, bool blank, const std::string& programme) {
+  nlohmann::json out = {{"line", line}, {"blank", blank}};
+  if (!blank) out["programme"] = formats::FromCodePage(programme).output;
+  return out;
+}
+
+// The rules as the week view needs them: for each its weekdays (0 Sunday ... 6 Saturday), its
+// window in minutes after midnight and as HH:MM (an end not after the start crosses
+// midnight), and its programme or the blank; the default line, or null.
+nlohmann::json ScheduleJson(const formats::Schedule& schedule) {
+  nlohmann::json rules = nlohmann::json::array();
+  for (const formats::Rule& rule : schedule.rules) {
+    nlohmann::json days = nlohmann::json::array();
+    for (int d = 0; d < 7; ++d)
+      if (rule.days & (1 << d)) days.push_back(d);
+    nlohmann::json out = RuleTarget(rule.line, rule.blank, rule.programme);
+    out["days"] = days;
+    out["start"] = rule.start;
+    out["end"] = rule.end;
+    out["window"] = Clock(rule.start) + "-" + Clock(rule.end);
+    rules.push_back(out);
+  }
+  const nlohmann::json fallback =
+      schedule.default_line > 0
+          ? RuleTarget(schedule.default_line, schedule.default_blank, schedule.default_programme)
+          : nlohmann::json(nullptr);
+  return {{"rules", rules}, {"default", fallback}};
 }
 
 }  // namespace
@@ -310,16 +379,19 @@ Response FolderFiles::Schedule(const Request& request) const {
   if (protected_.Covers(config_.schedule_file)) return NotContent();
   if (request.method == "GET") return GetText(config_.schedule_file);
   if (request.method != "PUT") return NotHere("GET, PUT");
-  const text::Outcome encoded = formats::ToCodePage(request.body, false);
-  if (!encoded.ok) return TextRefusal(encoded.error, "cannot_encode");
-  const std::string file_name = BaseName(config_.schedule_file);
-  const formats::Parsed parsed = formats::ParseSchedule(encoded.output, file_name);
-  if (!parsed.ok) return ContentRefusal("bad_rule", parsed.error, parsed.line, parsed.reason);
-  std::vector<nlohmann::json> warnings;
-  for (const formats::NamedProgramme& named : formats::ProgrammesNamed(parsed.schedule))
-    if (!BoardFinds(named.name, formats::FolderOf(config_.schedule_file)))
-      warnings.push_back(Missing(named.line, named.name));
-  return PutBytes(*this, config_.schedule_file, encoded.output, warnings);
+  const ScheduleRead read = ReadScheduleText(request.body, config_.schedule_file);
+  if (read.refusal) return *read.refusal;
+  return PutBytes(*this, config_.schedule_file, read.bytes, read.warnings);
+}
+
+Response FolderFiles::ScheduleCheck(const Request& request) const {
+  if (config_.schedule_file.empty())
+    return ErrorResponse(404, "no_schedule", "the board runs without a schedule file");
+  const ScheduleRead read = ReadScheduleText(request.body, config_.schedule_file);
+  if (read.refusal) return *read.refusal;
+  nlohmann::json answer = ScheduleJson(read.parsed.schedule);
+  if (!read.warnings.empty()) answer["warnings"] = read.warnings;
+  return JsonResponse(200, answer);
 }
 
 Response FolderFiles::Alert(const Request& request) const {

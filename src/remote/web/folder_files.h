@@ -38,6 +38,9 @@ class FolderFiles {
   Response Programme(const Request& request, const std::string& name) const;
   Response Settings(const Request& request, const std::string& name) const;
   Response Schedule(const Request& request) const;
+  // The schedule text read by the board's reader, nothing written: the rules for a week view,
+  // or the refusal a save would answer.
+  Response ScheduleCheck(const Request& request) const;
   Response Alert(const Request& request) const;
 
   void Log(const std::string& line) const;

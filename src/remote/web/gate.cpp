@@ -72,7 +72,7 @@ bool Gate::Configure(std::string* error) {
 
 bool Gate::Prepare(HttpOptions* options, std::string* error) {
   if (!open && !ReloadUsers(error)) return false;
-  dummy_hash = HashPassword(RandomHex(16));
+  dummy_hash = UnmatchableHash();
   options->address = listen.address;
   tls = options->tls = !config.cert_file.empty();
   if (options->tls && (!ReadPem(config.cert_file, &options->cert_pem, error) ||

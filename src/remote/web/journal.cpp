@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -147,10 +148,20 @@ bool ValidJournalTime(std::string_view time) {
   return true;
 }
 
-std::vector<std::string> ReadJournal(const std::string& path, int keep, std::string_view since,
-                                     size_t limit) {
-  const std::string after = NormalTime(since);
-  std::deque<std::string> lines;
+bool ValidJournalDay(std::string_view day) {
+  static constexpr std::string_view kShape = "dddd-dd-dd";
+  if (day.size() != kShape.size()) return false;
+  for (size_t i = 0; i < kShape.size(); ++i)
+    if (kShape[i] == 'd' ? !(day[i] >= '0' && day[i] <= '9') : day[i] != kShape[i]) return false;
+  return true;
+}
+
+namespace {
+
+// Calls take(line, time, entry) for each whole entry of the journal and its old files, oldest
+// first; lines that are not JSON objects with a time are skipped.
+template <typename Take>
+void EachEntry(const std::string& path, int keep, Take take) {
   for (int n = keep; n >= 0; --n) {
     std::string text;
     if (formats::ReadFile(n == 0 ? path : RotatedJournal(path, n), kMaxReadBytes, &text) !=
@@ -164,12 +175,60 @@ std::vector<std::string> ReadJournal(const std::string& path, int keep, std::str
       start = end + 1;
       const nlohmann::json entry = nlohmann::json::parse(line, nullptr, false);
       if (!entry.is_object() || !entry.contains("time") || !entry["time"].is_string()) continue;
-      if (!after.empty() && NormalTime(entry["time"].get<std::string>()) <= after) continue;
-      lines.emplace_back(line);
-      if (lines.size() > limit) lines.pop_front();
+      take(line, NormalTime(entry["time"].get<std::string>()), entry);
     }
   }
+}
+
+// The name in lower case, for a match without regard to case (names are ASCII).
+std::string Lower(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
+}  // namespace
+
+std::vector<std::string> ReadJournal(const std::string& path, int keep, std::string_view since,
+                                     size_t limit) {
+  const std::string after = NormalTime(since);
+  std::deque<std::string> lines;
+  EachEntry(path, keep, [&](std::string_view line, const std::string& time, const nlohmann::json&) {
+    if (!after.empty() && time <= after) return;
+    lines.emplace_back(line);
+    if (lines.size() > limit) lines.pop_front();
+  });
   return {lines.begin(), lines.end()};
+}
+
+bool JournalFilter::Holds(const std::string& time, const std::string& news) const {
+  const std::string_view day = std::string_view(time).substr(0, 10);
+  if (!from_day.empty() && day < from_day) return false;
+  if (!to_day.empty() && day > to_day) return false;
+  return file.empty() || Lower(news).find(Lower(file)) != std::string::npos;
+}
+
+JournalPage ReadJournalPage(const std::string& path, int keep, const JournalFilter& filter,
+                            size_t offset, size_t limit) {
+  // Oldest first as the files hold them: the newest `offset + limit` are kept while walking,
+  // so that a journal of any length costs no more memory than the page asked for.
+  JournalPage page;
+  std::deque<std::string> newest;
+  const size_t keep_lines = limit > SIZE_MAX - offset ? SIZE_MAX : offset + limit;
+  EachEntry(
+      path, keep, [&](std::string_view line, const std::string& time, const nlohmann::json& entry) {
+        const nlohmann::json& news = entry.contains("news") ? entry["news"] : nlohmann::json();
+        if (!filter.Holds(time, news.is_string() ? news.get<std::string>() : std::string())) return;
+        ++page.total;
+        if (keep_lines == 0) return;
+        newest.emplace_back(line);
+        if (newest.size() > keep_lines) newest.pop_front();
+      });
+  // newest holds the last keep_lines entries, oldest first: the page counts from its end.
+  const size_t held = newest.size();
+  for (size_t i = offset; i < keep_lines && i < held; ++i)
+    page.lines.push_back(std::move(newest[held - 1 - i]));
+  return page;
 }
 
 }  // namespace remote::web

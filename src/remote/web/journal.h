@@ -80,5 +80,24 @@ std::vector<std::string> ReadJournal(const std::string& path, int keep, std::str
 
 // True for "YYYY-MM-DD HH:MM:SS" (a 'T' may stand for the blank).
 bool ValidJournalTime(std::string_view time);
+// True for "YYYY-MM-DD".
+bool ValidJournalDay(std::string_view day);
+
+// Which entries a reader wants: those of the days from..to (both held; empty: no bound) whose
+// news file's name holds `file` in any case (empty: every file).
+struct JournalFilter {
+  std::string from_day, to_day;  // "YYYY-MM-DD"
+  std::string file;
+  bool Holds(const std::string& time, const std::string& news) const;
+};
+
+// One page of the entries a filter holds, newest first: `total` of them in all, the lines of
+// those from `offset` on, at most `limit`.
+struct JournalPage {
+  size_t total = 0;
+  std::vector<std::string> lines;
+};
+JournalPage ReadJournalPage(const std::string& path, int keep, const JournalFilter& filter,
+                            size_t offset, size_t limit);
 
 }  // namespace remote::web

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstring>
 #include <set>
 
 #include "formats/board_files.h"
@@ -126,6 +127,24 @@ std::string HashPassword(std::string_view password) {
                             crypto_pwhash_ALG_ARGON2ID13) != 0)
     return {};
   return hash;
+}
+
+std::string UnmatchableHash() {
+  unsigned char salt[crypto_pwhash_SALTBYTES], digest[32];
+  randombytes_buf(salt, sizeof salt);
+  randombytes_buf(digest, sizeof digest);
+  const auto base64 = [](const unsigned char* bytes, size_t size) {
+    std::string text(sodium_base64_ENCODED_LEN(size, sodium_base64_VARIANT_ORIGINAL_NO_PADDING),
+                     '\0');
+    sodium_bin2base64(text.data(), text.size(), bytes, size,
+                      sodium_base64_VARIANT_ORIGINAL_NO_PADDING);
+    text.resize(std::strlen(text.c_str()));
+    return text;
+  };
+  // The string crypto_pwhash_str writes: the memory cost in KiB, the passes, one lane.
+  return "$argon2id$v=19$m=" + std::to_string(crypto_pwhash_MEMLIMIT_INTERACTIVE / 1024) +
+         ",t=" + std::to_string(crypto_pwhash_OPSLIMIT_INTERACTIVE) + ",p=1$" +
+         base64(salt, sizeof salt) + "$" + base64(digest, sizeof digest);
 }
 
 bool VerifyPassword(const std::string& hash, std::string_view password) {

@@ -33,5 +33,9 @@ bool SaveUsersFile(const std::string& path, const std::vector<User>& users, std:
 // The Argon2id hash of a password (libsodium must be initialised); empty when out of memory.
 std::string HashPassword(std::string_view password);
 bool VerifyPassword(const std::string& hash, std::string_view password);
+// A hash of HashPassword's kind and cost that no password matches: a random salt and random
+// digest, written without running the hash, whose 64 MiB at each start would be the
+// program's peak. A log-in of an unknown name is verified against it, as long as a real one.
+std::string UnmatchableHash();
 
 }  // namespace remote::web

@@ -31,7 +31,9 @@ struct RunObserver {
 // The observer in use (the caller keeps it alive), or nullptr for none, the default.
 void SetRunObserver(const RunObserver* observer);
 
-// True while the alert's pages are being laid out and shown (g.cNews then holds "KHAN CAP").
+// The news name the control board shows while the alert is up.
+inline constexpr const char* kAlertNewsName = "KHAN CAP";
+// True while the alert's pages are being laid out and shown (g.cNews then holds kAlertNewsName).
 bool ShowingAlert();
 
 // An unattended board's run (on: --autorun until the operator stops it): a programme that

@@ -53,7 +53,7 @@ After ShowAlert() {
     g.bsNews = machine::OpenNewsFile(AlertPath().c_str(), &origin);
     if (!g.bsNews) break;  // gone between the look and the open
     g.run.news_utf8 = origin.converted;
-    std::snprintf(g.cNews, sizeof g.cNews, "KHAN CAP");
+    std::snprintf(g.cNews, sizeof g.cNews, "%s", kAlertNewsName);
     const PassMark before = Mark();
     BeginNews();
     after = ShowNewsFile(BetweenAlertPages);

@@ -3,7 +3,9 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <numbers>
 
+#include "machine/graphics/arc_directions.h"
 #include "surface.h"
 
 namespace graphics_test {
@@ -217,6 +219,18 @@ TEST_F(Surface, ArcsAreSymmetricCircularInTheirHalfPlanesAndReachTheirEnds) {
         }
       }
     }
+  }
+}
+
+// The sectors' directions come from a table made at build time: it must hold, bit for bit,
+// what the math library gives for the same angle, or arcs would end a pixel off.
+TEST(ArcDirections, EveryHalfDegreeIsTheMathLibrarysCosineAndSine) {
+  for (int k = 0; k < bgi::raster::kArcHalfDegrees; ++k) {
+    const double rad = static_cast<double>(k) / 2 * std::numbers::pi / 180.0;
+    const double cos = std::cos(rad), sin = std::sin(rad);
+    const bgi::raster::ArcDirection d = bgi::raster::kArcDirections[k];
+    ASSERT_EQ(std::memcmp(&d.x, &cos, sizeof cos), 0) << "cos of " << k / 2.0 << " degrees";
+    ASSERT_EQ(std::memcmp(&d.y, &sin, sizeof sin), 0) << "sin of " << k / 2.0 << " degrees";
   }
 }
 

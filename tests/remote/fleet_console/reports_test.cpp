@@ -7,6 +7,7 @@
 #include <chrono>
 #include <string>
 
+#include "remote/web/csv_field.h"
 #include "support/files.h"
 
 namespace {
@@ -145,7 +146,7 @@ TEST(ReportCsvTest, FieldsAreQuotedAsRfc4180AndFormulasStayText) {
       {"", ""},
       {"Tin tức", "Tin tức"},
   };
-  for (const Case& c : cases) EXPECT_EQ(CsvField(c.text), c.field) << c.text;
+  for (const Case& c : cases) EXPECT_EQ(remote::web::CsvField(c.text), c.field) << c.text;
   EXPECT_EQ(ReportCsv(ReportBy::File, {{"A,B.TXT", 2, 3000}, {"=1", 1, 5}}),
             "file,pages,shown_ms\r\n\"A,B.TXT\",2,3000\r\n'=1,1,5\r\n");
   EXPECT_EQ(ReportJson(ReportBy::Day, {{"2027-01-02", 2, 3000}}).dump(),

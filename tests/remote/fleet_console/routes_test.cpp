@@ -10,6 +10,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -73,10 +75,13 @@ Answer Send(uint16_t port, const std::string& method, const std::string& path,
   return answer;
 }
 
+using remote::fleet_console::FleetConsoleConfig;
+
 class Console {
  public:
-  Console() {
-    remote::fleet_console::FleetConsoleConfig config;
+  // adjust: changes to the configuration before the start.
+  explicit Console(const std::function<void(FleetConsoleConfig&)>& adjust = {}) {
+    FleetConsoleConfig config;
     config.web.listen = "127.0.0.1:0";
     config.web.users_file = kovane_test::TempDir() + "/users";
     std::string error;
@@ -89,6 +94,7 @@ class Console {
     config.groups_file = kovane_test::WriteFile(kovane_test::TempDir(), "groups", "hanoi: hn-*\n");
     config.broker.broker = {"127.0.0.1", 1, false};  // nobody listens on port 1
     config.log = [](const std::string&) {};
+    if (adjust) adjust(config);
     console_ = FleetConsole::Start(config, &error);
     EXPECT_TRUE(console_) << error;
   }
@@ -124,6 +130,8 @@ constexpr Expected kExpected[] = {
     {"GET", "/", "", 200, 200, 200, 200, 200, 403},
     {"GET", "/fleet.js", "", 200, 200, 200, 200, 200, 403},
     {"GET", "/fleet.css", "", 200, 200, 200, 200, 200, 403},
+    {"GET", "/common.js", "", 200, 200, 200, 200, 200, 403},
+    {"GET", "/common.css", "", 200, 200, 200, 200, 200, 403},
     {"GET", "/metrics", "", 200, 200, 200, 200, 200, 403},
     {"POST", "/login", "{}", 400, 400, 400, 400, 403, 403},
     {"GET", "/api/session", "", 401, 200, 200, 200, 200, 403},
@@ -183,6 +191,45 @@ TEST(FleetRoutes, EveryRouteAnswersEveryKindOfCallerAsItsRoleAndGuardSay) {
   }
 }
 
+// The page as the console serves it: every script and style sheet the page names answers with
+// its type (the board console's shared part among them), and each is the file it names.
+TEST(FleetRoutes, ThePageAndEveryFileItNamesAreServedWithTheirTypes) {
+  ASSERT_GE(sodium_init(), 0);
+  Console console;
+  ASSERT_NE(console.Port(), 0);
+  const Answer page = Send(console.Port(), "GET", "/", {});
+  ASSERT_EQ(page.status, 200);
+  EXPECT_NE(page.head.find("Content-Type: text/html"), std::string::npos) << page.head;
+  std::set<std::string> named;
+  for (const char* attribute : {"src=\"", "href=\""}) {
+    for (size_t at = page.body.find(attribute); at != std::string::npos;
+         at = page.body.find(attribute, at + 1)) {
+      const size_t from = at + std::string(attribute).size();
+      const std::string path = page.body.substr(from, page.body.find('"', from) - from);
+      if (path.ends_with(".js") || path.ends_with(".css")) named.insert(path);
+    }
+  }
+  EXPECT_EQ(named, (std::set<std::string>{"/common.js", "/common.css", "/fleet.js", "/fleet.css"}));
+  const struct {
+    const char* path;
+    const char* type;
+    const char* holds;  // something only that file says
+  } files[] = {
+      {"/common.js", "text/javascript", "function eventStream("},
+      {"/common.css", "text/css", ".visually-hidden"},
+      {"/fleet.js", "text/javascript", "function takeBoard("},
+      {"/fleet.css", "text/css", ".board-frame"},
+  };
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.path);
+    const Answer answer = Send(console.Port(), "GET", f.path, {});
+    EXPECT_EQ(answer.status, 200);
+    EXPECT_NE(answer.head.find(std::string("Content-Type: ") + f.type), std::string::npos)
+        << answer.head;
+    EXPECT_NE(answer.body.find(f.holds), std::string::npos);
+  }
+}
+
 TEST(FleetRoutes, TheFleetSaysTheBrokerIsOutOfReachAndCommandsAreCheckedBeforeTheyLeave) {
   ASSERT_GE(sodium_init(), 0);
   Console console;
@@ -220,6 +267,94 @@ TEST(FleetRoutes, TheFleetSaysTheBrokerIsOutOfReachAndCommandsAreCheckedBeforeTh
   EXPECT_NE(metrics.body.find("kovane_fleet_commands_total{command=\"alert\"} 0\n"),
             std::string::npos)
       << "a refused command is not counted";
+}
+
+// The previews: the program's renderer is called with what was asked (news or the alert), each
+// session keeps its latest of each kind and folder, and every refusal names its code.
+TEST(FleetRoutes, PreviewsDrawNewsAndAlertsWithTheGivenRendererAndKeepEachSessionsLatest) {
+  ASSERT_GE(sodium_init(), 0);
+  const std::string content = kovane_test::TempDir();
+  std::filesystem::create_directories(content + "/hall-1");
+  kovane_test::WriteFile(content + "/hall-1", "NEWS1.TXT", "one\r\n");
+  Console console([&](FleetConsoleConfig& config) {
+    config.content_dir = content;
+    // Two pages, each naming what drew it: the names, then the text; "x" cannot be drawn.
+    config.preview = [](const std::string& text, const std::optional<remote::BoardSettings>&,
+                        const remote::web::PreviewNames& names, remote::web::PreviewPages* pages,
+                        std::string* why) {
+      if (text == "x") {
+        *why = "the page renderer took too long";
+        return false;
+      }
+      const std::string named = (names.alert ? "alert" : names.news) + " " + names.programme;
+      pages->count = 2;
+      pages->pngs = {named + " " + text + " 1", named + " " + text + " 2"};
+      return true;
+    };
+  });
+  Console bare;  // a console given no renderer
+  ASSERT_NE(console.Port(), 0);
+  const auto [cookie, token] = console.LogIn("op", "operator-pw");
+  const auto [viewer_cookie, viewer_token] = console.LogIn("vi", "viewer-pw");
+  const auto [bare_cookie, bare_token] = bare.LogIn("op", "operator-pw");
+  const std::vector<std::string> op = {console.Origin(), cookie, token};
+  const std::vector<std::string> viewer = {console.Origin(), viewer_cookie, viewer_token};
+  const std::vector<std::string> bare_op = {bare.Origin(), bare_cookie, bare_token};
+  const struct {
+    const Console* at;
+    const std::vector<std::string>* who;
+    const char* method;
+    std::string path, body;
+    int status;
+    const char* code;  // the refusal's, or the body of a picture
+  } cases[] = {
+      {&console, &op, "GET", "/api/alert/preview.png", "", 404, "no_preview_yet"},
+      {&console, &viewer, "POST", "/api/alert/preview", "Bão", 403, "operators_only"},
+      {&console, &op, "POST", "/api/alert/preview", "", 422, "alert_needs_text"},
+      {&console, &op, "POST", "/api/alert/preview", std::string(5000, 'a'), 413, "text_too_long"},
+      {&console, &op, "POST", "/api/alert/preview?board=nowhere", "Bão", 404, "no_such_board"},
+      {&console, &op, "POST", "/api/alert/preview", "x", 500, "preview_failed"},
+      {&console, &op, "POST", "/api/alert/preview", "Bao", 200, nullptr},
+      {&console, &op, "GET", "/api/alert/preview.png?page=2", "", 200, "alert XEM-TRUOC.CT Bao 2"},
+      {&console, &op, "GET", "/api/alert/preview.png?page=3", "", 404, "no_such_page"},
+      {&console, &op, "GET", "/api/alert/preview.png?page=0", "", 400, "bad_request"},
+      {&console, &op, "GET", "/api/content/hall-1/preview.png", "", 404, "no_preview_yet"},
+      {&console, &op, "POST", "/api/content/hall-1/preview", "Tin", 200, nullptr},
+      {&console, &op, "GET", "/api/content/hall-1/preview.png", "", 200,
+       "TIN-MOI.TXT XEM-TRUOC.CT Tin 1"},
+      // The alert's preview stays beside the folder's.
+      {&console, &op, "GET", "/api/alert/preview.png", "", 200, "alert XEM-TRUOC.CT Bao 1"},
+      {&console, &op, "POST", "/api/content/hall-1/preview?name=BAO.TXT", "Tin", 200, nullptr},
+      {&console, &op, "GET", "/api/content/hall-1/preview.png", "", 200,
+       "BAO.TXT XEM-TRUOC.CT Tin 1"},
+      {&console, &op, "POST", "/api/content/hall-1/preview?name=BAO.CT", "Tin", 400, "wrong_kind"},
+      // An alert is drawn as the alert whatever name is asked for.
+      {&console, &op, "POST", "/api/alert/preview?name=BAO.TXT", "Bao", 200, nullptr},
+      {&console, &op, "GET", "/api/alert/preview.png", "", 200, "alert XEM-TRUOC.CT Bao 1"},
+      {&console, &op, "POST", "/api/content/lobby/preview", "Tin", 404, "no_such_folder"},
+      {&console, &op, "GET", "/api/content/lobby/preview.png", "", 404, "no_such_folder"},
+      {&console, &op, "POST", "/api/content/.drafts/preview", "Tin", 400, "bad_folder_name"},
+      {&bare, &bare_op, "POST", "/api/alert/preview", "Bao", 501, "no_preview_here"},
+      {&bare, &bare_op, "POST", "/api/content/hall-1/preview", "Tin", 501, "no_preview_here"},
+      {&bare, &bare_op, "GET", "/api/content/hall-1/preview.png", "", 404, "no_content"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.method) + " " + c.path);
+    const Answer answer = Send(c.at->Port(), c.method, c.path, *c.who, c.body);
+    EXPECT_EQ(answer.status, c.status) << answer.body;
+    if (!c.code) continue;
+    if (answer.status == 200) {
+      EXPECT_EQ(answer.body, c.code);
+      continue;
+    }
+    const nlohmann::json refusal = nlohmann::json::parse(answer.body, nullptr, false);
+    EXPECT_EQ(refusal.is_object() ? refusal.value("error", "") : "", c.code) << answer.body;
+  }
+  // Another session has none of these.
+  const auto [other_cookie, other_token] = console.LogIn("op", "operator-pw");
+  EXPECT_EQ(Send(console.Port(), "GET", "/api/alert/preview.png", {console.Origin(), other_cookie})
+                .status,
+            404);
 }
 
 }  // namespace

@@ -1,15 +1,13 @@
 // The board link's turn at the host's waits, and the web console's start.
 #include "app/kovane/board/remote.h"
 
-#include <limits.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <utility>
 
 #include "app/kovane/board/page_log.h"
-#include "app/kovane/board/preview.h"
+#include "app/preview/preview.h"
 #include "app/kovane/board/release_watch.h"
 #include "app/kovane/board/status.h"
 #include "app/kovane/remote_module.h"
@@ -86,18 +84,12 @@ std::string GivenFolder(const Options& options) {
       options.positional.empty() ? "" : machine::ReadingPath(options.positional[0].c_str()));
 }
 
-std::string ContentFolder(const Options& options) {
-  const std::string folder = GivenFolder(options);
-  char real[PATH_MAX];
-  return ::realpath(folder.c_str(), real) ? std::string(real) : folder;
-}
-
 }  // namespace
 
 bool StartRemote(const Options& options, std::string* error) {
   WatchPages(options.journal);
   if (options.web.empty() && options.mqtt_url.empty()) return true;
-  SetContentFolder(ContentFolder(options));
+  SetContentFolder(GivenFolder(options));
   WatchRelease(GivenFolder(options));
 
   // The link before the services, which keep statics of their own: at the process's end their
@@ -119,15 +111,17 @@ bool StartRemote(const Options& options, std::string* error) {
   config.host_names = options.web_hosts;
   config.cert_file = options.web_cert;
   config.key_file = options.web_key;
-  config.board_folder = ContentFolder(options);
+  config.board_folder = GivenFolder(options);
   config.schedule_file = options.schedule;
   config.alert_file = options.alert;
   config.journal_file = options.journal;
   config.mqtt_auth_file = options.mqtt_auth;
   if (options.web_idle_s > 0) config.session_idle = std::chrono::seconds(options.web_idle_s);
-  config.preview = [](const std::string& text, remote::web::PreviewPages* pages, std::string* why) {
+  config.preview = [](const std::string& text, const remote::web::PreviewNames& names,
+                      remote::web::PreviewPages* pages, std::string* why) {
     const std::optional<remote::BoardStatus> status = remote::Link().Latest().status;
-    return RenderPreview(text, status ? std::optional(status->settings) : std::nullopt, pages, why);
+    return app::preview::RenderPreview(
+        text, status ? std::optional(status->settings) : std::nullopt, names, pages, why);
   };
   config.log = [](const std::string& line) {
     std::fprintf(stderr, "kovane: web: %s\n", line.c_str());

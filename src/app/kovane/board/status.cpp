@@ -1,6 +1,9 @@
 // The status record and the picture of the screen.
 #include "app/kovane/board/status.h"
 
+#include <limits.h>
+#include <stdlib.h>
+
 #include <ctime>
 
 #include "app/kovane/board/page_log.h"
@@ -26,7 +29,17 @@ std::string Utf8(const std::string& codepage_text) {
   return out;
 }
 
-std::string content_folder;
+// The folder as given, and its real path as the status names it, resolved again whenever the
+// release shown changes (the folder is then a link kovane-sync pointed elsewhere).
+std::string given_folder, content_folder, content_release;
+
+const std::string& ContentFolder(const std::string& release) {
+  if (release == content_release && !content_folder.empty()) return content_folder;
+  char real[PATH_MAX];
+  content_folder = ::realpath(given_folder.c_str(), real) ? std::string(real) : given_folder;
+  content_release = release;
+  return content_folder;
+}
 
 // The wall clock when the process started, as the status record says it.
 const int64_t started_at = static_cast<int64_t>(std::time(nullptr));
@@ -66,15 +79,18 @@ remote::BoardStatus CurrentStatus() {
   status.screen = machine::machine.mode == machine::DisplayMode::Graphics
                       ? remote::ScreenMode::Graphics
                       : remote::ScreenMode::Text;
-  status.folder = content_folder;
   status.release = ReleaseShown();
+  status.folder = ContentFolder(status.release);
   status.problem = ProblemText();
   status.version = VersionNumber();
   status.started = started_at;
   return status;
 }
 
-void SetContentFolder(const std::string& folder) { content_folder = folder; }
+void SetContentFolder(const std::string& folder) {
+  given_folder = folder;
+  content_folder.clear();
+}
 
 std::shared_ptr<const remote::Picture> ScreenPicture() {
   auto picture = std::make_shared<remote::Picture>();

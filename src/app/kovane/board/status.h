@@ -15,7 +15,8 @@ namespace app::kovane::board {
 // keeps the board from showing its programme.
 remote::BoardStatus CurrentStatus();
 
-// The folder the web console lists and writes (the programme's), as the status record names it.
+// The folder the web console lists and writes (the programme's), as the board was given it; the
+// status record names its real path, which follows a link that kovane-sync points elsewhere.
 void SetContentFolder(const std::string& folder);
 
 // The screen as the window shows it: graphics 640x480 through the palette, text mode 640x400

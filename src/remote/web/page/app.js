@@ -1,371 +1,30 @@
 'use strict';
-// The console's page: log-in, the board at a glance, its editors, the library and the journal.
-// Every text shown comes from TEXTS or from the refusal table below, in the language chosen;
-// values from the board are put in with textContent only.
-const TEXTS = {
-  vi: {
-    login: 'Đăng nhập', logout: 'Đăng xuất', name: 'Tên', password: 'Mật khẩu', other: 'English',
-    screens: 'Các màn hình', board: 'Bảng tin', news: 'Bản tin', programme: 'Chương trình', schedule: 'Lịch',
-    settings: 'Cài đặt', alert: 'Tin khẩn', library: 'Thư viện', journal: 'Nhật ký phát',
-    operator: 'người điều hành', viewer: 'người xem', screenAlt: 'Màn hình của bảng tin lúc này',
-    previewAlt: 'Trang xem trước như bảng tin sẽ hiện', stop: 'Ngưng', start: 'Chạy', next: 'Trang sau',
-    keys: 'Phím (tên, cách nhau bằng dấu cách)', typed: 'Chữ gõ vào', press: 'Nhấn',
-    file: 'Tệp', open: 'Mở', newsText: 'Nội dung (UTF-8; ␚ là chỗ ngắt trang)', pageEnd: 'Ngắt trang ␚',
-    preview: 'Xem trước', save: 'Lưu', delete: 'Xoá', cancel: 'Thôi',
-    flow: 'Trang cuối chảy sang tệp sau (không ngắt trang ở cuối)', pageBefore: '◀ Trang trước',
-    pageAfter: 'Trang sau ▶', previewNote: 'Mỗi trang được vẽ riêng bằng chính bộ vẽ của bảng tin, với cỡ chữ và màu đang dùng.',
-    programmeFile: 'Tệp chương trình', fromLibrary: 'Bản tin trong thư viện', add: 'Thêm', up: 'Lên', down: 'Xuống',
-    remove: 'Bỏ', missing: 'không có tệp này', rules: 'Các dòng lịch',
-    scheduleHelp: 'Mỗi dòng: ngày (T2-T6, CN, Mon-Fri, *) giờ (07:00-11:30) chương trình (hay - để tắt màn hình); default chương trình. Dòng đầu tiên khớp sẽ chạy.',
-    week: 'Tuần theo lịch (dòng trên cùng khớp sẽ chạy)', hour: 'Giờ', dark: 'tắt', none: 'không có',
-    days: ['CN', 'T2', 'T3', 'T4', 'T5', 'T6', 'T7'],
-    settingsFile: 'Tệp cài đặt', magnification: 'Cỡ chữ (1-8)', pageTime: 'Thời gian mỗi trang (giây)',
-    textColour: 'Màu chữ', backgroundColour: 'Màu nền', looks: 'Chữ sẽ trông như sau:',
-    alertText: 'Nội dung tin khẩn', showNow: 'Hiện ngay', endAlert: 'Kết thúc',
-    dropHere: 'Kéo thả các tệp bản tin vào đây (UTF-8 hay bảng mã của bảng tin), hoặc', chooseFiles: 'Chọn tệp…',
-    kind: 'Loại', size: 'Cỡ', time: 'Giờ', words: 'Mở đầu', pages: 'Số trang', usedBy: 'Trong chương trình',
-    actions: 'Việc', day: 'Ngày', show: 'Xem', exportCsv: 'Xuất CSV', page: 'Trang', stood: 'Đứng (giây)',
-    newer: '◀ Mới hơn', older: 'Cũ hơn ▶',
-    mode: 'Chế độ', runs: 'Đang phát', newsFile: 'Bản tin', pageOf: 'Trang', countdown: 'Còn lại',
-    scheduleRule: 'Luật lịch', nextChange: 'Đổi tiếp theo', alertNow: 'Tin khẩn', version: 'Phiên bản', uptime: 'Đã chạy', problem: 'Sự cố',
-    folder: 'Thư mục', look: 'Cách hiện', pictureAt: 'Hình lúc',
-    // Sentences with values
-    seconds: (n) => n + ' giây', pageN: (n) => 'trang ' + n,
-    looksAs: (s) => 'cỡ ' + s.size + ', ' + s.seconds + ' giây mỗi trang, chữ ' + s.fg + ' trên nền ' + s.bg,
-    offline: (time) => 'Mất liên lạc với bảng tin. ' + (time ? 'Hình cuối lúc ' + time + '. ' : '') + 'Đang thử lại…',
-    waitLogin: (n) => 'Sai quá nhiều lần; thử lại sau ' + n + ' giây', loggingIn: 'Đang đăng nhập…',
-    done: 'Xong', sent: (what) => 'Đã gửi: ' + what, saved: (name) => 'Đã lưu ' + name,
-    savedWith: (name, notes) => 'Đã lưu ' + name + '. Lưu ý: ' + notes, notSaved: (why) => 'Không lưu được: ' + why,
-    opened: (name) => 'Đã mở ' + name, deleted: (name) => 'Đã xoá ' + name, notDone: (why) => 'Không làm được: ' + why,
-    askReplace: (name) => 'Đã có tệp ' + name + '. Ghi đè bằng tệp tải lên?', replace: 'Ghi đè',
-    exported: (name) => 'Đã xuất ' + name,
-    askDelete: (name) => 'Xoá hẳn tệp ' + name + '? Không lấy lại được.', kept: (name) => 'Không xoá ' + name,
-    pagesInfo: (n, s) => n + ' trang; cả tệp đứng khoảng ' + s + ' giây',
-    previewOf: (k, n) => 'Trang ' + k + ' / ' + n, previewing: 'Đang vẽ trang…',
-    uploaded: (names) => 'Đã tải lên ' + names, uploadRefused: (name, why) => name + ': ' + why,
-    badName: 'tên chỉ gồm chữ, số, dấu chấm, _ và -, tối đa 64 ký tự, đuôi .TXT',
-    codePageFile: 'bảng mã của bảng tin', utf8File: 'UTF-8',
-    entries: (n, from, to) => n ? 'Dòng ' + from + '–' + to + ' trong ' + n : 'Không có dòng nào',
-    journalPage: (k, n) => 'Trang ' + k + ' / ' + n, programmeOf: (n) => n + ' bản tin',
-    alertOn: 'Tin khẩn đang được đặt: bảng tin hiện nó thay cho chương trình.', alertOff: 'Không có tin khẩn.',
-    alertShown: 'Đã đặt tin khẩn: bảng tin hiện nó từ lần ngắt trang tới.', alertEnded: 'Đã kết thúc tin khẩn.',
-    alertEmpty: 'Hãy viết nội dung tin khẩn trước', noName: 'Hãy nhập tên tệp', moved: (name, k) => name + ': vị trí ' + k,
-    removed: (name) => 'Đã bỏ ' + name, added: (name) => 'Đã thêm ' + name, scheduleOk: 'Lịch đúng cú pháp',
-    colours: ['đen', 'xanh dương', 'xanh lá', 'xanh lơ', 'đỏ', 'tím', 'nâu', 'xám nhạt', 'xám đậm', 'xanh dương nhạt',
-              'xanh lá nhạt', 'xanh lơ nhạt', 'đỏ nhạt', 'tím nhạt', 'vàng', 'trắng'],
-    hoursMinutes: (h, m) => (h ? h + ' giờ ' : '') + m + ' phút', daysHours: (d, h) => d + ' ngày ' + h + ' giờ',
-  },
-  en: {
-    login: 'Log in', logout: 'Log out', name: 'Name', password: 'Password', other: 'Tiếng Việt',
-    screens: 'Screens', board: 'Board', news: 'News', programme: 'Programme', schedule: 'Schedule',
-    settings: 'Settings', alert: 'Emergency', library: 'Library', journal: 'Proof of play',
-    operator: 'operator', viewer: 'viewer', screenAlt: 'The board\'s screen now',
-    previewAlt: 'A page previewed as the board will show it', stop: 'Stop', start: 'Start', next: 'Next page',
-    keys: 'Keys (names, separated by spaces)', typed: 'Text typed', press: 'Press',
-    file: 'File', open: 'Open', newsText: 'Text (UTF-8; ␚ marks a page end)', pageEnd: 'Page end ␚',
-    preview: 'Preview', save: 'Save', delete: 'Delete', cancel: 'Cancel',
-    flow: 'Let the last page flow into the next file (no page end at the end)', pageBefore: '◀ Page before',
-    pageAfter: 'Page after ▶', previewNote: 'Each page is drawn on its own by the board\'s own renderer, with the magnification and colours in use.',
-    programmeFile: 'Programme file', fromLibrary: 'News file from the library', add: 'Add', up: 'Up', down: 'Down',
-    remove: 'Remove', missing: 'no such file', rules: 'Schedule lines',
-    scheduleHelp: 'Each line: days (Mon-Fri, Sun, T2-T6, *) window (07:00-11:30) programme (or - for a dark screen); default programme. The first line that holds runs.',
-    week: 'The week by the schedule (the topmost line that holds runs)', hour: 'Hour', dark: 'dark', none: 'none',
-    days: ['Sun', 'Mon', 'Tue', 'Wed', 'Thu', 'Fri', 'Sat'],
-    settingsFile: 'Settings file', magnification: 'Magnification (1-8)', pageTime: 'Page time (seconds)',
-    textColour: 'Text colour', backgroundColour: 'Background colour', looks: 'The text will look like this:',
-    alertText: 'Emergency message', showNow: 'Show now', endAlert: 'End',
-    dropHere: 'Drop news files here (UTF-8 or the board\'s code page), or', chooseFiles: 'Choose files…',
-    kind: 'Kind', size: 'Size', time: 'Time', words: 'First words', pages: 'Pages', usedBy: 'In programmes',
-    actions: 'Actions', day: 'Day', show: 'Show', exportCsv: 'Export CSV', page: 'Page', stood: 'Stood (s)',
-    newer: '◀ Newer', older: 'Older ▶',
-    mode: 'Mode', runs: 'Programme', newsFile: 'News file', pageOf: 'Page', countdown: 'Left',
-    scheduleRule: 'Schedule rule', nextChange: 'Next change', alertNow: 'Emergency', version: 'Version', uptime: 'Running for', problem: 'Problem',
-    folder: 'Folder', look: 'Look', pictureAt: 'Picture at',
-    seconds: (n) => n + ' s', pageN: (n) => 'page ' + n,
-    looksAs: (s) => 'size ' + s.size + ', ' + s.seconds + ' s a page, ' + s.fg + ' text on ' + s.bg,
-    offline: (time) => 'The board cannot be reached. ' + (time ? 'Last picture at ' + time + '. ' : '') + 'Trying again…',
-    waitLogin: (n) => 'Too many failed log-ins; try again in ' + n + ' s', loggingIn: 'Logging in…',
-    done: 'Done', sent: (what) => 'Sent: ' + what, saved: (name) => 'Saved ' + name,
-    savedWith: (name, notes) => 'Saved ' + name + '. Note: ' + notes, notSaved: (why) => 'Not saved: ' + why,
-    opened: (name) => 'Opened ' + name, deleted: (name) => 'Deleted ' + name, notDone: (why) => 'Not done: ' + why,
-    askReplace: (name) => name + ' exists. Replace it with the uploaded file?', replace: 'Replace',
-    exported: (name) => 'Exported ' + name,
-    askDelete: (name) => 'Delete the file ' + name + ' for good? It cannot be brought back.', kept: (name) => name + ' kept',
-    pagesInfo: (n, s) => n + (n === 1 ? ' page' : ' pages') + '; the file stands about ' + s + ' s',
-    previewOf: (k, n) => 'Page ' + k + ' of ' + n, previewing: 'Drawing the page…',
-    uploaded: (names) => 'Uploaded ' + names, uploadRefused: (name, why) => name + ': ' + why,
-    badName: 'a name holds letters, digits, dot, _ and - only, at most 64, ending in .TXT',
-    codePageFile: 'the board\'s code page', utf8File: 'UTF-8',
-    entries: (n, from, to) => n ? 'Lines ' + from + '–' + to + ' of ' + n : 'No lines',
-    journalPage: (k, n) => 'Page ' + k + ' of ' + n, programmeOf: (n) => n + ' news files',
-    alertOn: 'An emergency message is set: the board shows it in place of the programme.', alertOff: 'No emergency message.',
-    alertShown: 'Emergency message set: the board shows it from the next page end.', alertEnded: 'Emergency message ended.',
-    alertEmpty: 'Write the emergency message first', noName: 'Give a file name', moved: (name, k) => name + ': place ' + k,
-    removed: (name) => 'Removed ' + name, added: (name) => 'Added ' + name, scheduleOk: 'The schedule reads well',
-    colours: ['black', 'blue', 'green', 'cyan', 'red', 'magenta', 'brown', 'light grey', 'dark grey', 'light blue',
-              'light green', 'light cyan', 'light red', 'light magenta', 'yellow', 'white'],
-    hoursMinutes: (h, m) => (h ? h + ' h ' : '') + m + ' min', daysHours: (d, h) => d + ' d ' + h + ' h',
-  },
-};
-
-// The board's services answer a refusal with a stable code and its values, e.g.
-// {"error": "bad_rule", "line": 3, "reason": "..."}; the page words each code here, in both
-// languages, from the values alone. An answer with no code the page knows is shown as the
-// server wrote it.
-const ERRORS = {
-  // The request itself
-  wrong_host: { vi: () => 'Bảng tin không trả lời tên máy này (thêm bằng --web-host)',
-                en: () => 'This console does not answer to this host name (add it with --web-host)' },
-  bad_path: { vi: () => 'Đường dẫn sai', en: () => 'Bad path' },
-  no_such_path: { vi: () => 'Không có trang này', en: () => 'No such page' },
-  method_not_allowed: { vi: (v) => 'Không làm được việc này ở đây' + (v.allowed ? ' (chỉ ' + v.allowed + ')' : ''),
-                        en: (v) => 'Not possible here' + (v.allowed ? ' (only ' + v.allowed + ')' : '') },
-  bad_request: { vi: (v) => 'Yêu cầu sai dạng' + (v.expected ? ': cần ' + v.expected : ''),
-                 en: (v) => 'Malformed request' + (v.expected ? ': expected ' + v.expected : '') },
-  body_too_large: { vi: () => 'Nội dung gửi lớn hơn 1 MB', en: () => 'What was sent is larger than 1 MB' },
-  foreign_origin: { vi: () => 'Yêu cầu đến từ trang khác: bị từ chối', en: () => 'Refused: the request came from another site' },
-  bad_csrf: { vi: () => 'Phiên làm việc không khớp: hãy tải lại trang', en: () => 'The session does not match: reload the page' },
-  // Who asks
-  log_in_first: { vi: () => 'Hãy đăng nhập trước', en: () => 'Log in first' },
-  operators_only: { vi: () => 'Chỉ người điều hành làm được việc này', en: () => 'Only an operator can do this' },
-  wrong_login: { vi: () => 'Sai tên hay mật khẩu', en: () => 'Wrong name or password' },
-  too_many_logins: { vi: (v) => 'Sai quá nhiều lần; thử lại sau ' + v.wait + ' giây',
-                     en: (v) => 'Too many failed log-ins; try again in ' + v.wait + ' s' },
-  no_users_file: { vi: () => 'Bảng tin này không có tệp người dùng: chỉ xem, không cần đăng nhập',
-                   en: () => 'This console has no users file: it is read-only and needs no log-in' },
-  busy: { vi: () => 'Bảng tin đang bận, thử lại sau', en: () => 'The board is busy; try again' },
-  internal: { vi: () => 'Lỗi bên trong bảng tin', en: () => 'Internal error of the board' },
-  // The board
-  not_now: { vi: (v) => 'Không làm được lúc bảng tin ' + modeWords(v.mode, 'vi'),
-             en: (v) => 'Not possible while the board is ' + modeWords(v.mode, 'en') },
-  no_such_action: { vi: () => 'Không có lệnh này', en: () => 'No such command' },
-  unknown_key: { vi: (v) => 'Không có phím "' + v.key + '"', en: (v) => 'Unknown key "' + v.key + '"' },
-  cannot_type: { vi: (v) => 'Ký tự ' + v.char + ' không gõ được; dùng tên phím',
-                 en: (v) => 'Character ' + v.char + ' cannot be typed; use a key name' },
-  text_too_long: { vi: (v) => 'Chữ dài quá ' + v.limit + ' byte', en: (v) => 'Text longer than ' + v.limit + ' bytes' },
-  no_picture_yet: { vi: () => 'Bảng tin chưa có hình', en: () => 'The board has no picture yet' },
-  cannot_draw_picture: { vi: () => 'Không tạo được hình của màn hình', en: () => 'The picture cannot be made' },
-  // Files
-  bad_file_name: { vi: () => 'Tên tệp sai: chỉ chữ, số, dấu chấm, _ và -, tối đa 64, không bắt đầu bằng dấu chấm',
-                   en: () => 'Bad file name: letters, digits, dot, _ and - only, at most 64, not starting with a dot' },
-  wrong_kind: { vi: (v) => 'Tệp không đúng loại' + (v.expected ? ': cần ' + kindWords(v.expected, 'vi') : ''),
-                en: (v) => 'Wrong kind of file' + (v.expected ? ': expected ' + kindWords(v.expected, 'en') : '') },
-  not_content: { vi: () => 'Tệp này không phải nội dung của bảng tin', en: () => 'This is not a content file' },
-  no_such_file: { vi: (v) => 'Không có tệp' + (v.name ? ' ' + v.name : ' này'), en: (v) => 'No such file' + (v.name ? ': ' + v.name : '') },
-  file_too_large: { vi: () => 'Tệp lớn hơn 1 MB', en: () => 'The file is larger than 1 MB' },
-  cannot_read: { vi: () => 'Không đọc được tệp', en: () => 'The file cannot be read' },
-  cannot_remove: { vi: () => 'Không xoá được tệp', en: () => 'The file cannot be removed' },
-  disk_full: { vi: () => 'Không ghi được tệp: đĩa đã đầy', en: () => 'Cannot write the file: the disk is full' },
-  read_only: { vi: () => 'Không ghi được tệp: đĩa chỉ cho phép đọc', en: () => 'Cannot write the file: the disk is read-only' },
-  no_permission: { vi: () => 'Không ghi được tệp: không có quyền ghi', en: () => 'Cannot write the file: no permission to write there' },
-  cannot_write: { vi: (v) => 'Không ghi được tệp' + (v.reason ? ': ' + v.reason : ''), en: (v) => 'Cannot write the file' + (v.reason ? ': ' + v.reason : '') },
-  cannot_encode: { vi: (v) => at(v, 'vi') + 'ký tự ' + v.char + ' không có trong bảng mã của bảng tin',
-                   en: (v) => at(v, 'en') + 'the character ' + v.char + ' cannot be written in the board\'s code page' },
-  not_utf8: { vi: (v) => at(v, 'vi') + 'chữ không phải UTF-8' + (v.byte ? ' (byte ' + v.byte + ')' : ''),
-              en: (v) => at(v, 'en') + 'the text is no UTF-8' + (v.byte ? ' (byte ' + v.byte + ')' : '') },
-  // What the board's readers refuse
-  bad_rule: { vi: (v) => at(v, 'vi') + 'lịch sai: ' + v.reason, en: (v) => at(v, 'en') + 'bad schedule rule: ' + v.reason },
-  bad_programme: { vi: (v) => at(v, 'vi') + 'chương trình sai: ' + v.reason, en: (v) => at(v, 'en') + 'bad programme: ' + v.reason },
-  programme_size: { vi: () => 'Một chương trình có từ 1 đến 1000 bản tin', en: () => 'A programme holds 1 to 1000 news files' },
-  bad_settings: { vi: (v) => 'Cài đặt sai' + (v.field ? ': ' + v.field + ' ' + v.value + ' không vừa' : v.reason ? ': ' + v.reason : ''),
-                  en: (v) => 'Bad settings' + (v.field ? ': ' + v.field + ' ' + v.value + ' does not fit' : v.reason ? ': ' + v.reason : '') },
-  missing_file: { vi: (v) => at(v, 'vi') + 'không có tệp ' + v.name + ' (vẫn lưu)', en: (v) => at(v, 'en') + v.name + ': no such file (saved all the same)' },
-  bad_since: { vi: () => 'Thời điểm phải có dạng YYYY-MM-DD HH:MM:SS', en: () => 'The time must be YYYY-MM-DD HH:MM:SS' },
-  // What this board runs without
-  no_schedule: { vi: () => 'Bảng tin chạy không có tệp lịch', en: () => 'The board runs without a schedule file' },
-  no_alert: { vi: () => 'Bảng tin chạy không có tệp tin khẩn', en: () => 'The board runs without an alert file' },
-  no_journal: { vi: () => 'Bảng tin không ghi nhật ký phát', en: () => 'The board keeps no journal' },
-  no_preview_here: { vi: () => 'Bảng tin này không xem trước được', en: () => 'This board offers no preview' },
-  preview_failed: { vi: (v) => 'Không xem trước được' + (v.reason ? ': ' + v.reason : ''), en: (v) => 'No preview' + (v.reason ? ': ' + v.reason : '') },
-  no_preview_yet: { vi: () => 'Phiên này chưa xem trước lần nào', en: () => 'No preview made in this session' },
-  no_such_page: { vi: (v) => 'Bản xem trước không có trang ' + v.page + ' (giữ ' + v.kept + ' trong ' + v.pages + ' trang)',
-                  en: (v) => 'The preview has no page ' + v.page + ' (it keeps ' + v.kept + ' of ' + v.pages + ')' },
-};
-
-// The code and values of a server's answer; its English message where the page knows no such
-// code (a newer board's), else its status line.
-function codeOf(answer, response) {
-  if (answer && typeof answer.error === 'string' && ERRORS[answer.error]) return { code: answer.error, values: answer };
-  const text = answer && typeof answer.message === 'string' ? answer.message : '';
-  return { code: '', values: { text: text || (response ? response.status + ' ' + response.statusText : '') } };
-}
-
-// The words of a refusal in the language shown; the server's own text where no code is known.
-function wordsOf(found, language) {
-  const entry = ERRORS[found.code];
-  return entry ? entry[language](found.values) : found.values.text;
-}
-
-// "Dòng 3, cột 5: " before a refusal that names its place.
-function at(v, language) {
-  if (!v.line) return '';
-  const [line, column] = language === 'vi' ? ['Dòng ', ', cột '] : ['Line ', ', column '];
-  return line + v.line + (v.column ? column + v.column : '') + ': ';
-}
-const MODES = {
-  running: { vi: 'đang chạy', en: 'running' }, paused: { vi: 'tạm dừng', en: 'paused' },
-  menu: { vi: 'ở menu', en: 'at the menu' }, dark: { vi: 'màn hình tắt', en: 'screen dark' },
-  alert: { vi: 'tin khẩn', en: 'emergency message' }, other: { vi: 'ở hộp thoại', en: 'in a dialog' },
-  '': { vi: 'đang khởi động', en: 'starting' },
-};
-const modeWords = (mode, language) => (MODES[mode] || MODES.other)[language];
-const KINDS = {
-  news: { vi: 'bản tin', en: 'news' }, programme: { vi: 'chương trình', en: 'programme' },
-  settings: { vi: 'cài đặt', en: 'settings' }, other: { vi: 'khác', en: 'other' },
-};
-const kindWords = (kind, language) => (KINDS[kind] || KINDS.other)[language];
-
-// The language: the one chosen on this browser, else the browser's own when it is English.
-function firstLanguage() {
-  const chosen = localStorage.getItem('kovane-lang');
-  if (chosen === 'vi' || chosen === 'en') return chosen;
-  const wanted = (navigator.languages && navigator.languages[0]) || navigator.language || 'vi';
-  return wanted.toLowerCase().startsWith('en') ? 'en' : 'vi';
-}
-let lang = firstLanguage();
+// The board console's page: the board at a glance, its editors, the library and the journal,
+// on the shared part (common.js: words, refusal codes, log-in, requests). Every text shown
+// comes from TEXTS or from ERRORS, in the language chosen; values from the board are put in
+// with textContent only.
 const state = {
-  csrf: '', role: '', status: null, lastPicture: -1, pictureAt: null, failures: 0, pollTimer: null, stream: null, silenceTimer: null,
-  files: [], details: {}, prog: [], journal: [], journalPage: 0, preview: null, previewAt: 0,
-  alert: null, schedule: null, tab: 'board', loginWait: 0, loginTimer: null,
+  status: null, statusAt: 0, lastPicture: -1, pictureAt: null, failures: 0, pollTimer: null, stream: null, silenceTimer: null,
+  files: [], details: {}, prog: [], journal: [], journalTotal: 0, journalPage: 0, week: null, preview: null, previewAt: 0,
+  alert: null, schedule: null, tab: 'board',
 };
-const said = {};  // each live region's words, made again in the other language on a switch
-const $ = (id) => document.getElementById(id);
-const t = (key, ...values) => {
-  const v = TEXTS[lang][key];
-  if (typeof v === 'function') return v(...values);
-  return v === undefined ? key : v;
-};
-const words = (found) => wordsOf(found, lang);
 const POLL_MS = 1000;
 const STATUS_TIMEOUT_MS = 4000;
 const STREAM_SILENCE_MS = 12000;
 const JOURNAL_PAGE_ROWS = 25;
 const MAX_DETAILED_FILES = 300;
-const ALERT_NEWS = 'KHAN CAP';
-
-// One way of writing a time everywhere: YYYY-MM-DD HH:MM:SS, local.
-const two = (n) => String(n).padStart(2, '0');
-function clockText(date) {
-  return date.getFullYear() + '-' + two(date.getMonth() + 1) + '-' + two(date.getDate()) + ' ' +
-    two(date.getHours()) + ':' + two(date.getMinutes()) + ':' + two(date.getSeconds());
-}
-const journalTime = (text) => String(text || '').replace('T', ' ').slice(0, 19);
-const baseName = (path) => String(path || '').split('/').pop();
-const validName = (name) => /^[A-Za-z0-9_-][A-Za-z0-9._-]{0,63}$/.test(name);
-const kindOfName = (name) => /\.ct$/i.test(name) ? 'programme' : /\.dc$/i.test(name) ? 'settings' : /\.txt$/i.test(name) ? 'news' : 'other';
-const decimal = (n) => (Math.round(n * 10) / 10).toLocaleString(lang === 'vi' ? 'vi-VN' : 'en-GB');
-
-// A live region's words, kept as a maker so that the language switch says them again.
-function say(id, make, bad) {
-  said[id] = { make, bad };
-  const el = $(id);
-  el.textContent = make ? make() : '';
-  el.classList.toggle('bad', !!bad);
-}
-function sayAgain() {
-  for (const [id, s] of Object.entries(said)) if (s.make) $(id).textContent = s.make();
-}
-
-function applyTexts() {
-  document.documentElement.lang = lang;
-  document.querySelectorAll('[data-t]').forEach((el) => { el.textContent = t(el.dataset.t); });
-  document.querySelectorAll('[data-t-label]').forEach((el) => el.setAttribute('aria-label', t(el.dataset.tLabel)));
-  document.querySelectorAll('[data-t-alt]').forEach((el) => { el.alt = t(el.dataset.tAlt); });
-  $('lang').textContent = t('other');
-  $('lang').lang = lang === 'vi' ? 'en' : 'vi';
-  showWho();
-  fillSwatches();
-  sayAgain();
-  renderAll();
-}
-
-async function api(method, path, body, type, timeoutMs) {
-  const headers = {};
-  if (method !== 'GET') headers['X-CSRF-Token'] = state.csrf;
-  if (body !== undefined) headers['Content-Type'] = type || 'application/json';
-  const init = { method, headers, credentials: 'same-origin', cache: 'no-store' };
-  if (body !== undefined) init.body = (type || typeof body !== 'object') ? body : JSON.stringify(body);
-  let timer = null;
-  if (timeoutMs) {
-    const abort = new AbortController();
-    init.signal = abort.signal;
-    timer = setTimeout(() => abort.abort(), timeoutMs);
-  }
-  try {
-    const response = await fetch(path, init);
-    if (response.status === 401 && path !== '/login') showLogin();
-    return response;
-  } finally {
-    if (timer) clearTimeout(timer);
-  }
-}
-
-// The refusal of an answer as a code and its values (see codeOf).
-async function refusalOf(response) {
-  let answer = null;
-  try { answer = await response.json(); } catch (e) { answer = null; }
-  return codeOf(answer, response);
-}
-
-// What a save answered, said where it was asked: saved (with the notes the server added), or why not.
-async function sayAnswer(id, response, name) {
-  if (!response.ok) {
-    const found = await refusalOf(response);
-    say(id, () => t('notSaved', words(found)), true);
-    return found;
-  }
-  let notes = [];
-  try { notes = (await response.json()).warnings || []; } catch (e) { notes = []; }
-  const found = notes.map((n) => codeOf(n, null));
-  say(id, () => found.length ? t('savedWith', name, found.map(words).join('; ')) : t('saved', name));
-  return null;
-}
-
-// A question before what cannot be undone; true when the operator says yes.
-function confirmFirst(question, yesKey) {
-  const dialog = $('confirm');
-  $('confirm-text').textContent = question;
-  $('confirm-yes').textContent = t(yesKey || 'delete');
-  dialog.returnValue = '';
-  dialog.showModal();
-  $('confirm-no').focus();
-  return new Promise((resolve) => {
-    dialog.addEventListener('close', () => resolve(dialog.returnValue === 'yes'), { once: true });
-  });
-}
-
 // ---------------------------------------------------------------- log-in and screens
 
-function showWho() {
-  if (!state.role) { $('who').textContent = ''; return; }
-  const role = t(state.role === 'operator' ? 'operator' : 'viewer');
-  $('who').textContent = state.user ? state.user + ' (' + role + ')' : role;
-}
-
-function showLogin() {
-  stopPolling();
-  state.role = '';
-  $('console').hidden = true;
-  $('logout').hidden = true;
-  $('login').hidden = false;
-  setOffline(false);
-  showWho();
-}
-
-function showConsole(info) {
-  state.csrf = info.csrf || '';
-  state.role = info.role;
-  state.user = info.user || '';
-  $('login').hidden = true;
-  $('console').hidden = false;
-  $('logout').hidden = info.open;
-  document.body.classList.toggle('viewer', info.role !== 'operator');
-  showWho();
+function loggedIn(info) {
   state.lastPicture = -1;
   showTab('board');
   startPolling();
   loadFiles();
   if (info.role === 'operator') { loadSchedule(); loadAlert(); }
+}
+function loggedOut() {
+  stopPolling();
+  setOffline(false);
 }
 
 function showTab(name) {
@@ -375,46 +34,8 @@ function showTab(name) {
   });
   document.querySelectorAll('.screen').forEach((s) => { s.hidden = s.id !== name; });
   if (name === 'library') loadFiles(true);
-  if (name === 'journal') loadJournal();
+  if (name === 'journal') loadJournal(0);
   if (name === 'schedule') renderWeek();
-}
-
-function loginCountdown(seconds) {
-  clearInterval(state.loginTimer);
-  state.loginWait = seconds;
-  const submit = $('login').querySelector('button[type=submit]');
-  const tick = () => {
-    if (state.loginWait <= 0) {
-      clearInterval(state.loginTimer);
-      submit.disabled = false;
-      say('login-message', null);
-      return;
-    }
-    submit.disabled = true;
-    const left = state.loginWait;
-    say('login-message', () => t('waitLogin', left), true);
-    state.loginWait--;
-  };
-  tick();
-  state.loginTimer = setInterval(tick, 1000);
-}
-
-async function login(event) {
-  event.preventDefault();
-  say('login-message', () => t('loggingIn'));
-  const response = await api('POST', '/login', { name: $('login-name').value, password: $('login-password').value });
-  $('login-password').value = '';
-  if (response.ok) { say('login-message', null); showConsole(await response.json()); return; }
-  const found = await refusalOf(response);
-  if (found.code === 'too_many_logins') { loginCountdown(found.values.wait); return; }
-  if (response.status === 401 && !found.code) found.code = 'wrong_login';
-  say('login-message', () => words(found), true);
-}
-
-async function logout() {
-  await api('POST', '/logout');
-  state.csrf = '';
-  showLogin();
 }
 
 // ---------------------------------------------------------------- the board at a glance
@@ -427,9 +48,15 @@ async function logout() {
 // A hidden page holds neither.
 function startPolling() {
   stopPolling();
-  if (document.hidden || !state.role) return;
+  if (document.hidden || !session.role) return;
   if (typeof EventSource !== 'function') { poll(); return; }
-  const stream = new EventSource('/api/events');
+  const stream = eventStream('/api/events', { message: (status) => { silent(); takeStatus(status); } }, (closed) => {
+    if (state.stream !== closed) return;
+    // Closed for good: the answer was no stream. Else the browser connects again by itself;
+    // a second failure in a row is a lost board.
+    if (closed.readyState === EventSource.CLOSED) { state.stream = null; poll(); return; }
+    if (++state.failures >= 2) setOffline(true);
+  });
   state.stream = stream;
   // The board says its status at least every 5 s: a stream silent much longer than that is a
   // board that stopped answering (a connection to a stopped process stays open).
@@ -438,20 +65,6 @@ function startPolling() {
     state.silenceTimer = setTimeout(() => { if (state.stream === stream) setOffline(true); }, STREAM_SILENCE_MS);
   };
   silent();
-  stream.onmessage = (event) => {
-    let status = null;
-    try { status = JSON.parse(event.data); } catch (e) { status = null; }
-    if (!status) return;
-    silent();
-    takeStatus(status);
-  };
-  stream.onerror = () => {
-    if (state.stream !== stream) return;
-    // Closed for good: the answer was no stream. Else the browser connects again by itself;
-    // a second failure in a row is a lost board.
-    if (stream.readyState === EventSource.CLOSED) { state.stream = null; poll(); return; }
-    if (++state.failures >= 2) setOffline(true);
-  };
 }
 function stopPolling() {
   clearTimeout(state.pollTimer);
@@ -461,7 +74,7 @@ function stopPolling() {
 }
 function pollLater() {
   clearTimeout(state.pollTimer);
-  if (!document.hidden && state.role && !state.stream) state.pollTimer = setTimeout(poll, POLL_MS);
+  if (!document.hidden && session.role && !state.stream) state.pollTimer = setTimeout(poll, POLL_MS);
 }
 
 async function poll() {
@@ -473,7 +86,7 @@ async function poll() {
   } catch (e) {
     status = null;
   }
-  if (!state.role || state.stream) return;
+  if (!session.role || state.stream) return;
   if (!status) {
     // One lost answer is not yet a lost board.
     if (++state.failures >= 2) setOffline(true);
@@ -490,12 +103,13 @@ function takeStatus(status) {
   setOffline(false);
   const newsChanged = !state.status || state.status.news !== status.news;
   state.status = status;
+  state.statusAt = Date.now();
   if (status.picture_frame !== state.lastPicture) {
     state.lastPicture = status.picture_frame;
     state.pictureAt = new Date();
     $('screen').src = '/api/screen.png?frame=' + state.lastPicture;
   }
-  if (newsChanged && state.role === 'operator') loadAlert();
+  if (newsChanged && session.role === 'operator') loadAlert();
   renderStatus();
 }
 
@@ -508,32 +122,17 @@ function setOffline(offline) {
   say('offline', () => t('offline', at), true);
 }
 
-function modeOf(status) {
-  if (status.news === ALERT_NEWS) return 'alert';
-  if (typeof status.schedule === 'string' && status.schedule.includes('(screen blank)')) return 'dark';
-  return status.mode || '';
+// The countdown of a running page wait, in tenths, run down by the browser's clock since the
+// status came: the board tells of a page wait's countdown only now and then (see
+// /api/events), and the status shown counts on by itself each second.
+function countdownNow(s) {
+  if (s.mode !== 'running') return s.countdown;
+  return Math.max(0, s.countdown - Math.floor((Date.now() - state.statusAt) / 100));
 }
-
-// The schedule rule in force, as the status record writes it, in the language shown.
-function ruleWords(rule) {
-  if (typeof rule !== 'string') return t('none');
-  const vi = lang === 'vi';
-  const what = (p) => p === '- (screen blank)' ? modeWords('dark', lang) : p;
-  let m = /^line (\d+): (.*)$/.exec(rule);
-  if (m) return (vi ? 'dòng ' : 'line ') + m[1] + ': ' + what(m[2]);
-  m = /^default \(line (\d+)\): (.*)$/.exec(rule);
-  if (m) return (vi ? 'mặc định (dòng ' : 'default (line ') + m[1] + '): ' + what(m[2]);
-  if (rule.startsWith('no rule')) return vi ? 'không luật nào: chương trình của dòng lệnh' : 'no rule: the command line\'s programme';
-  return rule;
-}
-
-function durationWords(seconds) {
-  const s = Math.floor(seconds);
-  const d = Math.floor(s / 86400), h = Math.floor((s % 86400) / 3600), m = Math.floor((s % 3600) / 60);
-  return d ? t('daysHours', d, h) : t('hoursMinutes', h, m);
-}
-
-function colourName(n) { return t('colours')[n] || String(n); }
+const COUNTDOWN_MS = 1000;
+setInterval(() => {
+  if (session.role && state.status && state.status.mode === 'running' && state.tab === 'board' && !document.hidden) renderStatus();
+}, COUNTDOWN_MS);
 
 function renderStatus() {
   const s = state.status;
@@ -546,7 +145,7 @@ function renderStatus() {
     ['runs', baseName(s.programme) || t('none')],
     ['newsFile', s.news || '—'],
     ['pageOf', s.page ? String(s.page) : '—'],
-    ['countdown', typeof s.countdown === 'number' && s.countdown >= 0 ? t('seconds', decimal(s.countdown / 10)) : '—'],
+    ['countdown', typeof s.countdown === 'number' && s.countdown >= 0 ? t('seconds', decimal(countdownNow(s) / 10)) : '—'],
     ['scheduleRule', ruleWords(s.schedule)],
   ];
   const change = nextChange();
@@ -600,56 +199,6 @@ async function pressKeys(event) {
 
 // ---------------------------------------------------------------- news files
 
-// The board ends a page at byte 26 or 0 of a news file; the server carries them as U+001A and
-// U+0000, which a text area would hide. The editor shows them as the symbols for these
-// controls: no news file holds those symbols (the code page has no place for them), so the
-// text the editor shows and the bytes it saves stay the file's own, byte for byte.
-const PAGE_END = '\u241a';
-const NUL_END = '\u2400';
-const toEditor = (text) => text.replace(/\u001a/g, PAGE_END).replace(/\u0000/g, NUL_END);
-const fromEditor = (text) => text.replace(/\u241a/g, '\u001a').replace(/\u2400/g, '\u0000');
-// Without a page end after its last text, a news file's last page flows into the next file's
-// first page on the board.
-const endsPage = (text) => /[\u001a\u0000][ \t\r\n]*$/.test(text) || /^[ \t\r\n]*$/.test(text);
-// The pages a text's page ends make; blank space after the last end is no page.
-function pagesOf(text) {
-  const pages = text.split(/[\u001a\u0000]/);
-  while (pages.length > 1 && /^[ \t\r\n]*$/.test(pages[pages.length - 1])) pages.pop();
-  return pages;
-}
-function firstWords(text, count) {
-  const w = text.replace(/[\u001a\u0000]/g, ' ').split(/\s+/).filter((x) => x !== '');
-  return w.slice(0, count).join(' ') + (w.length > count ? ' …' : '');
-}
-
-// The board's code page as Unicode (0x80-0xFE in byte order, as the board's table holds them;
-// a browser test holds this table to the board's converter byte by byte).
-const CODE_PAGE_HIGH = Array.from(
-  'áàảãạâấầẩẫậăắằẳẵặéèẻẽẹêếềểễệíìỉĩịóòỏõọôốồổỗộơớờởỡợúùủũụưứừửữự' +
-  'ÁÀẢÃẠÂẤẦẨẪẬĂẮẰẲẴẶÉÈẺẼẸÊẾỀỂỄỆÍÌỈĨỊÓÒỎÕỌÔỐỒỔỖỘƠỚỜỞỠỢÚÙỦŨỤƯỨỪỬỮỰÝỲỶỸỴ');
-const CODE_PAGE_LETTERS = { 0x40: 'đ', 0x5e: 'Đ', 0x60: 'ý', 0x7b: 'ỳ', 0x7c: 'ỷ', 0x7d: 'ỹ', 0x7e: 'ỵ' };
-function decodeCodePage(bytes) {
-  let out = '';
-  for (const b of bytes) {
-    if (b < 0x20) out += String.fromCharCode(b);
-    else if (CODE_PAGE_LETTERS[b]) out += CODE_PAGE_LETTERS[b];
-    else if (b < 0x7f) out += String.fromCharCode(b);
-    else out += CODE_PAGE_HIGH[b - 0x80] || '?';
-  }
-  return out;
-}
-// As the board decides: UTF-8 when the file starts with its byte order mark, or is well-formed
-// UTF-8 with at least one letter beyond ASCII; plain ASCII is code page (@ is đ there).
-function textOfUpload(bytes) {
-  if (bytes[0] === 0xef && bytes[1] === 0xbb && bytes[2] === 0xbf) {
-    return { text: new TextDecoder('utf-8').decode(bytes.subarray(3)), kind: 'utf8File' };
-  }
-  if (bytes.some((b) => b >= 0x80)) {
-    try { return { text: new TextDecoder('utf-8', { fatal: true }).decode(bytes), kind: 'utf8File' }; } catch (e) { /* code page */ }
-  }
-  return { text: decodeCodePage(bytes), kind: 'codePageFile' };
-}
-
 function pageTimeTenths() {
   const s = state.status;
   return s && s.settings && typeof s.settings.page_time === 'number' ? s.settings.page_time : 35;
@@ -679,14 +228,18 @@ async function loadNews(name) {
   say('news-message', () => t('opened', file));
 }
 
+// The editor's text as it is saved and previewed: its last page ended by a mark unless the
+// operator lets it flow into the next file.
+function textToSave() {
+  const text = fromEditor($('news-text').value);
+  return !$('news-flow').checked && !endsPage(text) ? text + '\u001a' : text;
+}
+
 async function saveNews() {
   const name = $('news-name').value.trim();
   if (!name) { say('news-message', () => t('noName'), true); return; }
-  let text = fromEditor($('news-text').value);
-  if (!$('news-flow').checked && !endsPage(text)) {
-    text += '\u001a';
-    $('news-text').value = toEditor(text);
-  }
+  const text = textToSave();
+  if (text !== fromEditor($('news-text').value)) $('news-text').value = toEditor(text);
   const response = await api('PUT', '/api/news/' + encodeURIComponent(name), text, 'text/plain; charset=utf-8');
   await sayAnswer('news-message', response, name);
   showPageCount();
@@ -712,11 +265,18 @@ async function deleteNews(name, where) {
 
 // The board's own renderer draws every page of the text at once; the server keeps the pages
 // for this session and serves each by its number.
-async function previewText(text) {
-  const response = await api('POST', '/api/preview', text, 'text/plain; charset=utf-8');
+// `name`: the news file's name, which the pages' control board shows as the board will (the
+// alert's own name when `alert`).
+async function previewText(text, name, alert) {
+  const query = alert ? '?alert=1' : name ? '?name=' + encodeURIComponent(name) : '';
+  const response = await api('POST', '/api/preview' + query, text, 'text/plain; charset=utf-8');
   if (!response.ok) return { found: await refusalOf(response) };
   const answer = await response.json();
-  return { pages: answer.pages, kept: answer.kept, seconds: answer.seconds, stamp: Date.now() };
+  return { pages: answer.pages, kept: answer.kept, seconds: answer.seconds, stamp: Date.now(), name: alert ? '' : name };
+}
+// "NAME: page K of N", or "Page K of N" for a text not named yet.
+function previewLabel(preview, k) {
+  return preview.name ? t('previewOfFile', preview.name, k, preview.pages) : t('previewOf', k, preview.pages);
 }
 function previewPicture(preview, k) {
   return '/api/preview.png?page=' + (k + 1) + '&n=' + preview.stamp;
@@ -730,18 +290,19 @@ function previewPage(k) {
   $('preview').src = previewPicture(preview, at);
   $('preview-box').hidden = false;
   renderPreviewPager();
-  say('news-message', () => t('previewOf', at + 1, preview.pages));
+  say('news-message', () => previewLabel(preview, at + 1));
 }
 function renderPreviewPager() {
   const preview = state.preview;
   const n = preview ? preview.pages : 0;
-  $('preview-page').textContent = n ? t('previewOf', state.previewAt + 1, n) : '';
+  $('preview-page').textContent = n ? previewLabel(preview, state.previewAt + 1) : '';
+  $('preview').alt = n ? t('previewAlt') + ': ' + previewLabel(preview, state.previewAt + 1) : t('previewAlt');
   $('preview-before').disabled = state.previewAt <= 0;
   $('preview-after').disabled = !preview || state.previewAt >= preview.kept - 1;
 }
 async function previewNews() {
   say('news-message', () => t('previewing'));
-  const preview = await previewText(fromEditor($('news-text').value));
+  const preview = await previewText(textToSave(), $('news-name').value.trim());
   if (preview.found) { say('news-message', () => t('notDone', words(preview.found)), true); return; }
   state.preview = preview;
   // The board's count, which knows the pages a long text runs over as well as the marks.
@@ -764,7 +325,7 @@ async function loadFiles(detailed) {
   if (names('programme').length && !state.progLoaded) loadProgramme();
   renderProgramme();
   renderFiles();
-  if (detailed && state.role === 'operator') await loadDetails();
+  if (detailed && session.role === 'operator') await loadDetails();
 }
 
 // What each file holds, for the operator's library: first words and pages of a news file, the
@@ -794,26 +355,10 @@ function programmesUsing(name) {
     .map(([p]) => p);
 }
 
-function cell(row, text, label) {
-  const td = row.insertCell();
-  td.textContent = text;
-  td.dataset.label = label;
-  return td;
-}
-
-function smallButton(key, onclick, danger) {
-  const b = document.createElement('button');
-  b.type = 'button';
-  b.textContent = t(key);
-  if (danger) b.className = 'danger';
-  b.onclick = onclick;
-  return b;
-}
-
 function renderFiles() {
   const body = $('files-body');
   body.textContent = '';
-  const operator = state.role === 'operator';
+  const operator = session.role === 'operator';
   for (const f of state.files) {
     const row = body.insertRow();
     cell(row, f.name, t('file'));
@@ -836,17 +381,6 @@ function renderFiles() {
       actions.append(open, del);
     }
   }
-}
-
-function fillSelect(select, names) {
-  const keep = select.value;
-  select.textContent = '';
-  for (const n of names) select.add(new Option(n, n));
-  if (names.includes(keep)) select.value = keep;
-}
-function fillList(list, names) {
-  list.textContent = '';
-  for (const n of names) list.append(new Option(n, n));
 }
 
 // Uploads news files (several at once), each read as UTF-8 or as the board's code page.
@@ -954,60 +488,21 @@ async function saveProgramme() {
 
 // ---------------------------------------------------------------- the schedule
 
-// The schedule file's grammar as the board reads it, for the week beside the text: days
-// (Mon-Fri, T2-CN, lists, *), a window HH:MM-HH:MM (an end not after the start crosses
-// midnight) and a programme, or - for a dark screen; one default line. The first rule that
-// holds wins. The board's reader on the server has the last word when the file is saved.
-const DAY_NAMES = [['sun', 'cn'], ['mon', 't2'], ['tue', 't3'], ['wed', 't4'], ['thu', 't5'], ['fri', 't6'], ['sat', 't7']];
-const dayNumber = (word) => DAY_NAMES.findIndex((names) => names.includes(word.toLowerCase()));
-function parseDays(text) {
-  if (text === '*') return 0x7f;
-  let days = 0;
-  for (const item of text.split(',')) {
-    if (!item) return { reason: 'an empty place in the list of days \'' + text + '\'' };
-    const [a, b = a] = item.split('-', 2);
-    const first = dayNumber(a), last = dayNumber(b);
-    if (first < 0 || last < 0) return { reason: '\'' + (first < 0 ? a : b) + '\' is no day (Mon Tue Wed Thu Fri Sat Sun, T2 T3 T4 T5 T6 T7 CN, or *)' };
-    for (let d = first; ; d = (d + 1) % 7) { days |= 1 << d; if (d === last) break; }
-  }
-  return days;
+// The schedule as the board's own reader reads it (POST /api/schedule/check): each rule's
+// weekdays, its window in minutes (an end not after the start crosses midnight) and its
+// programme, or - for a dark screen; the default line. The first rule that holds wins.
+function scheduleOf(answer) {
+  const target = (r) => ({ line: r.line, programme: r.blank ? '-' : r.programme });
+  const rules = (answer.rules || []).map((r) => ({
+    ...target(r), days: r.days.reduce((bits, d) => bits | (1 << d), 0), start: r.start, end: r.end,
+  }));
+  return { rules, fallback: answer.default ? target(answer.default) : null };
 }
-function parseClock(text, allow24) {
-  const m = /^(\d\d):(\d\d)$/.exec(text);
-  if (!m) return -1;
-  const h = +m[1], min = +m[2];
-  if (min > 59 || (h > 23 && !(allow24 && h === 24 && min === 0))) return -1;
-  return h * 60 + min;
-}
-function parseSchedule(text) {
-  const rules = [];
-  let fallback = null;
-  const lines = text.split('\n');
-  for (let i = 0; i < lines.length; i++) {
-    const line = i + 1;
-    const bare = lines[i].replace(/(^|[ \t\r])#.*$/, '$1').trim();
-    if (!bare) continue;
-    const words = bare.split(/[ \t\r]+/);
-    const refuse = (reason) => ({ error: { line, reason } });
-    if (words[0].toLowerCase() === 'default') {
-      if (fallback) return refuse('a second default line (the first is line ' + fallback.line + ')');
-      const programme = words.slice(1).join(' ');
-      if (!programme) return refuse('a programme file (or - for a blank screen) is missing');
-      fallback = { line, programme };
-      continue;
-    }
-    const days = parseDays(words[0]);
-    if (typeof days === 'object') return refuse(days.reason);
-    if (!words[1]) return refuse('a window HH:MM-HH:MM is missing after the days');
-    const [from, to] = words[1].split('-', 2);
-    const start = parseClock(from, false), end = to === undefined ? -1 : parseClock(to, true);
-    if (start < 0 || end < 0) return refuse('\'' + words[1] + '\' is no window HH:MM-HH:MM (00:00 to 24:00)');
-    if (start === end) return refuse('the window ' + words[1] + ' is empty; a whole day is 00:00-24:00');
-    const programme = words.slice(2).join(' ');
-    if (!programme) return refuse('a programme file (or - for a blank screen) is missing');
-    rules.push({ line, days, start, end, programme });
-  }
-  return { rules, fallback };
+// The board's reader on the text: { schedule } or { found } (its refusal, with the line).
+async function readSchedule(text) {
+  const response = await api('POST', '/api/schedule/check', text, 'text/plain; charset=utf-8');
+  if (response.ok) return { schedule: scheduleOf(await response.json()) };
+  return { found: await refusalOf(response) };
 }
 function ruleHolds(r, weekday, minute) {
   const on = (d) => (r.days >> ((d + 7) % 7)) & 1;
@@ -1019,8 +514,9 @@ function inForce(schedule, weekday, minute) {
   return rule || schedule.fallback;
 }
 
+// The week of the text last read by the board (state.week); nothing while it is refused.
 function renderWeek() {
-  const parsed = parseSchedule($('schedule-text').value);
+  const parsed = state.week;
   const head = $('week-days');
   const body = $('week-body');
   const legend = $('week-legend');
@@ -1038,8 +534,8 @@ function renderWeek() {
     th.textContent = t('days')[d];
     head.append(th);
   }
-  $('schedule-text').setAttribute('aria-invalid', parsed.error ? 'true' : 'false');
-  if (parsed.error) return parsed.error;
+  $('schedule-text').setAttribute('aria-invalid', parsed ? 'false' : 'true');
+  if (!parsed) return;
   const colours = new Map();
   for (let h = 0; h < 24; h++) {
     const row = body.insertRow();
@@ -1068,7 +564,6 @@ function renderWeek() {
   dark.className = 'dark';
   dark.textContent = '— ' + t('dark');
   legend.append(dark);
-  return null;
 }
 
 // When the saved schedule next puts another programme (or a dark screen) in force, by the
@@ -1092,37 +587,57 @@ function nextChange() {
 // A refusal's line quoted from the text, so that the operator sees which line it is.
 function lineOf(text, line) { return (text.split('\n')[line - 1] || '').trim(); }
 
+// As one types: the board reads the text once typing pauses, and only the answer to the latest
+// text is shown.
+const SCHEDULE_PAUSE_MS = 400;
+let scheduleTimer = null, scheduleAsked = 0;
 function checkSchedule() {
-  const error = renderWeek();
-  if (!error) { say('schedule-message', () => t('scheduleOk')); return; }
-  const quoted = lineOf($('schedule-text').value, error.line);
-  say('schedule-message', () => words({ code: 'bad_rule', values: error }) + ' — «' + quoted + '»', true);
+  clearTimeout(scheduleTimer);
+  scheduleTimer = setTimeout(checkScheduleNow, SCHEDULE_PAUSE_MS);
+}
+async function checkScheduleNow() {
+  const text = $('schedule-text').value;
+  const asked = ++scheduleAsked;
+  const read = await readSchedule(text);
+  if (asked !== scheduleAsked) return;
+  showScheduleRead(text, read, false);
+}
+// The week and the words of a reading of text; `saving`: the answer of a save.
+function showScheduleRead(text, read, saving) {
+  state.week = read.schedule || null;
+  renderWeek();
+  if (read.schedule) {
+    if (!saving) say('schedule-message', () => t('scheduleOk'));
+    return;
+  }
+  const found = read.found;
+  const quoted = found.values.line ? ' — «' + lineOf(text, found.values.line) + '»' : '';
+  say('schedule-message', () => (saving ? t('notSaved', words(found)) : words(found)) + quoted, true);
 }
 
 async function loadSchedule() {
   const response = await api('GET', '/api/schedule');
   document.querySelector('[data-tab=schedule]').hidden = !response.ok;
   if (!response.ok) return;
-  $('schedule-text').value = await response.text();
-  keepSchedule($('schedule-text').value);
-  renderWeek();
-}
-
-function keepSchedule(text) {
-  const parsed = parseSchedule(text);
-  state.schedule = parsed.error ? null : parsed;
+  const text = await response.text();
+  $('schedule-text').value = text;
+  const read = await readSchedule(text);
+  state.schedule = read.schedule || null;
+  showScheduleRead(text, read, false);
+  say('schedule-message', null);
 }
 
 async function saveSchedule() {
+  clearTimeout(scheduleTimer);
+  ++scheduleAsked;
   const text = $('schedule-text').value;
   const response = await api('PUT', '/api/schedule', text, 'text/plain; charset=utf-8');
-  if (response.ok) keepSchedule(text);
   const found = await sayAnswer('schedule-message', response, t('schedule'));
-  if (found && found.values.line) {
-    const quoted = lineOf(text, found.values.line);
-    say('schedule-message', () => t('notSaved', words(found)) + ' — «' + quoted + '»', true);
-    $('schedule-text').setAttribute('aria-invalid', 'true');
-  }
+  if (found) { showScheduleRead(text, { found }, true); return; }
+  const read = await readSchedule(text);
+  if (read.schedule) state.schedule = read.schedule;
+  state.week = read.schedule || null;
+  renderWeek();
 }
 
 // ---------------------------------------------------------------- settings
@@ -1235,53 +750,62 @@ async function endAlert() {
 async function previewAlert() {
   const text = $('alert-text').value;
   if (!text.trim()) { say('alert-message', () => t('alertEmpty'), true); return; }
-  const preview = await previewText(text);
+  const preview = await previewText(text, '', true);
   if (preview.found) { say('alert-message', () => t('notDone', words(preview.found)), true); return; }
   $('alert-picture').src = previewPicture(preview, 0);
   $('alert-picture').hidden = false;
-  say('alert-message', () => t('previewOf', 1, preview.pages));
+  say('alert-message', () => previewLabel(preview, 1));
 }
 
 // ---------------------------------------------------------------- the journal
 
-async function loadJournal() {
+// The board filters its journal by day and file and answers one page of what the filter
+// holds, newest first, with their count: a day of any length pages through to its end.
+function journalQuery() {
   const day = $('journal-day').value;
-  let path = '/api/journal';
-  // The server gives the newest entries after `since`: from the day before's last second on.
-  if (day) {
-    const before = new Date(day + 'T00:00:00');
-    before.setSeconds(before.getSeconds() - 1);
-    path += '?since=' + encodeURIComponent(clockText(before));
-  }
-  const response = await api('GET', path);
+  const file = $('journal-file').value.trim();
+  const query = new URLSearchParams();
+  if (day) { query.set('from', day); query.set('to', day); }
+  if (file) query.set('file', file);
+  return query;
+}
+
+// The file filter asks once typing pauses; any other ask takes its place.
+let journalAsked = 0, journalTimer = null;
+async function loadJournal(page) {
+  clearTimeout(journalTimer);
+  const query = journalQuery();
+  const at = Math.max(0, page || 0);
+  query.set('offset', String(at * JOURNAL_PAGE_ROWS));
+  query.set('limit', String(JOURNAL_PAGE_ROWS));
+  const asked = ++journalAsked;
+  const response = await api('GET', '/api/journal?' + query);
+  if (asked !== journalAsked) return;
   document.querySelector('[data-tab=journal]').hidden = response.status === 404;
   if (!response.ok) {
     const found = await refusalOf(response);
     say('journal-message', () => words(found), true);
     return;
   }
-  state.journal = (await response.json()).filter((e) => e && typeof e === 'object').reverse();
-  state.journalPage = 0;
+  const answer = await response.json();
+  state.journal = (answer.entries || []).filter((e) => e && typeof e === 'object');
+  state.journalTotal = answer.total || 0;
+  state.journalPage = at;
+  // A page past the end (the journal was rotated meanwhile): the last one there is.
+  const pages = Math.max(1, Math.ceil(state.journalTotal / JOURNAL_PAGE_ROWS));
+  if (at >= pages && at > 0) { loadJournal(pages - 1); return; }
   renderJournal();
-}
-
-function journalShown() {
-  const day = $('journal-day').value;
-  const file = $('journal-file').value.trim().toUpperCase();
-  return state.journal.filter((e) => (!day || journalTime(e.time).startsWith(day)) &&
-    (!file || String(e.news || '').toUpperCase().includes(file)));
 }
 
 function stoodSeconds(e) { return typeof e.shown_ms === 'number' ? decimal(e.shown_ms / 1000) : ''; }
 
 function renderJournal() {
-  const shown = journalShown();
-  const pages = Math.max(1, Math.ceil(shown.length / JOURNAL_PAGE_ROWS));
-  state.journalPage = Math.min(state.journalPage, pages - 1);
+  const total = state.journalTotal || 0;
+  const pages = Math.max(1, Math.ceil(total / JOURNAL_PAGE_ROWS));
   const from = state.journalPage * JOURNAL_PAGE_ROWS;
   const body = $('journal-body');
   body.textContent = '';
-  for (const e of shown.slice(from, from + JOURNAL_PAGE_ROWS)) {
+  for (const e of state.journal) {
     const row = body.insertRow();
     cell(row, journalTime(e.time), t('time'));
     cell(row, baseName(e.programme), t('programme'));
@@ -1293,26 +817,20 @@ function renderJournal() {
   $('journal-page').textContent = t('journalPage', state.journalPage + 1, pages);
   $('journal-before').disabled = state.journalPage === 0;
   $('journal-after').disabled = state.journalPage >= pages - 1;
-  const to = Math.min(from + JOURNAL_PAGE_ROWS, shown.length);
-  say('journal-message', () => t('entries', shown.length, from + 1, to));
+  const to = from + state.journal.length;
+  say('journal-message', () => t('entries', total, from + 1, to));
 }
 
-// The lines shown, as a CSV file: times as the table writes them, seconds as numbers.
+// Every entry of the filter, as the board writes it in CSV (times as the table writes them,
+// seconds as numbers), downloaded by the browser.
 function exportJournal() {
-  const quote = (v) => '"' + String(v === undefined || v === null ? '' : v).replace(/"/g, '""') + '"';
-  const lines = [['time', 'programme', 'news', 'page', 'shown_s', 'words'].join(',')];
-  for (const e of journalShown()) {
-    const seconds = typeof e.shown_ms === 'number' ? (e.shown_ms / 1000).toFixed(1) : '';
-    lines.push([journalTime(e.time), baseName(e.programme), e.news, e.page, seconds, e.words].map(quote).join(','));
-  }
-  const blob = new Blob(['\ufeff' + lines.join('\r\n') + '\r\n'], { type: 'text/csv;charset=utf-8' });
+  const day = $('journal-day').value;
   const link = document.createElement('a');
-  link.href = URL.createObjectURL(blob);
-  link.download = 'journal-' + ($('journal-day').value || clockText(new Date()).slice(0, 10)) + '.csv';
+  link.href = '/api/journal.csv?' + journalQuery();
+  link.download = 'journal-' + (day || 'all') + '.csv';
   document.body.append(link);
   link.click();
   link.remove();
-  setTimeout(() => URL.revokeObjectURL(link.href), 10000);
   const file = link.download;
   say('journal-message', () => t('exported', file));
 }
@@ -1331,9 +849,6 @@ function renderAll() {
 }
 
 function wire() {
-  $('lang').onclick = () => { lang = lang === 'vi' ? 'en' : 'vi'; localStorage.setItem('kovane-lang', lang); applyTexts(); };
-  $('login').onsubmit = login;
-  $('logout').onclick = logout;
   document.querySelectorAll('#tabs button').forEach((b) => { b.onclick = () => showTab(b.dataset.tab); });
   $('stop').onclick = () => action('/api/run/stop', 'stop');
   $('start').onclick = () => action('/api/run/start', 'start');
@@ -1364,21 +879,16 @@ function wire() {
   drop.ondragover = (e) => { e.preventDefault(); drop.classList.add('over'); };
   drop.ondragleave = () => drop.classList.remove('over');
   drop.ondrop = (e) => { e.preventDefault(); drop.classList.remove('over'); upload([...e.dataTransfer.files]); };
-  $('journal-load').onclick = loadJournal;
-  $('journal-file').oninput = () => { state.journalPage = 0; renderJournal(); };
+  $('journal-load').onclick = () => loadJournal(0);
+  $('journal-file').oninput = () => { clearTimeout(journalTimer); journalTimer = setTimeout(() => loadJournal(0), 300); };
   $('journal-csv').onclick = exportJournal;
-  $('journal-before').onclick = () => { state.journalPage--; renderJournal(); };
-  $('journal-after').onclick = () => { state.journalPage++; renderJournal(); };
+  $('journal-before').onclick = () => loadJournal(state.journalPage - 1);
+  $('journal-after').onclick = () => loadJournal(state.journalPage + 1);
   $('confirm-yes').onclick = () => $('confirm').close('yes');
   $('confirm-no').onclick = () => $('confirm').close('no');
   document.addEventListener('visibilitychange', () => { if (document.hidden) stopPolling(); else startPolling(); });
 }
 
-async function start() {
-  wire();
-  applyTexts();
-  const response = await api('GET', '/api/session');
-  if (response.ok) showConsole(await response.json()); else showLogin();
-}
-
-start();
+onPage({ loggedIn, loggedOut, texts: () => { fillSwatches(); renderAll(); } });
+wire();
+startPage();

@@ -1,7 +1,7 @@
 // The preview: kovane-render, beside this program, run on a temporary folder holding the text
 // and a programme naming it. A fixed argument vector and no shell: nothing of the text or of
 // the web's request reaches a command line.
-#include "app/kovane/board/preview.h"
+#include "app/preview/preview.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -22,10 +22,11 @@
 #include <vector>
 
 #include "machine/program_path.h"
+#include "system/display/run.h"
 
 extern char** environ;
 
-namespace app::kovane::board {
+namespace app::preview {
 namespace {
 
 // A news file far longer than any board shows (some 2000 pages): beyond it the text is not
@@ -85,17 +86,20 @@ constexpr remote::BoardSettings kFallbackSettings{4, 0, 15, 0};
 
 bool RenderPreview(const std::string& codepage_text,
                    const std::optional<remote::BoardSettings>& board_settings,
-                   remote::web::PreviewPages* pages, std::string* error) {
+                   const remote::web::PreviewNames& names, remote::web::PreviewPages* pages,
+                   std::string* error) {
   static std::mutex one_at_a_time;  // a child of 64 MB at most, not one per request
   std::lock_guard<std::mutex> lock(one_at_a_time);
   TempFolder temp;
-  const std::filesystem::path news = temp.path / "PAGE.TXT";
+  // The folder is the preview's own, so the names the board will show can be its files' names.
+  const std::string news_name = names.alert ? sys::kAlertNewsName : names.news;
+  const std::filesystem::path programme = temp.path / names.programme;
   if (temp.path.empty()) {
     *error = "no temporary folder for the preview";
     return false;
   }
-  if (!WriteFile(news, codepage_text.substr(0, kMostTextBytes)) ||
-      !WriteFile(temp.path / "PAGE.CT", "PAGE.TXT\r\n")) {
+  if (!WriteFile(temp.path / news_name, codepage_text.substr(0, kMostTextBytes)) ||
+      !WriteFile(programme, news_name + "\r\n")) {
     *error = "cannot write the preview's files";
     return false;
   }
@@ -112,14 +116,14 @@ bool RenderPreview(const std::string& codepage_text,
                                           "0",
                                           "--out",
                                           (temp.path / "out").string(),
-                                          (temp.path / "PAGE.CT").string()};
+                                          programme.string()};
   std::vector<char*> argv;
   argv.reserve(words.size() + 1);
   for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
   argv.push_back(nullptr);
   posix_spawn_file_actions_t files;
   posix_spawn_file_actions_init(&files);
-  // In the folder, so that the programme's entry and the board's name for it are PAGE.TXT.
+  // In the folder, so that the programme's entry and the board's name for it are the news name.
   posix_spawn_file_actions_addchdir_np(&files, temp.path.c_str());
   posix_spawn_file_actions_addopen(&files, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
@@ -155,4 +159,4 @@ bool RenderPreview(const std::string& codepage_text,
   return false;
 }
 
-}  // namespace app::kovane::board
+}  // namespace app::preview

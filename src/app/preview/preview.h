@@ -1,5 +1,6 @@
 // The pages of a news text as the board would show them, rendered by kovane-render (the same
-// run loop on the headless host) in a child process on a private temporary folder.
+// run loop on the headless host) in a child process on a private temporary folder. Both the
+// board's console and the fleet's draw their previews here.
 #pragma once
 #include <optional>
 #include <string>
@@ -7,13 +8,15 @@
 #include "remote/board_status.h"
 #include "remote/web/console.h"
 
-namespace app::kovane::board {
+namespace app::preview {
 
 // codepage_text: the news text in the code page. settings: the board's, whose magnification and
 // colours the pages are drawn with (none before the board's first status: magnification 4,
-// white on black). Fills *pages: how many the text makes, the PNGs of the first of them.
+// white on black). names: what the control board of each page names. Fills *pages: how many
+// the text makes, the PNGs of the first of them.
 bool RenderPreview(const std::string& codepage_text,
                    const std::optional<remote::BoardSettings>& settings,
-                   remote::web::PreviewPages* pages, std::string* error);
+                   const remote::web::PreviewNames& names, remote::web::PreviewPages* pages,
+                   std::string* error);
 
-}  // namespace app::kovane::board
+}  // namespace app::preview

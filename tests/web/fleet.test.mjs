@@ -1,0 +1,360 @@
+// The fleet console's page in a real browser: Debian's chromium under playwright-core, against
+// the real kovane-fleet on a real mosquitto with three real boards b1, b2 (group tang1) and b3
+// (group tang2) and a content folder for tang1, operator "op" / "operator-pw". At 1280×800 and
+// 390×844, with axe-core on every screen: the grid shows the boards with thumbnails (also in
+// English), every refusal code the server sends has words, fields with markup stay text (a
+// table of them), a board's full picture comes on demand, a group command is answered board by
+// board, an emergency message reaches its group only, a news edit is published, proof of play
+// is reported by board and group with its CSV; on the desktop
+// also the broker killed and started again brings the banner and takes it away, and a board
+// killed shows offline.
+// Usage: node fleet.test.mjs URL SCRATCH BROKER_PORT BOARD1_PID [SCREENSHOT_PREFIX]
+// (SCRATCH holds mosquitto.conf and broker.pid, as tests/remote_fleet/broker.sh writes them)
+import { chromium } from 'playwright-core';
+import { execFileSync, spawn } from 'node:child_process';
+import { readFileSync, readdirSync, writeFileSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import { connect } from 'node:net';
+
+const [url, scratch, brokerPort, board1Pid, shots] = process.argv.slice(2);
+const require = createRequire(import.meta.url);
+const axeSource = readFileSync(require.resolve('axe-core/axe.min.js'), 'utf8');
+const executablePath = execFileSync('sh', ['-c', 'command -v chromium || command -v chromium-browser']).toString().trim();
+const args = process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [];
+const browser = await chromium.launch({ executablePath, args, headless: true });
+let failed = 0;
+const check = (ok, what) => { if (!ok) { console.log('FAIL: ' + what); failed++; } };
+const MARKUP_ID = 'x<img src=x onerror=window.pwned=1>';
+
+// The page's policy forbids eval, which waitForFunction needs: poll with evaluate instead.
+async function waitFor(page, fn, arg, what, seconds = 20) {
+  const deadline = Date.now() + seconds * 1000;
+  while (Date.now() < deadline) {
+    if (await page.evaluate(fn, arg)) return;
+    await page.waitForTimeout(100);
+  }
+  throw new Error('timed out: ' + what);
+}
+const boards = (page) => page.evaluate(async () => (await fetch('/api/boards')).json());
+async function waitForBoards(page, test, what, seconds = 20) {
+  const deadline = Date.now() + seconds * 1000;
+  while (Date.now() < deadline) {
+    const list = await boards(page);
+    if (test(list)) return list;
+    await page.waitForTimeout(200);
+  }
+  throw new Error('timed out: ' + what + ': ' + JSON.stringify(await boards(page)));
+}
+const byId = (list, id) => list.find((b) => b.id === id) || {};
+const text = (page, selector) => page.evaluate((s) => document.querySelector(s).innerText, selector);
+const cardText = (page, id) => page.evaluate((i) => {
+  const card = [...document.querySelectorAll('#grid li')].find((li) => li.dataset.board === i);
+  return card ? card.innerText : '';
+}, id);
+
+async function screenIsSound(page, name, phone) {
+  const overflow = await page.evaluate(() => document.documentElement.scrollWidth - window.innerWidth);
+  check(overflow <= 0, name + ': the page scrolls sideways by ' + overflow + ' px');
+  if (phone) {
+    const small = await page.evaluate(() => [...document.querySelectorAll('button, input, select, .button')]
+      .filter((el) => el.offsetParent !== null && el.type !== 'radio' && el.type !== 'checkbox')
+      .filter((el) => el.getBoundingClientRect().height < 44)
+      .map((el) => (el.id || el.textContent.trim()) + ' ' + el.getBoundingClientRect().height));
+    check(small.length === 0, name + ': controls lower than 44 px: ' + small.join(', '));
+  }
+  if (!(await page.evaluate(() => typeof window.axe === 'object'))) await page.evaluate(axeSource + '\n;0');
+  const found = await page.evaluate(async () => {
+    const result = await window.axe.run(document, { resultTypes: ['violations'] });
+    return result.violations.filter((v) => v.impact === 'serious' || v.impact === 'critical')
+      .map((v) => v.id + ': ' + v.nodes.map((n) => n.target.join(' ')).join(', '));
+  });
+  check(found.length === 0, name + ': axe: ' + found.join('; '));
+}
+
+// Every refusal code the console's server can send (its sources and the shared gate's), worded
+// by the page in both languages from its values: a code added to the server without words
+// here fails.
+function codesTheServerSends() {
+  const codes = new Set();
+  for (const dir of ['remote/fleet_console', 'remote/web']) {
+    const at = new URL('../../src/' + dir + '/', import.meta.url);
+    for (const name of readdirSync(at).filter((n) => n.endsWith('.cpp'))) {
+      const source = readFileSync(new URL(name, at), 'utf8');
+      for (const m of source.matchAll(/(?:ErrorResponse\(|\{)\s*\d{3},\s*"([a-z_]+)"/g)) codes.add(m[1]);
+    }
+  }
+  return [...codes];
+}
+async function everyCodeWorded(page) {
+  const codes = codesTheServerSends();
+  check(codes.includes('no_such_board') && codes.includes('log_in_first'), 'the server\'s codes are found: ' + codes);
+  const problems = await page.evaluate((list) => {
+    const values = { board: 'b9', group: 'tang9', command: 'dance', folder: 'tang1', reason: 'why', limit: 366,
+      line: 3, column: 7, mode: 'menu', char: 'U+20AC', wait: 9, name: 'X.TXT', field: 'from', value: 1,
+      expected: 'a day YYYY-MM-DD', key: 'F13', byte: '0xFF', allowed: 'GET', page: 4, pages: 3, kept: 3 };
+    return list.filter((code) => {
+      if (!ERRORS[code]) return true;
+      const vi = wordsOf({ code, values }, 'vi'), en = wordsOf({ code, values }, 'en');
+      return !vi || !en || vi === en || /undefined|NaN|\[object/.test(vi + en);
+    });
+  }, codes);
+  check(problems.length === 0, 'codes the server sends that the page does not word in both languages: ' + problems.join(', '));
+}
+
+async function logIn(page) {
+  await page.fill('#login-name', 'op');
+  await page.fill('#login-password', 'operator-pw');
+  await page.click('#login button[type=submit]');
+  await page.waitForSelector('#console:not([hidden])', { timeout: 5000 });
+}
+
+// The three boards as cards, each with its thumbnail drawn, in words.
+async function gridShowsTheBoards(page, phone) {
+  await waitFor(page, () => ['b1', 'b2', 'b3'].every((id) => {
+    const card = [...document.querySelectorAll('#grid li')].find((li) => li.dataset.board === id);
+    const img = card && card.querySelector('.thumb img');
+    return img && img.complete && img.naturalWidth > 0;
+  }), null, 'three cards with thumbnails', 30);
+  for (const id of ['b1', 'b2', 'b3']) {
+    const seen = await cardText(page, id);
+    check(/trực tuyến/.test(seen) && /Chế độ\s+đang chạy/.test(seen), id + '\'s card says online and running: ' + seen);
+  }
+  await screenIsSound(page, 'grid', phone);
+  if (shots) await page.screenshot({ path: shots + (phone ? '-phone.png' : '-desktop.png'), fullPage: !phone });
+  // The same in English, complete.
+  await page.click('#lang');
+  await waitFor(page, () => document.documentElement.lang === 'en', null, 'the page in English');
+  const english = await cardText(page, 'b1');
+  check(/online/.test(english) && /Mode\s+running/.test(english) && !/trực tuyến/.test(english), 'b1\'s card in English: ' + english);
+  await screenIsSound(page, 'grid in English', phone);
+  await shot(page, phone, 'english');
+  await page.click('#lang');
+  await waitFor(page, () => document.documentElement.lang === 'vi', null, 'the page in Vietnamese again');
+}
+
+// A screen's picture beside the two the docs show, for a person to look at.
+async function shot(page, phone, name) {
+  if (shots) await page.screenshot({ path: shots + '-' + name + (phone ? '-phone.png' : '-desktop.png'), fullPage: !phone });
+}
+
+// A board's detail: its status, and the full picture on demand.
+async function pictureOnDemand(page, phone) {
+  await page.click('#grid li[data-board="b2"] .board-id');
+  await waitFor(page, () => /b2/.test(document.getElementById('detail-title').textContent), null, 'the detail of b2');
+  check(/Phiên bản/.test(await text(page, '#detail-status')), 'the detail shows b2\'s status: ' + await text(page, '#detail-status'));
+  await page.click('#picture-ask');
+  await waitFor(page, () => {
+    const img = document.getElementById('picture');
+    return !img.hidden && img.complete && img.naturalWidth === 640 && img.naturalHeight === 480;
+  }, null, 'b2\'s full picture', 15);
+  await screenIsSound(page, 'detail', phone);
+  await shot(page, phone, 'detail');
+  await page.click('#detail-back');
+}
+
+// Every field of a board's record that holds markup is shown as the text it is, on its card and
+// in its detail; a board whose id is markup is not taken by the console at all.
+const MARKUP_STATUS = JSON.parse(readFileSync(new URL('./fleet_markup_status.json', import.meta.url), 'utf8'));
+const shownAs = (field, value) => field === 'schedule' ? value.replace(/^line 1: /, '') : value;
+// markup-1's retained topics, as the board itself may publish them ('' takes one away).
+function publishAsMarkupBoard(leaf, payload) {
+  execFileSync('mosquitto_pub', ['-h', '127.0.0.1', '-p', brokerPort, '--cafile', scratch + '/pki/ca.crt',
+    '-u', 'markup-1', '-P', 'pw-markup1-secret', '-r', '-t', 'kovane/markup-1/' + leaf,
+    ...(payload === '' ? ['-n'] : ['-m', payload])], { timeout: 10000 });
+}
+
+async function markupStaysText(page) {
+  publishAsMarkupBoard('online', '1');
+  publishAsMarkupBoard('status', JSON.stringify(MARKUP_STATUS));
+  await waitFor(page, (id) => [...document.querySelectorAll('#grid li')].some((li) => li.dataset.board === id), 'markup-1',
+    'the card of markup-1');
+  await waitFor(page, () => /Sự cố/.test(document.querySelector('#grid li[data-board="markup-1"]').innerText), null,
+    'the status of markup-1 on its card');
+  const card = await cardText(page, 'markup-1');
+  await page.click('#grid li[data-board="markup-1"] .board-id');
+  await waitFor(page, () => /markup-1/.test(document.getElementById('detail-title').textContent), null, 'the detail of markup-1');
+  const detail = await text(page, '#detail-status');
+  for (const [field, value] of Object.entries(MARKUP_STATUS)) {
+    check(card.includes(shownAs(field, value)), 'the card shows ' + field + ' as text: ' + card);
+    check(detail.includes(shownAs(field, value)), 'the detail shows ' + field + ' as text: ' + detail);
+  }
+  const injected = await page.evaluate(() => window.pwned !== undefined ||
+    document.querySelector('main img[src="x"], main script, main svg, main iframe, main marquee, main details, main b, main a[href^="javascript"], main style') !== null);
+  check(!injected, 'no markup from a board became part of the page');
+  const ids = (await boards(page)).map((b) => b.id);
+  check(!ids.includes(MARKUP_ID) && ids.includes('markup-1'), 'a board id with markup is not taken: ' + JSON.stringify(ids));
+  check(!(await page.evaluate((id) => document.body.innerText.includes(id), MARKUP_ID)), 'a board id with markup is nowhere on the page');
+  await page.click('#detail-back');
+  // The board takes its topics away: its card goes.
+  publishAsMarkupBoard('status', '');
+  publishAsMarkupBoard('online', '');
+  await waitFor(page, (id) => ![...document.querySelectorAll('#grid li')].some((li) => li.dataset.board === id),
+    'markup-1', 'the card of markup-1 goes with its topics');
+}
+
+// `next` to the group tang1: b1 and b2 answer, b3 is not asked.
+async function groupCommandAnswered(page, phone) {
+  await page.click('#tabs button[data-tab=commands]');
+  await page.waitForSelector('#commands:not([hidden])');
+  check(await page.evaluate(() => document.getElementById('command-board').offsetParent === null),
+    'the board\'s choice is not shown while a group is the target');
+  await page.selectOption('#command-group', 'tang1');
+  await page.selectOption('#command-what', 'next');
+  await page.click('#command-form button[type=submit]');
+  await waitFor(page, () => {
+    const rows = [...document.querySelectorAll('#replies-body tr')].map((r) => r.innerText);
+    return rows.length === 2 && rows.every((r) => r.includes('đã làm'));
+  }, null, 'the answers of b1 and b2', 15);
+  const rows = await text(page, '#replies-body');
+  check(/b1/.test(rows) && /b2/.test(rows) && !/b3/.test(rows), 'exactly the group answered: ' + rows);
+  check(/2 đã làm/.test(await text(page, '#command-message')), 'the tally said: ' + await text(page, '#command-message'));
+  await screenIsSound(page, 'commands', phone);
+  await shot(page, phone, 'commands');
+  await page.click('#tabs button[data-tab=boards]');
+}
+
+// The emergency message in two clicks, to tang2 only, and its end.
+async function emergencyToAGroup(page, phone, words) {
+  await page.selectOption('#filter-group', 'tang2');
+  await page.click('#emergency-open');
+  check((await page.inputValue('#emergency-group')) === 'tang2', 'the group of the filter is chosen');
+  await page.fill('#emergency-text', words);
+  check((await text(page, '#emergency-preview')) === words, 'the preview holds the text');
+  await screenIsSound(page, 'emergency', phone);
+  await shot(page, phone, 'emergency');
+  await page.click('#emergency-send');
+  const list = await waitForBoards(page, (l) => byId(l, 'b3').news === 'KHAN CAP', 'b3 shows the alert', 30);
+  check(byId(list, 'b1').news !== 'KHAN CAP' && byId(list, 'b2').news !== 'KHAN CAP', 'the other group goes on: ' + JSON.stringify(list.map((b) => [b.id, b.news])));
+  await waitFor(page, () => /b3: đã làm/.test(document.getElementById('emergency-replies').innerText), null, 'b3\'s answer in the dialog');
+  await page.click('#emergency-end');
+  await waitForBoards(page, (l) => byId(l, 'b3').news !== 'KHAN CAP', 'the alert ends on b3', 30);
+  await page.click('#emergency-close');
+  await page.selectOption('#filter-group', '');
+}
+
+// Proof of play by board, as the console's store sums what the boards sent: the table holds the
+// API's rows; the group's filter narrows them to its boards; the CSV export holds the same.
+async function reportsByBoard(page, phone) {
+  await page.click('#tabs button[data-tab=reports]');
+  await page.selectOption('#report-by', 'board');
+  const rowsShown = () => page.evaluate(() => [...document.querySelectorAll('#report-body tr')]
+    .map((r) => [...r.cells].map((c) => c.textContent)));
+  await page.selectOption('#report-group', 'tang1');
+  await page.click('#report-show');
+  await waitFor(page, () => document.querySelectorAll('#report-body tr').length > 0, null, 'the report of tang1');
+  const tang1 = (await rowsShown()).map((r) => r[0]);
+  check(JSON.stringify(tang1) === '["b1","b2"]', 'the report of tang1 holds its boards: ' + JSON.stringify(tang1));
+  await page.selectOption('#report-group', '');
+  await page.click('#report-show');
+  await waitFor(page, () => document.querySelectorAll('#report-body tr').length >= 3, null, 'the report of every board');
+  // The boards go on turning pages: what the table shows lies between two answers of the API.
+  const before = await page.evaluate(async () => (await fetch('/api/plays?by=board')).json());
+  await page.evaluate(() => { document.getElementById('report-body').textContent = ''; });
+  await page.click('#report-show');
+  await waitFor(page, () => document.querySelectorAll('#report-body tr').length >= 3, null, 'the report again');
+  const shown = await rowsShown();
+  const after = await page.evaluate(async () => (await fetch('/api/plays?by=board')).json());
+  for (const id of ['b1', 'b2', 'b3']) {
+    const low = (before.find((r) => r.board === id) || {}).pages || 0;
+    const high = (after.find((r) => r.board === id) || {}).pages || 0;
+    const seen = Number((shown.find((r) => r[0] === id) || [])[1]);
+    check(seen >= low && seen <= high && seen > 0, 'the report shows ' + id + '\'s pages (' + low + ' to ' + high + '): ' + seen);
+  }
+  const csv = await page.evaluate(async () => (await fetch(document.getElementById('report-csv').href)).text());
+  check(/^board,pages,shown_ms\r\n/.test(csv) && ['b1', 'b2', 'b3'].every((id) => new RegExp('\r\n' + id + ',[1-9]\\d*,\\d+\r\n').test(csv)),
+    'the CSV export holds every board\'s row: ' + JSON.stringify(csv));
+  await screenIsSound(page, 'reports', phone);
+  await shot(page, phone, 'reports');
+  await page.click('#tabs button[data-tab=boards]');
+}
+
+// The content of the group tang1: a news file opened, edited and saved in the draft, then
+// published: the folder the boards pull is then the new release, holding the edit.
+async function contentEditedAndPublished(page, phone) {
+  await page.click('#tabs button[data-tab=content]');
+  await waitFor(page, () => [...document.querySelectorAll('#content-body tr')].some((r) => /THOITIET\.TXT/.test(r.innerText)),
+    null, 'the files of tang1');
+  await screenIsSound(page, 'content', phone);
+  await page.click('#content-body button[aria-label$="THOITIET.TXT"]');
+  await waitFor(page, () => document.getElementById('content-text').value.length > 0, null, 'the news file in the editor');
+  const mark = phone ? 'EDIT-PHONE' : 'EDIT-DESKTOP';
+  const line = 'Tin sửa từ bàn điều khiển ' + mark;
+  await page.fill('#content-text', line + '\n');
+  await page.click('#content-save');
+  await waitFor(page, () => /THOITIET\.TXT/.test(document.getElementById('content-edit-message').innerText), null, 'saved');
+  check(!readFileSync(scratch + '/content/tang1/THOITIET.TXT', 'latin1').includes(mark), 'nothing reaches the boards\' folder before the publish');
+  await page.click('#content-publish');
+  await page.click('#confirm-yes');
+  await waitFor(page, () => /Đã phát hành .* cho 2 bảng tin/.test(document.getElementById('content-message').innerText), null,
+    'the publish for the two boards of tang1');
+  const published = readFileSync(scratch + '/content/tang1/THOITIET.TXT', 'latin1');
+  check(published.startsWith('Tin s') && published.includes(mark) && published.includes('\x1a'), 'the release holds the edit, in the board\'s code page, with its page end: ' + JSON.stringify(published.slice(0, 40)));
+  await shot(page, phone, 'content');
+  await page.click('#tabs button[data-tab=boards]');
+}
+
+const listening = (port) => new Promise((resolve) => {
+  const s = connect(Number(port), '127.0.0.1');
+  s.on('connect', () => { s.destroy(); resolve(true); });
+  s.on('error', () => resolve(false));
+});
+
+// The broker killed: the banner says so with the age of the state; started again: it goes.
+async function brokerGoneAndBack(page) {
+  const pid = Number(readFileSync(scratch + '/broker.pid', 'utf8'));
+  process.kill(pid);
+  await waitFor(page, () => /Mất kết nối với broker/.test(document.getElementById('broker').textContent), null, 'the broker banner', 20);
+  check(/cũ \d+/.test(await text(page, '#broker')), 'the banner tells the age: ' + await text(page, '#broker'));
+  check((await page.evaluate(() => document.querySelectorAll('#grid li').length)) >= 3, 'the last state is kept');
+  await screenIsSound(page, 'broker gone', false);
+  await shot(page, false, 'broker-gone');
+  const broker = spawn('mosquitto', ['-c', scratch + '/mosquitto.conf'], { stdio: 'ignore', detached: false });
+  writeFileSync(scratch + '/broker.pid', String(broker.pid));
+  for (let i = 0; i < 100 && !(await listening(brokerPort)); i++) await page.waitForTimeout(50);
+  await waitFor(page, () => document.getElementById('broker').textContent === '', null, 'the banner goes', 60);
+}
+
+async function boardKilledShowsOffline(page) {
+  process.kill(Number(board1Pid), 'SIGKILL');
+  await waitForBoards(page, (l) => byId(l, 'b1').online === false, 'b1 offline in the API', 60);
+  await waitFor(page, () => {
+    const first = document.querySelector('#grid li:not([hidden])');
+    return first && first.dataset.board === 'b1' && /mất tích|đã tắt/.test(first.innerText);
+  }, null, 'b1 first and offline in the grid', 20);
+}
+
+async function asOperator(size, phone) {
+  const context = await browser.newContext({ viewport: size, locale: 'vi-VN', hasTouch: phone, isMobile: phone });
+  const page = await context.newPage();
+  const policy = [];
+  page.on('console', (m) => { if (/Content Security Policy/i.test(m.text())) policy.push(m.text()); });
+  await page.goto(url);
+  await screenIsSound(page, 'log-in', phone);
+  await logIn(page);
+  if (phone) await everyCodeWorded(page);
+  await gridShowsTheBoards(page, phone);
+  await markupStaysText(page);
+  await pictureOnDemand(page, phone);
+  await groupCommandAnswered(page, phone);
+  await emergencyToAGroup(page, phone, 'KHẨN: mất điện tầng ' + (phone ? '2' : '1'));
+  await contentEditedAndPublished(page, phone);
+  await reportsByBoard(page, phone);
+  if (!phone) {
+    await brokerGoneAndBack(page);
+    await boardKilledShowsOffline(page);
+  }
+  check(policy.length === 0, 'the page breaks none of its own policy: ' + policy.join('; '));
+  await context.close();
+}
+
+for (const [size, phone] of [[{ width: 390, height: 844 }, true], [{ width: 1280, height: 800 }, false]]) {
+  try {
+    await asOperator(size, phone);
+  } catch (e) {
+    console.log('FAIL (' + (phone ? 'phone' : 'desktop') + '): ' + e.message);
+    failed++;
+  }
+}
+await browser.close();
+if (!failed) console.log('fleet browser: all passed');
+process.exit(failed ? 1 : 0);
