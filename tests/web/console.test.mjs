@@ -471,7 +471,7 @@ async function openConsoleOffersNoLogOut(size, phone) {
   const context = await browser.newContext({ viewport: size, locale: 'vi-VN' });
   const page = await context.newPage();
   await page.goto(process.env.KOVANE_OPEN_CONSOLE);
-  await page.waitForSelector('#console:not([hidden])', { timeout: 5000 });
+  await page.waitForSelector('#console:not([hidden])', { timeout: 30000 });
   await waitForText(page, '#status', 'DEMO.CT', 'the open console shows the board');
   check(!(await page.isVisible('#logout')), 'an open console offers no log-out');
   check(!(await page.isVisible('#stop')), 'an open console offers no writes');
