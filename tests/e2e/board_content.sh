@@ -95,6 +95,8 @@ start_board() {
     --web-users "$T/users" "$@") >"$T/log" 2>&1 &
   PID=$!
   PORT=$(console_port "$T/log")
+  # Said at once with the board's words: the checks below would only time out one by one.
+  [ -n "$PORT" ] || { echo "FAIL  the board did not start its console: $(cat "$T/log")"; exit 1; }
   URL=http://127.0.0.1:$PORT
   CSRF=$(curl -s -c "$T/jar" -H "Origin: $URL" -H 'Content-Type: application/json' \
     -d '{"name":"op","password":"operator-pw"}' "$URL/login" |
