@@ -4,7 +4,8 @@
 // 390×844, with axe-core on every screen: the grid shows the boards with thumbnails (also in
 // English), every refusal code the server sends has words, fields with markup stay text (a
 // table of them), a board's full picture comes on demand, a group command is answered board by
-// board, an emergency message reaches its group only, a news edit is published, proof of play
+// board, an emergency message reaches its group only, a news edit is published, a programme,
+// a schedule and a settings file edited in the board console's editors are published, proof of play
 // is reported by board and group with its CSV; on the desktop
 // also the broker killed and started again brings the banner and takes it away, and a board
 // killed shows offline.
@@ -295,6 +296,72 @@ async function contentEditedAndPublished(page, phone) {
   await page.click('#tabs button[data-tab=boards]');
 }
 
+// The board console's editors on the content of tang1: its programme reordered (by touch on the
+// phone, by the keyboard on the desktop) and saved, a schedule with a bad rule refused on its
+// line and a good one saved, a settings file saved from the swatches; after the publish the
+// release the boards pull holds all three, in the board's formats.
+async function contentEditorsPublished(page, phone) {
+  await page.click('#tabs button[data-tab=content]');
+  const entries = () => page.evaluate(() => [...document.querySelectorAll('#prog-list .entry')].map((e) => e.textContent));
+  await waitFor(page, () => document.querySelectorAll('#prog-list .entry').length >= 2, null, 'the programme of tang1 in its editor');
+  const before = await entries();
+  const down = page.locator('#prog-list li').first().locator('button.down');
+  if (phone) await down.tap();
+  else { await down.focus(); await page.keyboard.press('Enter'); }
+  const order = [before[1], before[0], ...before.slice(2)];
+  check(JSON.stringify(await entries()) === JSON.stringify(order), 'the first file moved down: ' + JSON.stringify(await entries()));
+  if (!phone) {
+    check(await page.evaluate(() => document.activeElement.classList.contains('down') &&
+      document.activeElement.closest('li') === document.querySelectorAll('#prog-list li')[1]), 'the keyboard stays on the button that moved the file');
+  }
+  await page.click('#prog-save');
+  await waitFor(page, () => /Đã lưu DEMO\.CT/.test(document.getElementById('prog-message').innerText), null, 'the programme saved');
+
+  const bad = 'T2-T6 07:00-11:00 DEMO.CT\nFunday 12:00-13:00 DEMO.CT\ndefault DEMO.CT\n';
+  await page.fill('#schedule-text', bad);
+  await waitFor(page, () => /^Dòng 2: lịch sai: 'Funday' is no day/.test(document.getElementById('schedule-message').innerText), null,
+    'the bad line found as one types');
+  check(await page.evaluate(() => document.getElementById('schedule-text').getAttribute('aria-invalid')) === 'true', 'the refused text marked invalid');
+  await page.click('#schedule-save');
+  await waitFor(page, () => /^Không lưu được: Dòng 2: .*«Funday 12:00-13:00 DEMO\.CT»$/.test(document.getElementById('schedule-message').innerText),
+    null, 'the refusal of the save on its line');
+  const good = (phone ? 'T7,CN 22:00-06:00 -\n' : 'T7,CN 21:00-06:00 -\n') + 'T2-T6 07:00-11:00 DEMO.CT\ndefault DEMO.CT\n';
+  await page.fill('#schedule-text', good);
+  await waitFor(page, () => /Lịch đúng cú pháp/.test(document.getElementById('schedule-message').innerText), null, 'a good schedule as one types');
+  const monMorning = await page.evaluate(() => document.querySelector('#week-body').rows[8].cells[1].textContent);
+  check(monMorning === 'DEMO', 'the week beside the text: ' + monMorning);
+  await page.click('#schedule-save');
+  await waitFor(page, () => /Đã lưu/.test(document.getElementById('schedule-message').innerText), null, 'the schedule saved');
+
+  const look = phone ? { size: '5', delay: '2.5', fg: 15, bg: 4 } : { size: '6', delay: '3.5', fg: 14, bg: 1 };
+  await page.fill('#set-name', 'TANG1.DC');
+  await page.fill('#set-size', look.size);
+  await page.fill('#set-delay', look.delay);
+  await page.check('#set-fg input[value="' + look.fg + '"]');
+  await page.check('#set-bg input[value="' + look.bg + '"]');
+  const sample = await page.evaluate(() => document.getElementById('set-sample').className);
+  check(sample === 'sample fg' + look.fg + ' bg' + look.bg + ' size' + look.size, 'the sample in the chosen look: ' + sample);
+  await page.click('#set-save');
+  await waitFor(page, () => /Đã lưu TANG1\.DC/.test(document.getElementById('set-message').innerText), null, 'the settings saved');
+  await screenIsSound(page, 'content editors', phone);
+  await shot(page, phone, 'content-editors');
+
+  const said = await text(page, '#content-message');
+  await page.click('#content-publish');
+  await page.click('#confirm-yes');
+  await waitFor(page, (was) => { const now = document.getElementById('content-message').innerText; return now !== was && /Đã phát hành/.test(now); },
+    said, 'the publish of the edited programme, schedule and settings');
+  const release = scratch + '/content/tang1/';
+  const programme = readFileSync(release + 'DEMO.CT', 'latin1');
+  check(programme.split(/\r?\n/).filter((l) => l).join(',') === order.join(','), 'the release holds the new order: ' + JSON.stringify(programme));
+  const schedule = readFileSync(release + 'SCHEDULE.TXT', 'latin1').replace(/\r\n/g, '\n');
+  check(schedule === good, 'the release holds the saved schedule: ' + JSON.stringify(schedule));
+  const settings = [...readFileSync(release + 'TANG1.DC')];
+  const delay = Math.round(Number(look.delay) * 10);
+  check(JSON.stringify(settings) === JSON.stringify([Number(look.size), 0, delay, 0, look.fg, look.bg]), 'the release holds the settings: ' + JSON.stringify(settings));
+  await page.click('#tabs button[data-tab=boards]');
+}
+
 const listening = (port) => new Promise((resolve) => {
   const s = connect(Number(port), '127.0.0.1');
   s.on('connect', () => { s.destroy(); resolve(true); });
@@ -340,6 +407,7 @@ async function asOperator(size, phone) {
   await groupCommandAnswered(page, phone);
   await emergencyToAGroup(page, phone, 'KHẨN: mất điện tầng ' + (phone ? '2' : '1'));
   await contentEditedAndPublished(page, phone);
+  await contentEditorsPublished(page, phone);
   await reportsByBoard(page, phone);
   if (!phone) {
     await brokerGoneAndBack(page);

@@ -640,6 +640,12 @@ async function loadReport() {
 // ---------------------------------------------------------------- content
 
 const contentPath = (tail) => '/api/content/' + encodeURIComponent($('content-folder').value) + '/' + tail;
+// The board console's programme, schedule and settings editors (editors.js), on the chosen
+// folder's draft.
+const editors = makeEditors({
+  root: $('content-editors'), prefix: () => '/api/content/' + encodeURIComponent($('content-folder').value),
+  saved: () => loadContentFiles(),
+});
 
 async function loadFolders() {
   const response = await api('GET', '/api/content');
@@ -647,7 +653,19 @@ async function loadFolders() {
   const answer = await response.json();
   const list = Array.isArray(answer) ? answer : Array.isArray(answer.folders) ? answer.folders : [];
   fillSelect($('content-folder'), list.map((f) => String(typeof f === 'object' && f ? f.name : f)));
-  await loadContentFiles();
+  await openFolder();
+}
+
+// The folder's files; for another folder than the one open, its schedule too, and nothing left
+// open from the last one. The same folder again keeps what the editors hold, saved or not.
+let openFolderName = null;
+async function openFolder() {
+  const folder = $('content-folder').value;
+  if (!folder) return;
+  if (folder === openFolderName) { await loadContentFiles(); return; }
+  openFolderName = folder;
+  editors.forget();
+  await Promise.all([loadContentFiles(), editors.loadSchedule()]);
 }
 
 async function loadContentFiles() {
@@ -657,6 +675,7 @@ async function loadContentFiles() {
   body.textContent = '';
   if (!response.ok) { const found = await refusalOf(response); say('content-message', () => words(found), true); return; }
   const files = (await response.json()).files || [];
+  editors.takeFiles(files);
   for (const f of files) {
     const row = body.insertRow();
     cell(row, f.name, t('file'));
@@ -749,7 +768,7 @@ function wire() {
   $('emergency-end').onclick = () => sendEmergency('alert-off');
   $('emergency-close').onclick = () => $('emergency').close();
   $('report-show').onclick = loadReport;
-  $('content-folder').onchange = loadContentFiles;
+  $('content-folder').onchange = openFolder;
   $('content-open').onclick = () => openContent();
   $('content-save').onclick = saveContent;
   $('content-publish').onclick = publish;
@@ -764,6 +783,6 @@ function wire() {
   if (window.matchMedia('(max-width: 600px)').matches) fleet.view = 'list';
 }
 
-onPage({ loggedIn, loggedOut, texts: () => { fillChoices(); renderGrid(); if (fleet.detail) renderDetail(fleet.boards.get(fleet.detail)); renderBanner(); showTargetChoice(); } });
+onPage({ loggedIn, loggedOut, texts: () => { editors.render(); fillChoices(); renderGrid(); if (fleet.detail) renderDetail(fleet.boards.get(fleet.detail)); renderBanner(); showTargetChoice(); } });
 wire();
 startPage();
