@@ -107,7 +107,9 @@ async function logIn(page) {
   await page.fill('#login-name', 'op');
   await page.fill('#login-password', 'operator-pw');
   await page.click('#login button[type=submit]');
-  await page.waitForSelector('#console:not([hidden])', { timeout: 5000 });
+  // As long as the page's other waits: a loaded machine slows the memory-hard password check
+  // and chromium many times over.
+  await page.waitForSelector('#console:not([hidden])', { timeout: 30000 });
 }
 
 // The three boards as cards, each with its thumbnail drawn, in words.
