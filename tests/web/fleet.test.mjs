@@ -4,8 +4,9 @@
 // 390×844, with axe-core on every screen: the grid shows the boards with thumbnails (also in
 // English), every refusal code the server sends has words, fields with markup stay text (a
 // table of them), a board's full picture comes on demand, a group command is answered board by
-// board, an emergency message reaches its group only, a news edit is published, a programme,
-// a schedule and a settings file edited in the board console's editors are published, proof of play
+// board, an emergency message previewed by the board's renderer reaches its group only, a news
+// edit previewed page by page is published, a programme, a schedule and a settings file edited
+// in the board console's editors are published, proof of play
 // is reported by board and group with its CSV; on the desktop
 // also the broker killed and started again brings the banner and takes it away, and a board
 // killed shows offline.
@@ -216,13 +217,67 @@ async function groupCommandAnswered(page, phone) {
   await page.click('#tabs button[data-tab=boards]');
 }
 
+// A preview's page drawn by the board's renderer: a picture of the board's size, whose caption
+// and live region say which page of how many.
+async function previewShows(page, img, caption, where, label, what) {
+  await waitFor(page, ([i, c, l]) => {
+    const el = document.getElementById(i);
+    return !el.closest('figure').hidden && el.complete && el.naturalWidth === 640 && el.naturalHeight === 480 &&
+      document.getElementById(c).textContent === l;
+  }, [img, caption, label], what + ': ' + label, 15);
+  check((await text(page, '#' + where)).includes(label), what + ': the live region says ' + label + ': ' + await text(page, '#' + where));
+}
+// How much of a picture is in one of the board's colours (r, g, b), from 0 to 1.
+const shareOfColour = (page, img, rgb) => page.evaluate(([i, [r, g, b]]) => {
+  const el = document.getElementById(i);
+  const canvas = document.createElement('canvas');
+  canvas.width = el.naturalWidth;
+  canvas.height = el.naturalHeight;
+  const context = canvas.getContext('2d');
+  context.drawImage(el, 0, 0);
+  const data = context.getImageData(0, 0, canvas.width, canvas.height).data;
+  let n = 0;
+  for (let k = 0; k < data.length; k += 4) if (data[k] === r && data[k + 1] === g && data[k + 2] === b) n++;
+  return n / (data.length / 4);
+}, [img, rgb]);
+
+// The emergency dialog's preview as one types: the board's own pictures of every page, drawn
+// with the look of the group's first board; refusals worded in the dialog's live region.
+async function emergencyPreviewed(page, words) {
+  const asked = [];
+  const listen = (request) => { if (request.url().includes('/api/alert/preview?')) asked.push(request.url()); };
+  page.on('request', listen);
+  await page.fill('#emergency-text', 'Tin khẩn dài để xem mọi trang. '.repeat(12));
+  await previewShows(page, 'emergency-picture', 'emergency-page', 'emergency-message', 'Trang 1 / 2', 'the long alert previewed');
+  check(asked.length > 0 && asked.every((u) => u.endsWith('?board=b3')), 'the alert is drawn with the look of tang2\'s board b3: ' + asked);
+  // b3 stands its text on its settings' blue (colour 1), which the renderer's defaults do not.
+  check(await shareOfColour(page, 'emergency-picture', [0, 0, 170]) > 0.2, 'the preview has the board\'s own background');
+  await page.click('#emergency-after');
+  await previewShows(page, 'emergency-picture', 'emergency-page', 'emergency-message', 'Trang 2 / 2', 'the second page of the alert');
+  check(await page.isDisabled('#emergency-after') && !(await page.isDisabled('#emergency-before')), 'the last page turns back only');
+  // Refusals, the page's own and the console's, in words.
+  await page.fill('#emergency-text', '  ');
+  await waitFor(page, () => /Hãy viết nội dung tin khẩn trước/.test(document.getElementById('emergency-message').textContent) &&
+    document.getElementById('emergency-preview').hidden, null, 'an empty alert is refused in words');
+  await page.fill('#emergency-text', 'Q'.repeat(5000));
+  await waitFor(page, () => /Chữ dài quá 4096 byte/.test(document.getElementById('emergency-message').textContent) &&
+    document.getElementById('emergency-message').classList.contains('bad'), null, 'a long alert is refused in words');
+  // The switch is behind the modal dialog: the page's own switch, as its button calls it.
+  await page.evaluate(() => switchLanguage());
+  await waitFor(page, () => /Text longer than 4096 bytes/.test(document.getElementById('emergency-message').textContent), null,
+    'the refusal in English');
+  await page.evaluate(() => switchLanguage());
+  await page.fill('#emergency-text', words);
+  await previewShows(page, 'emergency-picture', 'emergency-page', 'emergency-message', 'Trang 1 / 1', 'the alert previewed');
+  page.off('request', listen);
+}
+
 // The emergency message in two clicks, to tang2 only, and its end.
 async function emergencyToAGroup(page, phone, words) {
   await page.selectOption('#filter-group', 'tang2');
   await page.click('#emergency-open');
   check((await page.inputValue('#emergency-group')) === 'tang2', 'the group of the filter is chosen');
-  await page.fill('#emergency-text', words);
-  check((await text(page, '#emergency-preview')) === words, 'the preview holds the text');
+  await emergencyPreviewed(page, words);
   await screenIsSound(page, 'emergency', phone);
   await shot(page, phone, 'emergency');
   await page.click('#emergency-send');
@@ -282,9 +337,16 @@ async function contentEditedAndPublished(page, phone) {
   await waitFor(page, () => document.getElementById('content-text').value.length > 0, null, 'the news file in the editor');
   const mark = phone ? 'EDIT-PHONE' : 'EDIT-DESKTOP';
   const line = 'Tin sửa từ bàn điều khiển ' + mark;
-  await page.fill('#content-text', line + '\n');
+  await page.fill('#content-text', line + '\n\u241a\nTrang hai\n');
+  await page.click('#content-preview');
+  await previewShows(page, 'content-picture', 'content-page', 'content-edit-message', 'THOITIET.TXT: trang 1 / 2', 'the draft previewed');
+  await page.click('#content-after');
+  await previewShows(page, 'content-picture', 'content-page', 'content-edit-message', 'THOITIET.TXT: trang 2 / 2', 'the draft\'s second page');
+  check(/^2 trang/.test(await text(page, '#content-pages')), 'the board\'s count of pages: ' + await text(page, '#content-pages'));
+  await screenIsSound(page, 'content previewed', phone);
+  await shot(page, phone, 'content-preview');
   await page.click('#content-save');
-  await waitFor(page, () => /THOITIET\.TXT/.test(document.getElementById('content-edit-message').innerText), null, 'saved');
+  await waitFor(page, () => /Đã lưu THOITIET\.TXT/.test(document.getElementById('content-edit-message').innerText), null, 'saved');
   check(!readFileSync(scratch + '/content/tang1/THOITIET.TXT', 'latin1').includes(mark), 'nothing reaches the boards\' folder before the publish');
   await page.click('#content-publish');
   await page.click('#confirm-yes');

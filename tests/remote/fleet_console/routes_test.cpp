@@ -221,7 +221,7 @@ TEST(FleetRoutes, ThePageAndEveryFileItNamesAreServedWithTheirTypes) {
       {"/common.css", "text/css", ".visually-hidden"},
       {"/editors.js", "text/javascript", "function makeEditors("},
       {"/fleet.js", "text/javascript", "function takeBoard("},
-      {"/fleet.css", "text/css", ".board-frame"},
+      {"/fleet.css", "text/css", "dialog#emergency"},
   };
   for (const auto& f : files) {
     SCOPED_TRACE(f.path);

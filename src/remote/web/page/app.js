@@ -5,7 +5,7 @@
 // with textContent only.
 const state = {
   status: null, statusAt: 0, lastPicture: -1, pictureAt: null, failures: 0, pollTimer: null, stream: null, silenceTimer: null,
-  files: [], details: {}, journal: [], journalTotal: 0, journalPage: 0, preview: null, previewAt: 0,
+  files: [], details: {}, journal: [], journalTotal: 0, journalPage: 0,
   alert: null, tab: 'board',
 };
 const POLL_MS = 1000;
@@ -228,7 +228,7 @@ async function loadNews(name) {
     return;
   }
   $('news-text').value = toEditor(await response.text());
-  $('preview-box').hidden = true;
+  newsPreview.hide();
   showPageCount();
   say('news-message', () => t('opened', file));
 }
@@ -268,51 +268,18 @@ async function deleteNews(name, where) {
   loadFiles(state.tab === 'library');
 }
 
-// The board's own renderer draws every page of the text at once; the server keeps the pages
-// for this session and serves each by its number.
-// `name`: the news file's name, which the pages' control board shows as the board will (the
-// alert's own name when `alert`).
-async function previewText(text, name, alert) {
-  const query = alert ? '?alert=1' : name ? '?name=' + encodeURIComponent(name) : '';
-  const response = await api('POST', '/api/preview' + query, text, 'text/plain; charset=utf-8');
-  if (!response.ok) return { found: await refusalOf(response) };
-  const answer = await response.json();
-  return { pages: answer.pages, kept: answer.kept, seconds: answer.seconds, stamp: Date.now(), name: alert ? '' : name };
-}
-// "NAME: page K of N", or "Page K of N" for a text not named yet.
-function previewLabel(preview, k) {
-  return preview.name ? t('previewOfFile', preview.name, k, preview.pages) : t('previewOf', k, preview.pages);
-}
-function previewPicture(preview, k) {
-  return '/api/preview.png?page=' + (k + 1) + '&n=' + preview.stamp;
-}
-function previewPage(k) {
-  const preview = state.preview;
-  if (!preview || !preview.kept) return;
-  state.previewAt = Math.max(0, Math.min(k, preview.kept - 1));
-  const at = state.previewAt;
-  // The page's policy allows no data: pictures: each page is the server's.
-  $('preview').src = previewPicture(preview, at);
-  $('preview-box').hidden = false;
-  renderPreviewPager();
-  say('news-message', () => previewLabel(preview, at + 1));
-}
-function renderPreviewPager() {
-  const preview = state.preview;
-  const n = preview ? preview.pages : 0;
-  $('preview-page').textContent = n ? previewLabel(preview, state.previewAt + 1) : '';
-  $('preview').alt = n ? t('previewAlt') + ': ' + previewLabel(preview, state.previewAt + 1) : t('previewAlt');
-  $('preview-before').disabled = state.previewAt <= 0;
-  $('preview-after').disabled = !preview || state.previewAt >= preview.kept - 1;
-}
+// The news editor's preview, every page as the board will show it.
+const newsPreview = previewPager({ box: 'preview-box', img: 'preview', before: 'preview-before', after: 'preview-after', page: 'preview-page' },
+  'news-message');
+const previewText = (text, name, alert) =>
+  drawPreview('/api/preview' + (alert ? '?alert=1' : name ? '?name=' + encodeURIComponent(name) : ''), '/api/preview.png', text, alert ? '' : name);
 async function previewNews() {
   say('news-message', () => t('previewing'));
   const preview = await previewText(textToSave(), $('news-name').value.trim());
   if (preview.found) { say('news-message', () => t('notDone', words(preview.found)), true); return; }
-  state.preview = preview;
   // The board's count, which knows the pages a long text runs over as well as the marks.
   $('news-pages').textContent = t('pagesInfo', preview.pages, decimal(preview.seconds));
-  previewPage(0);
+  newsPreview.show(preview);
 }
 
 // ---------------------------------------------------------------- the library
@@ -442,7 +409,7 @@ async function previewAlert() {
   if (!text.trim()) { say('alert-message', () => t('alertEmpty'), true); return; }
   const preview = await previewText(text, '', true);
   if (preview.found) { say('alert-message', () => t('notDone', words(preview.found)), true); return; }
-  $('alert-picture').src = previewPicture(preview, 0);
+  $('alert-picture').src = preview.picture + '?page=1&n=' + preview.stamp;
   $('alert-picture').hidden = false;
   say('alert-message', () => previewLabel(preview, 1));
 }
@@ -534,7 +501,7 @@ function renderAll() {
   renderJournal();
   editors.renderWeek();
   renderAlert();
-  renderPreviewPager();
+  newsPreview.render();
   if ($('news-text').value) showPageCount();
 }
 
@@ -550,8 +517,6 @@ function wire() {
   $('news-preview').onclick = previewNews;
   $('news-page-end').onclick = insertPageEnd;
   $('news-text').oninput = showPageCount;
-  $('preview-before').onclick = () => previewPage(state.previewAt - 1);
-  $('preview-after').onclick = () => previewPage(state.previewAt + 1);
   $('alert-show').onclick = showAlert;
   $('alert-end').onclick = endAlert;
   $('alert-preview').onclick = previewAlert;
