@@ -9,10 +9,10 @@ if(NOT EXISTS ${fleet_page_dir}/index.html)
 endif()
 # With the part it shares with the board console's page (src/remote/web/page/common.*).
 set(fleet_page_files ${fleet_page_dir}/index.html ${fleet_page_dir}/fleet.js ${fleet_page_dir}/fleet.css
-  ${page_dir}/common.js ${page_dir}/common.css)
+  ${page_dir}/common.js ${page_dir}/common.css ${page_dir}/editors.js)
 add_custom_command(OUTPUT ${GEN}/fleet_page.cpp
   COMMAND ${CMAKE_COMMAND} -DOUT=${GEN}/fleet_page.cpp
-    "-DINPUTS=kFleetIndexHtml=${fleet_page_dir}/index.html\;kFleetJs=${fleet_page_dir}/fleet.js\;kFleetCss=${fleet_page_dir}/fleet.css\;kCommonJs=${page_dir}/common.js\;kCommonCss=${page_dir}/common.css"
+    "-DINPUTS=kFleetIndexHtml=${fleet_page_dir}/index.html\;kFleetJs=${fleet_page_dir}/fleet.js\;kFleetCss=${fleet_page_dir}/fleet.css\;kCommonJs=${page_dir}/common.js\;kCommonCss=${page_dir}/common.css\;kEditorsJs=${page_dir}/editors.js"
     -DHEADER=remote/fleet_console/console_impl.h -DNAMESPACE=remote::fleet_console
     -P ${CMAKE_SOURCE_DIR}/cmake/embed_page.cmake
   DEPENDS ${fleet_page_files} ${CMAKE_SOURCE_DIR}/cmake/embed_page.cmake)

@@ -10,10 +10,10 @@ target_link_libraries(kovane_board_link PRIVATE nlohmann_json::nlohmann_json)
 
 set(page_dir ${CMAKE_SOURCE_DIR}/src/remote/web/page)
 set(page_files ${page_dir}/index.html ${page_dir}/app.js ${page_dir}/app.css ${page_dir}/common.js
-  ${page_dir}/common.css)
+  ${page_dir}/common.css ${page_dir}/editors.js)
 add_custom_command(OUTPUT ${GEN}/web_page.cpp
   COMMAND ${CMAKE_COMMAND} -DOUT=${GEN}/web_page.cpp
-    "-DINPUTS=kIndexHtml=${page_dir}/index.html\;kAppJs=${page_dir}/app.js\;kAppCss=${page_dir}/app.css\;kCommonJs=${page_dir}/common.js\;kCommonCss=${page_dir}/common.css"
+    "-DINPUTS=kIndexHtml=${page_dir}/index.html\;kAppJs=${page_dir}/app.js\;kAppCss=${page_dir}/app.css\;kCommonJs=${page_dir}/common.js\;kCommonCss=${page_dir}/common.css\;kEditorsJs=${page_dir}/editors.js"
     -P ${CMAKE_SOURCE_DIR}/cmake/embed_page.cmake
   DEPENDS ${page_files} ${CMAKE_SOURCE_DIR}/cmake/embed_page.cmake)
 

@@ -39,6 +39,7 @@ cpu_ticks() { sed 's/^.*) //' "/proc/$PID/stat" | awk '{ print $12 + $13 }'; }
 run() {
   local name=$1 web=() journal="$T/journal-$1-$2.jsonl"
   [ "$name" = a ] || web=(--web 127.0.0.1:0 --web-users "$T/users")
+  : >"$T/log"  # emptied before the board starts: the earlier board's port must not be read
   (cd "$T/board" && exec ${BOARD_CPUS:+taskset -c "$BOARD_CPUS"} "$B/kovane" --headless --clock real \
     --autorun "${web[@]}" --journal "$journal" DEMO.CT FAST.DC) >"$T/log" 2>&1 &
   PID=$!

@@ -90,10 +90,13 @@ check "a schedule's programme that leads out of the content is refused by name" 
 # ---- The web console: the problem and the folder in the status record, start on a pause.
 printf 'operator-pw\n' | "$B/kovane-passwd" "$T/users" op operator 2>/dev/null
 start_board() {
+  : >"$T/log"  # emptied before the board starts: the earlier board's port must not be read
   (cd "$T/repo" && exec "$K" --headless --clock real --autorun --web 127.0.0.1:0 \
     --web-users "$T/users" "$@") >"$T/log" 2>&1 &
   PID=$!
   PORT=$(console_port "$T/log")
+  # Said at once with the board's words: the checks below would only time out one by one.
+  [ -n "$PORT" ] || { echo "FAIL  the board did not start its console: $(cat "$T/log")"; exit 1; }
   URL=http://127.0.0.1:$PORT
   CSRF=$(curl -s -c "$T/jar" -H "Origin: $URL" -H 'Content-Type: application/json' \
     -d '{"name":"op","password":"operator-pw"}' "$URL/login" |

@@ -251,6 +251,8 @@ replies=$(command kovane/b1/cmd '{"cmd":"next","id":"direct"}' 1)
 grep -q '"ok":true' <<<"$replies" || bad "b1 does not answer once the console is gone: $replies"
 
 # ---- a console without a groups file: the group all alone, and its commands reach the boards
+# (the log emptied first: the wait below must not find the earlier console's line)
+: >"$T/fleet.err"
 "$B/kovane-fleet" --mqtt "mqtts://127.0.0.1:$P" --mqtt-auth "$fleet_auth" --web 127.0.0.1:0 \
   --web-users "$T/users" 2>"$T/fleet.err" &
 FLEET_PID=$!

@@ -36,6 +36,7 @@ new_board() {
 start_board() {
   local dir=$1 scheme=$2
   shift 2
+  : >"$WORK/log"  # emptied before the board starts: the earlier board's port must not be read
   (cd "$dir" && exec "$BUILD/kovane" --headless --clock real --autorun --web 127.0.0.1:0 \
     "$@" DEMO.CT DEMO.DC) >"$WORK/log" 2>&1 &
   PID=$!

@@ -6,6 +6,8 @@
 set -uo pipefail
 # shellcheck source=tests/web/board.sh
 source "$(dirname "$0")/../web/board.sh"
+# shellcheck source=tests/e2e/lib.sh
+source "$(dirname "$0")/lib.sh"
 BUILD=$(cd "$1" && pwd)
 SRC=$(cd "$(dirname "$0")/../.." && pwd)
 WORK=$(mktemp -d)
@@ -29,6 +31,7 @@ grep -q 'operator-pw\|viewer-pw' "$WORK/users" && fail "a password stands in the
 # Starts the board in its folder with the console on a port of its choosing; the port is read
 # from the line the board writes when the console is up.
 start_board() {
+  : >"$WORK/log"  # emptied before the board starts: the earlier board's port must not be read
   (cd "$WORK/board" && exec "$BUILD/kovane" --headless --clock real --autorun --web 127.0.0.1:0 \
     "$@" DEMO.CT DEMO.DC) >"$WORK/log" 2>&1 &
   PID=$!
@@ -54,8 +57,11 @@ check() {
   [ "$before" = "$(snapshot)" ] || fail "$what: the board's folder changed"
 }
 
-# The demo's page time is 6 s: the board stays on its first page while the cases run.
-start_board --web-users "$WORK/users" --journal "$WORK/journal.jsonl" --web-idle 3 --web-host Board1.LAN
+# The demo's page time is 6 s: the board stays on its first page while the cases run. Sessions
+# keep the console's own idle time here: the sessions opened now are used again only at the
+# end, however long a loaded machine takes over the cases between (the expiry has its own board
+# below).
+start_board --web-users "$WORK/users" --journal "$WORK/journal.jsonl" --web-host Board1.LAN
 OP=$(login op operator-pw)
 VI=$(login vi viewer-pw)
 declare -A CSRF
@@ -65,7 +71,8 @@ for u in gone demoted newpw; do CSRF[$u]=$(login "$u" "$u-pw"); done
 opw=(-b "$WORK/jar-op" -H "Origin: $URL" -H "X-CSRF-Token: $OP")
 # The board's mode comes from the board: stopped, it waits in its main menu; started, it runs.
 mode() { curl -s "${opw[@]}" "$URL/api/status" | sed -n 's/.*"mode":"\([a-z]*\)".*/\1/p'; }
-wait_mode() { for _ in $(seq 30); do [ "$(mode)" = "$1" ] && return 0; sleep 0.1; done; fail "the board is $(mode), not $1"; }
+is_mode() { [ "$(mode)" = "$1" ]; }
+wait_mode() { wait_until 20 is_mode "$1" || fail "the board is $(mode), not $1"; }
 wait_mode running
 grep -q 'HttpOnly; SameSite=Strict' "$WORK/jar-op" 2>/dev/null || \
   curl -s -D - -o /dev/null -H "Origin: $URL" -d '{"name":"op","password":"operator-pw"}' "$URL/login" |
@@ -125,7 +132,7 @@ check 200 "stop while running" "${opw[@]}" -X POST "$URL/api/run/stop"
 wait_mode menu
 # At the menu the screen stands still (a running page's countdown changes it every 100 ms).
 check 304 "unchanged screen" "${opw[@]}" -H "If-None-Match: $(curl -s -D - -o /dev/null "${opw[@]}" "$URL/api/screen.png" |
-  sed -n 's/^ETag: *\([^\r]*\).*/\1/ip')" "$URL/api/screen.png" --max-time 0.5 || true
+  sed -n 's/^ETag: *\([^\r]*\).*/\1/ip')" "$URL/api/screen.png" --max-time 20
 check 409 "next page at the menu" "${opw[@]}" -X POST "$URL/api/page/next"
 check 409 "stop at the menu" "${opw[@]}" -X POST "$URL/api/run/stop"
 check 200 "start at the menu" "${opw[@]}" -X POST "$URL/api/run/start"
@@ -153,7 +160,7 @@ raw_status() {
   local before; before=$(snapshot)
   exec 3<>"/dev/tcp/127.0.0.1/$PORT"
   printf "$1" >&3
-  local line; line=$(timeout 5 head -n 1 <&3 | tr -d '\r')
+  local line; line=$(timeout 30 head -n 1 <&3 | tr -d '\r')
   exec 3<&-
   [ "$before" = "$(snapshot)" ] || fail "$2: the board's folder changed"
   echo "$line"
@@ -212,7 +219,15 @@ got=$(curl -s -o /dev/null -w '%{http_code}' -H "Origin: $URL" -d '{"name":"vi",
 grep -q 'log-in failed' "$WORK/log" || fail "failed log-ins are not logged"
 grep -q 'wrong\|operator-pw' "$WORK/log" && fail "a password stands in the log"
 
-# An idle session expires.
+stop_board
+
+# An idle session expires: a board whose sessions end after 3 s left alone. The wait is the time
+# under test, so it is slept (a request would keep the session alive); only a request made after
+# it says whether the session ended.
+start_board --web-users "$WORK/users" --web-idle 3
+OP=$(login op operator-pw)
+[ ${#OP} = 64 ] || fail "the log-in before the idle wait gave no CSRF token"
+opw=(-b "$WORK/jar-op" -H "Origin: $URL" -H "X-CSRF-Token: $OP")
 sleep 4
 check 401 "expired session" "${opw[@]}" "$URL/api/status"
 stop_board

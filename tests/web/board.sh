@@ -2,12 +2,15 @@
 # Sourced by the web console's tests and benchmarks.
 
 # console_port LOG: the port of a board's web console, read from the line the board writes to
-# LOG once the console listens; waits up to 5 s, prints nothing if the line never comes.
+# LOG once the console listens; waits up to 30 s (a board built with the sanitizers, on a loaded
+# machine, takes seconds to start), prints nothing if the line never comes. LOG must be empty
+# before the board is started: the background shell that truncates it may run after this looks,
+# and a line of an earlier board would give that board's port.
 console_port() {
-  local port=''
-  for _ in $(seq 50); do
+  local port='' deadline=$((SECONDS + 30))
+  while :; do
     port=$(sed -n 's/^kovane: web console on .* (port \([0-9]*\))$/\1/p' "$1")
-    [ -n "$port" ] && break
+    [ -n "$port" ] || [ "$SECONDS" -ge "$deadline" ] && break
     sleep 0.1
   done
   echo "$port"

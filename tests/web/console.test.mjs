@@ -87,7 +87,9 @@ async function logIn(page, name, password) {
   await page.fill('#login-name', name);
   await page.fill('#login-password', password);
   await page.click('#login button[type=submit]');
-  await page.waitForSelector('#console:not([hidden])', { timeout: 5000 });
+  // As long as the page's other waits: the board's memory-hard password check, and chromium
+  // itself, slow down many times over on a loaded machine.
+  await page.waitForSelector('#console:not([hidden])', { timeout: 30000 });
 }
 
 // A log-in refused again and again: the wait shows as a countdown and the button waits too.
@@ -469,7 +471,7 @@ async function openConsoleOffersNoLogOut(size, phone) {
   const context = await browser.newContext({ viewport: size, locale: 'vi-VN' });
   const page = await context.newPage();
   await page.goto(process.env.KOVANE_OPEN_CONSOLE);
-  await page.waitForSelector('#console:not([hidden])', { timeout: 5000 });
+  await page.waitForSelector('#console:not([hidden])', { timeout: 30000 });
   await waitForText(page, '#status', 'DEMO.CT', 'the open console shows the board');
   check(!(await page.isVisible('#logout')), 'an open console offers no log-out');
   check(!(await page.isVisible('#stop')), 'an open console offers no writes');
@@ -510,7 +512,7 @@ async function asOperator(size, phone, tag) {
   if (!phone) await refusalsInBothLanguages(page);
   check(policy.length === 0, 'the page breaks none of its own policy: ' + policy.join('; '));
   await page.click('#logout');
-  await page.waitForSelector('#login:not([hidden])', { timeout: 5000 });
+  await page.waitForSelector('#login:not([hidden])', { timeout: 30000 });
   check((await page.evaluate(async () => (await fetch('/api/status')).status)) === 401, 'refused after log-out');
   await context.close();
 }

@@ -4,7 +4,9 @@
 // 390×844, with axe-core on every screen: the grid shows the boards with thumbnails (also in
 // English), every refusal code the server sends has words, fields with markup stay text (a
 // table of them), a board's full picture comes on demand, a group command is answered board by
-// board, an emergency message reaches its group only, a news edit is published, proof of play
+// board, an emergency message previewed by the board's renderer reaches its group only, a news
+// edit previewed page by page is published, a programme, a schedule and a settings file edited
+// in the board console's editors are published, proof of play
 // is reported by board and group with its CSV; on the desktop
 // also the broker killed and started again brings the banner and takes it away, and a board
 // killed shows offline.
@@ -105,7 +107,9 @@ async function logIn(page) {
   await page.fill('#login-name', 'op');
   await page.fill('#login-password', 'operator-pw');
   await page.click('#login button[type=submit]');
-  await page.waitForSelector('#console:not([hidden])', { timeout: 5000 });
+  // As long as the page's other waits: a loaded machine slows the memory-hard password check
+  // and chromium many times over.
+  await page.waitForSelector('#console:not([hidden])', { timeout: 30000 });
 }
 
 // The three boards as cards, each with its thumbnail drawn, in words.
@@ -213,13 +217,67 @@ async function groupCommandAnswered(page, phone) {
   await page.click('#tabs button[data-tab=boards]');
 }
 
+// A preview's page drawn by the board's renderer: a picture of the board's size, whose caption
+// and live region say which page of how many.
+async function previewShows(page, img, caption, where, label, what) {
+  await waitFor(page, ([i, c, l]) => {
+    const el = document.getElementById(i);
+    return !el.closest('figure').hidden && el.complete && el.naturalWidth === 640 && el.naturalHeight === 480 &&
+      document.getElementById(c).textContent === l;
+  }, [img, caption, label], what + ': ' + label, 15);
+  check((await text(page, '#' + where)).includes(label), what + ': the live region says ' + label + ': ' + await text(page, '#' + where));
+}
+// How much of a picture is in one of the board's colours (r, g, b), from 0 to 1.
+const shareOfColour = (page, img, rgb) => page.evaluate(([i, [r, g, b]]) => {
+  const el = document.getElementById(i);
+  const canvas = document.createElement('canvas');
+  canvas.width = el.naturalWidth;
+  canvas.height = el.naturalHeight;
+  const context = canvas.getContext('2d');
+  context.drawImage(el, 0, 0);
+  const data = context.getImageData(0, 0, canvas.width, canvas.height).data;
+  let n = 0;
+  for (let k = 0; k < data.length; k += 4) if (data[k] === r && data[k + 1] === g && data[k + 2] === b) n++;
+  return n / (data.length / 4);
+}, [img, rgb]);
+
+// The emergency dialog's preview as one types: the board's own pictures of every page, drawn
+// with the look of the group's first board; refusals worded in the dialog's live region.
+async function emergencyPreviewed(page, words) {
+  const asked = [];
+  const listen = (request) => { if (request.url().includes('/api/alert/preview?')) asked.push(request.url()); };
+  page.on('request', listen);
+  await page.fill('#emergency-text', 'Tin khẩn dài để xem mọi trang. '.repeat(12));
+  await previewShows(page, 'emergency-picture', 'emergency-page', 'emergency-message', 'Trang 1 / 2', 'the long alert previewed');
+  check(asked.length > 0 && asked.every((u) => u.endsWith('?board=b3')), 'the alert is drawn with the look of tang2\'s board b3: ' + asked);
+  // b3 stands its text on its settings' blue (colour 1), which the renderer's defaults do not.
+  check(await shareOfColour(page, 'emergency-picture', [0, 0, 170]) > 0.2, 'the preview has the board\'s own background');
+  await page.click('#emergency-after');
+  await previewShows(page, 'emergency-picture', 'emergency-page', 'emergency-message', 'Trang 2 / 2', 'the second page of the alert');
+  check(await page.isDisabled('#emergency-after') && !(await page.isDisabled('#emergency-before')), 'the last page turns back only');
+  // Refusals, the page's own and the console's, in words.
+  await page.fill('#emergency-text', '  ');
+  await waitFor(page, () => /Hãy viết nội dung tin khẩn trước/.test(document.getElementById('emergency-message').textContent) &&
+    document.getElementById('emergency-preview').hidden, null, 'an empty alert is refused in words');
+  await page.fill('#emergency-text', 'Q'.repeat(5000));
+  await waitFor(page, () => /Chữ dài quá 4096 byte/.test(document.getElementById('emergency-message').textContent) &&
+    document.getElementById('emergency-message').classList.contains('bad'), null, 'a long alert is refused in words');
+  // The switch is behind the modal dialog: the page's own switch, as its button calls it.
+  await page.evaluate(() => switchLanguage());
+  await waitFor(page, () => /Text longer than 4096 bytes/.test(document.getElementById('emergency-message').textContent), null,
+    'the refusal in English');
+  await page.evaluate(() => switchLanguage());
+  await page.fill('#emergency-text', words);
+  await previewShows(page, 'emergency-picture', 'emergency-page', 'emergency-message', 'Trang 1 / 1', 'the alert previewed');
+  page.off('request', listen);
+}
+
 // The emergency message in two clicks, to tang2 only, and its end.
 async function emergencyToAGroup(page, phone, words) {
   await page.selectOption('#filter-group', 'tang2');
   await page.click('#emergency-open');
   check((await page.inputValue('#emergency-group')) === 'tang2', 'the group of the filter is chosen');
-  await page.fill('#emergency-text', words);
-  check((await text(page, '#emergency-preview')) === words, 'the preview holds the text');
+  await emergencyPreviewed(page, words);
   await screenIsSound(page, 'emergency', phone);
   await shot(page, phone, 'emergency');
   await page.click('#emergency-send');
@@ -279,9 +337,16 @@ async function contentEditedAndPublished(page, phone) {
   await waitFor(page, () => document.getElementById('content-text').value.length > 0, null, 'the news file in the editor');
   const mark = phone ? 'EDIT-PHONE' : 'EDIT-DESKTOP';
   const line = 'Tin sửa từ bàn điều khiển ' + mark;
-  await page.fill('#content-text', line + '\n');
+  await page.fill('#content-text', line + '\n\u241a\nTrang hai\n');
+  await page.click('#content-preview');
+  await previewShows(page, 'content-picture', 'content-page', 'content-edit-message', 'THOITIET.TXT: trang 1 / 2', 'the draft previewed');
+  await page.click('#content-after');
+  await previewShows(page, 'content-picture', 'content-page', 'content-edit-message', 'THOITIET.TXT: trang 2 / 2', 'the draft\'s second page');
+  check(/^2 trang/.test(await text(page, '#content-pages')), 'the board\'s count of pages: ' + await text(page, '#content-pages'));
+  await screenIsSound(page, 'content previewed', phone);
+  await shot(page, phone, 'content-preview');
   await page.click('#content-save');
-  await waitFor(page, () => /THOITIET\.TXT/.test(document.getElementById('content-edit-message').innerText), null, 'saved');
+  await waitFor(page, () => /Đã lưu THOITIET\.TXT/.test(document.getElementById('content-edit-message').innerText), null, 'saved');
   check(!readFileSync(scratch + '/content/tang1/THOITIET.TXT', 'latin1').includes(mark), 'nothing reaches the boards\' folder before the publish');
   await page.click('#content-publish');
   await page.click('#confirm-yes');
@@ -290,6 +355,72 @@ async function contentEditedAndPublished(page, phone) {
   const published = readFileSync(scratch + '/content/tang1/THOITIET.TXT', 'latin1');
   check(published.startsWith('Tin s') && published.includes(mark) && published.includes('\x1a'), 'the release holds the edit, in the board\'s code page, with its page end: ' + JSON.stringify(published.slice(0, 40)));
   await shot(page, phone, 'content');
+  await page.click('#tabs button[data-tab=boards]');
+}
+
+// The board console's editors on the content of tang1: its programme reordered (by touch on the
+// phone, by the keyboard on the desktop) and saved, a schedule with a bad rule refused on its
+// line and a good one saved, a settings file saved from the swatches; after the publish the
+// release the boards pull holds all three, in the board's formats.
+async function contentEditorsPublished(page, phone) {
+  await page.click('#tabs button[data-tab=content]');
+  const entries = () => page.evaluate(() => [...document.querySelectorAll('#prog-list .entry')].map((e) => e.textContent));
+  await waitFor(page, () => document.querySelectorAll('#prog-list .entry').length >= 2, null, 'the programme of tang1 in its editor');
+  const before = await entries();
+  const down = page.locator('#prog-list li').first().locator('button.down');
+  if (phone) await down.tap();
+  else { await down.focus(); await page.keyboard.press('Enter'); }
+  const order = [before[1], before[0], ...before.slice(2)];
+  check(JSON.stringify(await entries()) === JSON.stringify(order), 'the first file moved down: ' + JSON.stringify(await entries()));
+  if (!phone) {
+    check(await page.evaluate(() => document.activeElement.classList.contains('down') &&
+      document.activeElement.closest('li') === document.querySelectorAll('#prog-list li')[1]), 'the keyboard stays on the button that moved the file');
+  }
+  await page.click('#prog-save');
+  await waitFor(page, () => /Đã lưu DEMO\.CT/.test(document.getElementById('prog-message').innerText), null, 'the programme saved');
+
+  const bad = 'T2-T6 07:00-11:00 DEMO.CT\nFunday 12:00-13:00 DEMO.CT\ndefault DEMO.CT\n';
+  await page.fill('#schedule-text', bad);
+  await waitFor(page, () => /^Dòng 2: lịch sai: 'Funday' is no day/.test(document.getElementById('schedule-message').innerText), null,
+    'the bad line found as one types');
+  check(await page.evaluate(() => document.getElementById('schedule-text').getAttribute('aria-invalid')) === 'true', 'the refused text marked invalid');
+  await page.click('#schedule-save');
+  await waitFor(page, () => /^Không lưu được: Dòng 2: .*«Funday 12:00-13:00 DEMO\.CT»$/.test(document.getElementById('schedule-message').innerText),
+    null, 'the refusal of the save on its line');
+  const good = (phone ? 'T7,CN 22:00-06:00 -\n' : 'T7,CN 21:00-06:00 -\n') + 'T2-T6 07:00-11:00 DEMO.CT\ndefault DEMO.CT\n';
+  await page.fill('#schedule-text', good);
+  await waitFor(page, () => /Lịch đúng cú pháp/.test(document.getElementById('schedule-message').innerText), null, 'a good schedule as one types');
+  const monMorning = await page.evaluate(() => document.querySelector('#week-body').rows[8].cells[1].textContent);
+  check(monMorning === 'DEMO', 'the week beside the text: ' + monMorning);
+  await page.click('#schedule-save');
+  await waitFor(page, () => /Đã lưu/.test(document.getElementById('schedule-message').innerText), null, 'the schedule saved');
+
+  const look = phone ? { size: '5', delay: '2.5', fg: 15, bg: 4 } : { size: '6', delay: '3.5', fg: 14, bg: 1 };
+  await page.fill('#set-name', 'TANG1.DC');
+  await page.fill('#set-size', look.size);
+  await page.fill('#set-delay', look.delay);
+  await page.check('#set-fg input[value="' + look.fg + '"]');
+  await page.check('#set-bg input[value="' + look.bg + '"]');
+  const sample = await page.evaluate(() => document.getElementById('set-sample').className);
+  check(sample === 'sample fg' + look.fg + ' bg' + look.bg + ' size' + look.size, 'the sample in the chosen look: ' + sample);
+  await page.click('#set-save');
+  await waitFor(page, () => /Đã lưu TANG1\.DC/.test(document.getElementById('set-message').innerText), null, 'the settings saved');
+  await screenIsSound(page, 'content editors', phone);
+  await shot(page, phone, 'content-editors');
+
+  const said = await text(page, '#content-message');
+  await page.click('#content-publish');
+  await page.click('#confirm-yes');
+  await waitFor(page, (was) => { const now = document.getElementById('content-message').innerText; return now !== was && /Đã phát hành/.test(now); },
+    said, 'the publish of the edited programme, schedule and settings');
+  const release = scratch + '/content/tang1/';
+  const programme = readFileSync(release + 'DEMO.CT', 'latin1');
+  check(programme.split(/\r?\n/).filter((l) => l).join(',') === order.join(','), 'the release holds the new order: ' + JSON.stringify(programme));
+  const schedule = readFileSync(release + 'SCHEDULE.TXT', 'latin1').replace(/\r\n/g, '\n');
+  check(schedule === good, 'the release holds the saved schedule: ' + JSON.stringify(schedule));
+  const settings = [...readFileSync(release + 'TANG1.DC')];
+  const delay = Math.round(Number(look.delay) * 10);
+  check(JSON.stringify(settings) === JSON.stringify([Number(look.size), 0, delay, 0, look.fg, look.bg]), 'the release holds the settings: ' + JSON.stringify(settings));
   await page.click('#tabs button[data-tab=boards]');
 }
 
@@ -338,6 +469,7 @@ async function asOperator(size, phone) {
   await groupCommandAnswered(page, phone);
   await emergencyToAGroup(page, phone, 'KHẨN: mất điện tầng ' + (phone ? '2' : '1'));
   await contentEditedAndPublished(page, phone);
+  await contentEditorsPublished(page, phone);
   await reportsByBoard(page, phone);
   if (!phone) {
     await brokerGoneAndBack(page);

@@ -115,6 +115,7 @@ extern const char kFleetIndexHtml[];
 extern const char kFleetJs[];
 extern const char kFleetCss[];
 extern const char kCommonJs[];
+extern const char kEditorsJs[];
 extern const char kCommonCss[];
 
 }  // namespace remote::fleet_console

@@ -68,6 +68,7 @@ Response ContentApi::Draft(const web::Request& request,
   if (parts.size() == 2) {
     if (what == "files") return files.Files();
     if (what == "schedule") return files.Schedule(request);
+    if (what == "schedule/check") return files.ScheduleCheck(request);
   } else {
     if (what == "news") return files.News(request, parts[2]);
     if (what == "programmes") return files.Programme(request, parts[2]);

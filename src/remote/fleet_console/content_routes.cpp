@@ -43,7 +43,8 @@ Response InDraft(Impl& c, const Call& k) {
 }
 
 constexpr char kFiles[] = "files", kNews[] = "news", kProgrammes[] = "programmes",
-               kSettings[] = "settings", kSchedule[] = "schedule";
+               kSettings[] = "settings", kSchedule[] = "schedule",
+               kScheduleCheck[] = "schedule/check";
 
 Response List(Impl& c, const Call&) {
   if (!c.content_api) return NoContent();
@@ -74,6 +75,9 @@ constexpr FleetRoute kContent[] = {
      InDraft<kSettings>},
     {"GET", "/api/content/{name}/schedule", Access::Operator, Guard::None, InDraft<kSchedule>},
     {"PUT", "/api/content/{name}/schedule", Access::Operator, Guard::Token, InDraft<kSchedule>},
+    // A check writes nothing, but the token keeps other sites from using the board's reader.
+    {"POST", "/api/content/{name}/schedule/check", Access::Operator, Guard::Token,
+     InDraft<kScheduleCheck>},
     {"POST", "/api/content/{name}/publish", Access::Operator, Guard::Token, PublishFolder},
 };
 

@@ -27,6 +27,8 @@ constexpr FleetRoute kCore[] = {
      [](Impl&, const Call&) { return StaticFile(kCommonJs, "text/javascript; charset=utf-8"); }},
     {"GET", "/common.css", Access::Anyone, Guard::None,
      [](Impl&, const Call&) { return StaticFile(kCommonCss, "text/css; charset=utf-8"); }},
+    {"GET", "/editors.js", Access::Anyone, Guard::None,
+     [](Impl&, const Call&) { return StaticFile(kEditorsJs, "text/javascript; charset=utf-8"); }},
     {"POST", "/login", Access::Anyone, Guard::Origin,
      [](Impl& c, const Call& k) { return c.gate.Login(k.request); }},
     {"POST", "/logout", Access::Viewer, Guard::Token,

@@ -96,6 +96,7 @@ extern const char kIndexHtml[];
 extern const char kAppJs[];
 extern const char kAppCss[];
 extern const char kCommonJs[];
+extern const char kEditorsJs[];
 extern const char kCommonCss[];
 
 }  // namespace remote::web

@@ -67,6 +67,35 @@ remote::web::Request Put(const std::string& body) {
   r.body = body;
   return r;
 }
+remote::web::Request Post(const std::string& body) {
+  remote::web::Request r = Put(body);
+  r.method = "POST";
+  return r;
+}
+
+// The content screen's schedule editor reads the text as one types: the board's reader answers
+// with the week or the refused line, and neither the draft's schedule nor the published folder
+// changes.
+TEST(FleetContent, AScheduleCheckReadsTheTextAndWritesNothing) {
+  Site site;
+  const ContentApi api = site.Api();
+  ASSERT_EQ(api.Draft(Put("T2-T6 07:00-18:00 BANTIN.CT\n"), {"hall-1", "schedule"}).status, 200);
+  const auto before = Snapshot(site.content);
+  const remote::web::Response good =
+      api.Draft(Post("T7-CN 08:00-12:00 BANTIN.CT\n"), {"hall-1", "schedule/check"});
+  ASSERT_EQ(good.status, 200) << good.body;
+  const nlohmann::json read = nlohmann::json::parse(good.body);
+  ASSERT_EQ(read["rules"].size(), 1u);
+  EXPECT_EQ(read["rules"][0]["programme"], "BANTIN.CT");
+  const remote::web::Response bad =
+      api.Draft(Post("T2-T6 07:00-18:00 BANTIN.CT\nFunday 12:00-13:00 BANTIN.CT\n"),
+                {"hall-1", "schedule/check"});
+  EXPECT_EQ(bad.status, 422) << bad.body;
+  const nlohmann::json refusal = nlohmann::json::parse(bad.body);
+  EXPECT_EQ(refusal["error"], "bad_rule");
+  EXPECT_EQ(refusal["line"], 2);
+  EXPECT_EQ(Snapshot(site.content), before);
+}
 
 TEST(FleetContent, APublishSwapsTheFolderForAWholeNewReleaseAndKeepsThePrevious) {
   Site site;

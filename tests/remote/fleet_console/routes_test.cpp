@@ -132,6 +132,7 @@ constexpr Expected kExpected[] = {
     {"GET", "/fleet.css", "", 200, 200, 200, 200, 200, 403},
     {"GET", "/common.js", "", 200, 200, 200, 200, 200, 403},
     {"GET", "/common.css", "", 200, 200, 200, 200, 200, 403},
+    {"GET", "/editors.js", "", 200, 200, 200, 200, 200, 403},
     {"GET", "/metrics", "", 200, 200, 200, 200, 200, 403},
     {"POST", "/login", "{}", 400, 400, 400, 400, 403, 403},
     {"GET", "/api/session", "", 401, 200, 200, 200, 200, 403},
@@ -209,7 +210,8 @@ TEST(FleetRoutes, ThePageAndEveryFileItNamesAreServedWithTheirTypes) {
       if (path.ends_with(".js") || path.ends_with(".css")) named.insert(path);
     }
   }
-  EXPECT_EQ(named, (std::set<std::string>{"/common.js", "/common.css", "/fleet.js", "/fleet.css"}));
+  EXPECT_EQ(named, (std::set<std::string>{"/common.js", "/common.css", "/editors.js", "/fleet.js",
+                                          "/fleet.css"}));
   const struct {
     const char* path;
     const char* type;
@@ -217,8 +219,9 @@ TEST(FleetRoutes, ThePageAndEveryFileItNamesAreServedWithTheirTypes) {
   } files[] = {
       {"/common.js", "text/javascript", "function eventStream("},
       {"/common.css", "text/css", ".visually-hidden"},
+      {"/editors.js", "text/javascript", "function makeEditors("},
       {"/fleet.js", "text/javascript", "function takeBoard("},
-      {"/fleet.css", "text/css", ".board-frame"},
+      {"/fleet.css", "text/css", "dialog#emergency"},
   };
   for (const auto& f : files) {
     SCOPED_TRACE(f.path);

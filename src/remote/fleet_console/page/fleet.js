@@ -13,8 +13,7 @@ addTexts({
     thumbAlt: (id) => 'Màn hình của bảng tin ' + id, noThumb: 'chưa có hình', sendTo: 'Gửi tới',
     toGroup: 'Một nhóm (hay tất cả)', toBoard: 'Một bảng tin', command: 'Lệnh', send: 'Gửi', answer: 'Trả lời',
     reason: 'Lý do', emergencyButton: '⚠ Tin khẩn', emergencyTitle: 'Tin khẩn cho một nhóm',
-    looksOnBoard: 'Trên bảng tin sẽ trông gần như sau:', close: 'Đóng',
-    previewDrawn: 'Hình xem trước do trang này vẽ, với màu chữ và màu nền của bảng tin; bảng tin dùng bộ chữ riêng của nó nên chỗ xuống dòng có thể khác.',
+    close: 'Đóng',
     reportBy: 'Theo', from: 'Từ ngày', to: 'Đến ngày', pagesShown: 'Số trang đã hiện', timeShown: 'Thời gian hiện',
     hourOf: 'Giờ', publish: 'Phát hành', lastSeen: 'Thấy lần cuối', since: 'từ', release: 'Bản phát hành', groups: 'Nhóm',
     brokerCauses: { lost: 'kết nối bị ngắt', cannot_reach: 'không tới được broker', refused: 'broker từ chối đăng nhập' },
@@ -46,8 +45,7 @@ addTexts({
     thumbAlt: (id) => 'The screen of board ' + id, noThumb: 'no picture yet', sendTo: 'Send to',
     toGroup: 'A group (or all)', toBoard: 'One board', command: 'Command', send: 'Send', answer: 'Answer',
     reason: 'Reason', emergencyButton: '⚠ Emergency', emergencyTitle: 'An emergency message to a group',
-    looksOnBoard: 'On the board it will look about like this:', close: 'Close',
-    previewDrawn: 'This preview is drawn by the page, in the board\'s text and background colours; the board draws with its own font, so lines may break elsewhere.',
+    close: 'Close',
     reportBy: 'By', from: 'From', to: 'To', pagesShown: 'Pages shown', timeShown: 'Time shown',
     hourOf: 'Hour', publish: 'Publish', lastSeen: 'Last seen', since: 'since', release: 'Release', groups: 'Groups',
     brokerCauses: { lost: 'the connection was lost', cannot_reach: 'the broker cannot be reached', refused: 'the broker refused the log-in' },
@@ -580,23 +578,36 @@ function openEmergency() {
   $('emergency-group').value = group || 'all';
   say('emergency-message', null);
   $('emergency-replies').textContent = '';
-  drawEmergency();
+  alertPreview.hide();
+  if ($('emergency-text').value.trim()) alertAsTyped.now();
   $('emergency').showModal();
   $('emergency-text').focus();
 }
 
-// The text as the board would stand it: its text colour on its background, from the settings
-// of the first board of the group that said them (the board's defaults else).
-function drawEmergency() {
-  const group = $('emergency-group').value;
-  const member = [...fleet.boards.values()].find((b) => group === 'all' || (Array.isArray(b.groups) && b.groups.includes(group)));
-  const settings = member && member.status && member.status.settings;
-  const fg = settings && Number.isInteger(settings.fg) ? settings.fg : 14;
-  const bg = settings && Number.isInteger(settings.bg) ? settings.bg : 1;
-  const frame = $('emergency-preview');
-  frame.className = 'board-frame fg' + fg + ' bg' + bg;
-  frame.textContent = $('emergency-text').value;
+// The board whose look the alert is previewed with: the group's first board, as the console
+// lists the group's boards (none: the renderer's defaults).
+function firstBoardOf(group) {
+  const known = fleet.groups.find((g) => g.name === group);
+  if (known && Array.isArray(known.boards) && known.boards.length) return String(known.boards[0]);
+  const members = [...fleet.boards.values()].filter((b) => group === 'all' || (Array.isArray(b.groups) && b.groups.includes(group)));
+  return members.length ? String(members.map((b) => String(b.id)).sort()[0]) : null;
 }
+
+// The alert as the group's boards will show it, every page drawn by the board's own renderer.
+const alertPreview = previewPager({ box: 'emergency-preview', img: 'emergency-picture', before: 'emergency-before',
+  after: 'emergency-after', page: 'emergency-page' }, 'emergency-message');
+async function drawEmergency() {
+  const text = $('emergency-text').value;
+  if (!text.trim()) { alertPreview.hide(); say('emergency-message', () => t('alertEmpty'), true); return; }
+  const board = firstBoardOf($('emergency-group').value);
+  say('emergency-message', () => t('previewing'));
+  const preview = await drawPreview('/api/alert/preview' + (board ? '?board=' + encodeURIComponent(board) : ''),
+    '/api/alert/preview.png', text, '');
+  if (!$('emergency').open) return;
+  if (preview.found) { alertPreview.hide(); say('emergency-message', () => t('notDone', words(preview.found)), true); return; }
+  alertPreview.show(preview);
+}
+const alertAsTyped = previewAsTyped(drawEmergency, 400);
 
 async function sendEmergency(what) {
   const text = $('emergency-text').value;
@@ -640,6 +651,12 @@ async function loadReport() {
 // ---------------------------------------------------------------- content
 
 const contentPath = (tail) => '/api/content/' + encodeURIComponent($('content-folder').value) + '/' + tail;
+// The board console's programme, schedule and settings editors (editors.js), on the chosen
+// folder's draft.
+const editors = makeEditors({
+  root: $('content-editors'), prefix: () => '/api/content/' + encodeURIComponent($('content-folder').value),
+  saved: () => loadContentFiles(),
+});
 
 async function loadFolders() {
   const response = await api('GET', '/api/content');
@@ -647,7 +664,19 @@ async function loadFolders() {
   const answer = await response.json();
   const list = Array.isArray(answer) ? answer : Array.isArray(answer.folders) ? answer.folders : [];
   fillSelect($('content-folder'), list.map((f) => String(typeof f === 'object' && f ? f.name : f)));
-  await loadContentFiles();
+  await openFolder();
+}
+
+// The folder's files; for another folder than the one open, its schedule too, and nothing left
+// open from the last one. The same folder again keeps what the editors hold, saved or not.
+let openFolderName = null;
+async function openFolder() {
+  const folder = $('content-folder').value;
+  if (!folder) return;
+  if (folder === openFolderName) { await loadContentFiles(); return; }
+  openFolderName = folder;
+  editors.forget();
+  await Promise.all([loadContentFiles(), editors.loadSchedule()]);
 }
 
 async function loadContentFiles() {
@@ -657,6 +686,7 @@ async function loadContentFiles() {
   body.textContent = '';
   if (!response.ok) { const found = await refusalOf(response); say('content-message', () => words(found), true); return; }
   const files = (await response.json()).files || [];
+  editors.takeFiles(files);
   for (const f of files) {
     const row = body.insertRow();
     cell(row, f.name, t('file'));
@@ -685,17 +715,39 @@ async function openContent(name) {
     return;
   }
   $('content-text').value = toEditor(await response.text());
+  contentPreview.hide();
+  $('content-pages').textContent = '';
   say('content-edit-message', () => t('opened', file));
+}
+
+// The editor's text as it is saved and previewed: its last page ended.
+function contentText() {
+  const text = fromEditor($('content-text').value);
+  return endsPage(text) ? text : text + '\u001a';
 }
 
 async function saveContent() {
   const name = $('content-name').value.trim();
   if (!name) { say('content-edit-message', () => t('noName'), true); return; }
-  let text = fromEditor($('content-text').value);
-  if (!endsPage(text)) { text += '\u001a'; $('content-text').value = toEditor(text); }
+  const text = contentText();
+  if (text !== fromEditor($('content-text').value)) $('content-text').value = toEditor(text);
   const response = await api('PUT', contentPath('news/' + encodeURIComponent(name)), text, 'text/plain; charset=utf-8');
   await sayAnswer('content-edit-message', response, name);
   loadContentFiles();
+}
+
+// The draft's news text as the folder's boards will show it, every page, as on a board's console.
+const contentPreview = previewPager({ box: 'content-preview-box', img: 'content-picture', before: 'content-before',
+  after: 'content-after', page: 'content-page' }, 'content-edit-message');
+async function previewContent() {
+  const name = $('content-name').value.trim();
+  say('content-edit-message', () => t('previewing'));
+  const preview = await drawPreview(contentPath('preview') + (name ? '?name=' + encodeURIComponent(name) : ''),
+    contentPath('preview.png'), contentText(), name);
+  if (preview.found) { say('content-edit-message', () => t('notDone', words(preview.found)), true); return; }
+  // The board's count, which knows the pages a long text runs over as well as the marks.
+  $('content-pages').textContent = t('pagesInfo', preview.pages, decimal(preview.seconds));
+  contentPreview.show(preview);
 }
 
 async function publish() {
@@ -743,13 +795,15 @@ function wire() {
   document.querySelectorAll('input[name=target]').forEach((r) => { r.onchange = showTargetChoice; });
   $('command-what').onchange = showTargetChoice;
   $('emergency-open').onclick = openEmergency;
-  $('emergency-text').oninput = drawEmergency;
-  $('emergency-group').onchange = drawEmergency;
+  $('emergency-text').oninput = alertAsTyped.soon;
+  $('emergency-group').onchange = () => { if ($('emergency-text').value.trim()) alertAsTyped.now(); };
+  $('emergency').onclose = alertAsTyped.cancel;
   $('emergency-send').onclick = () => sendEmergency('alert');
   $('emergency-end').onclick = () => sendEmergency('alert-off');
   $('emergency-close').onclick = () => $('emergency').close();
   $('report-show').onclick = loadReport;
-  $('content-folder').onchange = loadContentFiles;
+  $('content-folder').onchange = () => { contentPreview.hide(); openFolder(); };
+  $('content-preview').onclick = previewContent;
   $('content-open').onclick = () => openContent();
   $('content-save').onclick = saveContent;
   $('content-publish').onclick = publish;
@@ -764,6 +818,6 @@ function wire() {
   if (window.matchMedia('(max-width: 600px)').matches) fleet.view = 'list';
 }
 
-onPage({ loggedIn, loggedOut, texts: () => { fillChoices(); renderGrid(); if (fleet.detail) renderDetail(fleet.boards.get(fleet.detail)); renderBanner(); showTargetChoice(); } });
+onPage({ loggedIn, loggedOut, texts: () => { editors.render(); fillChoices(); renderGrid(); if (fleet.detail) renderDetail(fleet.boards.get(fleet.detail)); renderBanner(); showTargetChoice(); alertPreview.render(); contentPreview.render(); } });
 wire();
 startPage();

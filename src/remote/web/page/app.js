@@ -5,14 +5,19 @@
 // with textContent only.
 const state = {
   status: null, statusAt: 0, lastPicture: -1, pictureAt: null, failures: 0, pollTimer: null, stream: null, silenceTimer: null,
-  files: [], details: {}, prog: [], journal: [], journalTotal: 0, journalPage: 0, week: null, preview: null, previewAt: 0,
-  alert: null, schedule: null, tab: 'board',
+  files: [], details: {}, journal: [], journalTotal: 0, journalPage: 0,
+  alert: null, tab: 'board',
 };
 const POLL_MS = 1000;
 const STATUS_TIMEOUT_MS = 4000;
 const STREAM_SILENCE_MS = 12000;
 const JOURNAL_PAGE_ROWS = 25;
 const MAX_DETAILED_FILES = 300;
+// The programme, schedule and settings editors (editors.js), on the board's own file routes.
+const editors = makeEditors({
+  root: document.querySelector('main'), prefix: () => '/api', saved: () => loadFiles(),
+  scheduleShown: (shown) => { document.querySelector('[data-tab=schedule]').hidden = !shown; },
+});
 // ---------------------------------------------------------------- log-in and screens
 
 function loggedIn(info) {
@@ -20,7 +25,7 @@ function loggedIn(info) {
   showTab('board');
   startPolling();
   loadFiles();
-  if (info.role === 'operator') { loadSchedule(); loadAlert(); }
+  if (info.role === 'operator') { editors.loadSchedule(); loadAlert(); }
 }
 function loggedOut() {
   stopPolling();
@@ -35,7 +40,7 @@ function showTab(name) {
   document.querySelectorAll('.screen').forEach((s) => { s.hidden = s.id !== name; });
   if (name === 'library') loadFiles(true);
   if (name === 'journal') loadJournal(0);
-  if (name === 'schedule') renderWeek();
+  if (name === 'schedule') editors.renderWeek();
 }
 
 // ---------------------------------------------------------------- the board at a glance
@@ -148,7 +153,7 @@ function renderStatus() {
     ['countdown', typeof s.countdown === 'number' && s.countdown >= 0 ? t('seconds', decimal(countdownNow(s) / 10)) : '—'],
     ['scheduleRule', ruleWords(s.schedule)],
   ];
-  const change = nextChange();
+  const change = editors.nextChange();
   if (change) rows.push(['nextChange', change]);
   if (state.alert !== null) rows.push(['alertNow', state.alert ? firstWords(state.alert, 8) : t('alertOff')]);
   if (s.settings) {
@@ -223,7 +228,7 @@ async function loadNews(name) {
     return;
   }
   $('news-text').value = toEditor(await response.text());
-  $('preview-box').hidden = true;
+  newsPreview.hide();
   showPageCount();
   say('news-message', () => t('opened', file));
 }
@@ -263,51 +268,18 @@ async function deleteNews(name, where) {
   loadFiles(state.tab === 'library');
 }
 
-// The board's own renderer draws every page of the text at once; the server keeps the pages
-// for this session and serves each by its number.
-// `name`: the news file's name, which the pages' control board shows as the board will (the
-// alert's own name when `alert`).
-async function previewText(text, name, alert) {
-  const query = alert ? '?alert=1' : name ? '?name=' + encodeURIComponent(name) : '';
-  const response = await api('POST', '/api/preview' + query, text, 'text/plain; charset=utf-8');
-  if (!response.ok) return { found: await refusalOf(response) };
-  const answer = await response.json();
-  return { pages: answer.pages, kept: answer.kept, seconds: answer.seconds, stamp: Date.now(), name: alert ? '' : name };
-}
-// "NAME: page K of N", or "Page K of N" for a text not named yet.
-function previewLabel(preview, k) {
-  return preview.name ? t('previewOfFile', preview.name, k, preview.pages) : t('previewOf', k, preview.pages);
-}
-function previewPicture(preview, k) {
-  return '/api/preview.png?page=' + (k + 1) + '&n=' + preview.stamp;
-}
-function previewPage(k) {
-  const preview = state.preview;
-  if (!preview || !preview.kept) return;
-  state.previewAt = Math.max(0, Math.min(k, preview.kept - 1));
-  const at = state.previewAt;
-  // The page's policy allows no data: pictures: each page is the server's.
-  $('preview').src = previewPicture(preview, at);
-  $('preview-box').hidden = false;
-  renderPreviewPager();
-  say('news-message', () => previewLabel(preview, at + 1));
-}
-function renderPreviewPager() {
-  const preview = state.preview;
-  const n = preview ? preview.pages : 0;
-  $('preview-page').textContent = n ? previewLabel(preview, state.previewAt + 1) : '';
-  $('preview').alt = n ? t('previewAlt') + ': ' + previewLabel(preview, state.previewAt + 1) : t('previewAlt');
-  $('preview-before').disabled = state.previewAt <= 0;
-  $('preview-after').disabled = !preview || state.previewAt >= preview.kept - 1;
-}
+// The news editor's preview, every page as the board will show it.
+const newsPreview = previewPager({ box: 'preview-box', img: 'preview', before: 'preview-before', after: 'preview-after', page: 'preview-page' },
+  'news-message');
+const previewText = (text, name, alert) =>
+  drawPreview('/api/preview' + (alert ? '?alert=1' : name ? '?name=' + encodeURIComponent(name) : ''), '/api/preview.png', text, alert ? '' : name);
 async function previewNews() {
   say('news-message', () => t('previewing'));
   const preview = await previewText(textToSave(), $('news-name').value.trim());
   if (preview.found) { say('news-message', () => t('notDone', words(preview.found)), true); return; }
-  state.preview = preview;
   // The board's count, which knows the pages a long text runs over as well as the marks.
   $('news-pages').textContent = t('pagesInfo', preview.pages, decimal(preview.seconds));
-  previewPage(0);
+  newsPreview.show(preview);
 }
 
 // ---------------------------------------------------------------- the library
@@ -317,13 +289,8 @@ async function loadFiles(detailed) {
   if (!response.ok) return;
   state.files = (await response.json()).files || [];
   const names = (kind) => state.files.filter((f) => f.kind === kind).map((f) => f.name);
-  fillSelect($('prog-name'), names('programme'));
-  fillSelect($('prog-add-name'), names('news'));
   fillList($('news-names'), names('news'));
-  fillList($('settings-names'), names('settings'));
-  if (!$('set-name').value && names('settings').length) $('set-name').value = names('settings')[0];
-  if (names('programme').length && !state.progLoaded) loadProgramme();
-  renderProgramme();
+  editors.takeFiles(state.files);
   renderFiles();
   if (detailed && session.role === 'operator') await loadDetails();
 }
@@ -405,316 +372,6 @@ async function upload(fileList) {
   await loadFiles(true);
 }
 
-// ---------------------------------------------------------------- programmes
-
-async function loadProgramme() {
-  const name = $('prog-name').value;
-  if (!name) return;
-  state.progLoaded = true;
-  const response = await api('GET', '/api/programmes/' + encodeURIComponent(name));
-  if (!response.ok) {
-    const found = await refusalOf(response);
-    say('prog-message', () => t('notDone', words(found)), true);
-    return;
-  }
-  state.prog = await response.json();
-  renderProgramme();
-  say('prog-message', () => t('opened', name));
-}
-
-// Moves entry i by `by` places and keeps the keyboard on the button that moved it.
-function moveEntry(i, by, focusClass) {
-  const j = i + by;
-  if (j < 0 || j >= state.prog.length) return;
-  [state.prog[i], state.prog[j]] = [state.prog[j], state.prog[i]];
-  renderProgramme();
-  const moved = state.prog[j];
-  say('prog-message', () => t('moved', moved, j + 1));
-  const row = $('prog-list').children[j];
-  const target = row && (row.querySelector('.' + focusClass + ':not([disabled])') || row.querySelector('button:not([disabled])'));
-  if (target) target.focus();
-}
-
-function renderProgramme() {
-  const list = $('prog-list');
-  list.textContent = '';
-  const present = new Set(state.files.map((f) => f.name.toUpperCase()));
-  state.prog.forEach((name, i) => {
-    const li = document.createElement('li');
-    const span = document.createElement('span');
-    span.className = 'entry';
-    span.textContent = name;
-    li.append(span);
-    if (!present.has(baseName(name).toUpperCase()) && !name.includes('/')) {
-      const mark = document.createElement('span');
-      mark.className = 'missing';
-      mark.textContent = '⚠ ' + t('missing');
-      li.append(mark);
-    }
-    const up = smallButton('up', () => moveEntry(i, -1, 'up'));
-    up.classList.add('up');
-    up.disabled = i === 0;
-    const down = smallButton('down', () => moveEntry(i, 1, 'down'));
-    down.classList.add('down');
-    down.disabled = i === state.prog.length - 1;
-    const remove = smallButton('remove', () => {
-      state.prog.splice(i, 1);
-      renderProgramme();
-      say('prog-message', () => t('removed', name));
-      const next = $('prog-list').children[Math.min(i, state.prog.length - 1)];
-      (next ? next.querySelector('button:not([disabled])') : $('prog-add-name')).focus();
-    });
-    for (const [b, key] of [[up, 'up'], [down, 'down'], [remove, 'remove']]) b.setAttribute('aria-label', t(key) + ': ' + name);
-    li.append(up, down, remove);
-    list.append(li);
-  });
-}
-
-function addToProgramme() {
-  const name = $('prog-add-name').value;
-  if (!name) return;
-  state.prog.push(name);
-  renderProgramme();
-  say('prog-message', () => t('added', name));
-}
-
-async function saveProgramme() {
-  const name = $('prog-name').value;
-  if (!name) { say('prog-message', () => t('noName'), true); return; }
-  const response = await api('PUT', '/api/programmes/' + encodeURIComponent(name), state.prog);
-  await sayAnswer('prog-message', response, name);
-  loadFiles();
-}
-
-// ---------------------------------------------------------------- the schedule
-
-// The schedule as the board's own reader reads it (POST /api/schedule/check): each rule's
-// weekdays, its window in minutes (an end not after the start crosses midnight) and its
-// programme, or - for a dark screen; the default line. The first rule that holds wins.
-function scheduleOf(answer) {
-  const target = (r) => ({ line: r.line, programme: r.blank ? '-' : r.programme });
-  const rules = (answer.rules || []).map((r) => ({
-    ...target(r), days: r.days.reduce((bits, d) => bits | (1 << d), 0), start: r.start, end: r.end,
-  }));
-  return { rules, fallback: answer.default ? target(answer.default) : null };
-}
-// The board's reader on the text: { schedule } or { found } (its refusal, with the line).
-async function readSchedule(text) {
-  const response = await api('POST', '/api/schedule/check', text, 'text/plain; charset=utf-8');
-  if (response.ok) return { schedule: scheduleOf(await response.json()) };
-  return { found: await refusalOf(response) };
-}
-function ruleHolds(r, weekday, minute) {
-  const on = (d) => (r.days >> ((d + 7) % 7)) & 1;
-  if (r.start < r.end) return on(weekday) && minute >= r.start && minute < r.end;
-  return (on(weekday) && minute >= r.start) || (on(weekday - 1) && minute < r.end);
-}
-function inForce(schedule, weekday, minute) {
-  const rule = schedule.rules.find((r) => ruleHolds(r, weekday, minute));
-  return rule || schedule.fallback;
-}
-
-// The week of the text last read by the board (state.week); nothing while it is refused.
-function renderWeek() {
-  const parsed = state.week;
-  const head = $('week-days');
-  const body = $('week-body');
-  const legend = $('week-legend');
-  head.textContent = '';
-  body.textContent = '';
-  legend.textContent = '';
-  const corner = document.createElement('th');
-  corner.textContent = t('hour');
-  corner.scope = 'col';
-  head.append(corner);
-  const order = [1, 2, 3, 4, 5, 6, 0];
-  for (const d of order) {
-    const th = document.createElement('th');
-    th.scope = 'col';
-    th.textContent = t('days')[d];
-    head.append(th);
-  }
-  $('schedule-text').setAttribute('aria-invalid', parsed ? 'false' : 'true');
-  if (!parsed) return;
-  const colours = new Map();
-  for (let h = 0; h < 24; h++) {
-    const row = body.insertRow();
-    const th = document.createElement('th');
-    th.scope = 'row';
-    th.textContent = two(h);
-    row.append(th);
-    for (const d of order) {
-      const r = inForce(parsed, d, h * 60);
-      const td = row.insertCell();
-      if (!r) { td.textContent = '·'; td.className = 'none'; continue; }
-      if (r.programme === '-') { td.textContent = '—'; td.className = 'dark'; td.title = t('dark'); continue; }
-      if (!colours.has(r.programme)) colours.set(r.programme, colours.size % 6);
-      td.textContent = r.programme.replace(/\.ct$/i, '');
-      td.className = 'p' + colours.get(r.programme);
-      td.title = r.programme + ' (' + (lang === 'vi' ? 'dòng ' : 'line ') + r.line + ')';
-    }
-  }
-  for (const [name, c] of colours) {
-    const li = document.createElement('li');
-    li.className = 'p' + c;
-    li.textContent = name;
-    legend.append(li);
-  }
-  const dark = document.createElement('li');
-  dark.className = 'dark';
-  dark.textContent = '— ' + t('dark');
-  legend.append(dark);
-}
-
-// When the saved schedule next puts another programme (or a dark screen) in force, by the
-// browser's clock: the day, the time and what comes, looked for a week ahead.
-function nextChange() {
-  if (!state.schedule) return '';
-  const now = new Date();
-  now.setSeconds(0, 0);
-  const at = (date) => inForce(state.schedule, date.getDay(), date.getHours() * 60 + date.getMinutes());
-  const what = (r) => !r ? t('none') : r.programme === '-' ? modeWords('dark', lang) : r.programme;
-  const first = what(at(now));
-  const when = new Date(now);
-  for (let m = 1; m <= 7 * 24 * 60; m++) {
-    when.setMinutes(when.getMinutes() + 1);
-    const then = what(at(when));
-    if (then !== first) return t('days')[when.getDay()] + ' ' + two(when.getHours()) + ':' + two(when.getMinutes()) + ' → ' + then;
-  }
-  return '';
-}
-
-// A refusal's line quoted from the text, so that the operator sees which line it is.
-function lineOf(text, line) { return (text.split('\n')[line - 1] || '').trim(); }
-
-// As one types: the board reads the text once typing pauses, and only the answer to the latest
-// text is shown.
-const SCHEDULE_PAUSE_MS = 400;
-let scheduleTimer = null, scheduleAsked = 0;
-function checkSchedule() {
-  clearTimeout(scheduleTimer);
-  scheduleTimer = setTimeout(checkScheduleNow, SCHEDULE_PAUSE_MS);
-}
-async function checkScheduleNow() {
-  const text = $('schedule-text').value;
-  const asked = ++scheduleAsked;
-  const read = await readSchedule(text);
-  if (asked !== scheduleAsked) return;
-  showScheduleRead(text, read, false);
-}
-// The week and the words of a reading of text; `saving`: the answer of a save.
-function showScheduleRead(text, read, saving) {
-  state.week = read.schedule || null;
-  renderWeek();
-  if (read.schedule) {
-    if (!saving) say('schedule-message', () => t('scheduleOk'));
-    return;
-  }
-  const found = read.found;
-  const quoted = found.values.line ? ' — «' + lineOf(text, found.values.line) + '»' : '';
-  say('schedule-message', () => (saving ? t('notSaved', words(found)) : words(found)) + quoted, true);
-}
-
-async function loadSchedule() {
-  const response = await api('GET', '/api/schedule');
-  document.querySelector('[data-tab=schedule]').hidden = !response.ok;
-  if (!response.ok) return;
-  const text = await response.text();
-  $('schedule-text').value = text;
-  const read = await readSchedule(text);
-  state.schedule = read.schedule || null;
-  showScheduleRead(text, read, false);
-  say('schedule-message', null);
-}
-
-async function saveSchedule() {
-  clearTimeout(scheduleTimer);
-  ++scheduleAsked;
-  const text = $('schedule-text').value;
-  const response = await api('PUT', '/api/schedule', text, 'text/plain; charset=utf-8');
-  const found = await sayAnswer('schedule-message', response, t('schedule'));
-  if (found) { showScheduleRead(text, { found }, true); return; }
-  const read = await readSchedule(text);
-  if (read.schedule) state.schedule = read.schedule;
-  state.week = read.schedule || null;
-  renderWeek();
-}
-
-// ---------------------------------------------------------------- settings
-
-// The board's 16 colours as swatches: radio buttons, so that the arrow keys walk them.
-function fillSwatches() {
-  for (const [id, name] of [['set-fg', 'fg'], ['set-bg', 'bg']]) {
-    const set = $(id);
-    const chosen = set.querySelector('input:checked');
-    const keep = chosen ? Number(chosen.value) : (name === 'fg' ? 14 : 1);
-    set.querySelectorAll('label').forEach((l) => l.remove());
-    for (let n = 0; n < 16; n++) {
-      const label = document.createElement('label');
-      label.className = 'swatch c' + n;
-      const input = document.createElement('input');
-      input.type = 'radio';
-      input.name = name;
-      input.value = String(n);
-      input.checked = n === keep;
-      input.onchange = showSample;
-      const words = document.createElement('span');
-      words.className = 'visually-hidden';
-      words.textContent = n + ' ' + colourName(n);
-      label.title = n + ' ' + colourName(n);
-      label.append(input, words);
-      set.append(label);
-    }
-  }
-  showSample();
-}
-const chosenColour = (id) => Number(($(id).querySelector('input:checked') || { value: 0 }).value);
-function setColour(id, n) {
-  const input = $(id).querySelector('input[value="' + n + '"]');
-  if (input) input.checked = true;
-}
-
-function showSample() {
-  const sample = $('set-sample');
-  const size = Math.max(1, Math.min(8, Number($('set-size').value) || 1));
-  sample.className = 'sample fg' + chosenColour('set-fg') + ' bg' + chosenColour('set-bg') + ' size' + size;
-  sample.textContent = t('looksAs', { size, seconds: decimal(Number($('set-delay').value) || 0),
-    fg: colourName(chosenColour('set-fg')), bg: colourName(chosenColour('set-bg')) });
-}
-
-async function loadSettings() {
-  const name = $('set-name').value.trim();
-  if (!name) { say('set-message', () => t('noName'), true); return; }
-  const response = await api('GET', '/api/settings/' + encodeURIComponent(name));
-  if (!response.ok) {
-    const found = await refusalOf(response);
-    if (found.code === 'no_such_file') found.values = { ...found.values, name };
-    say('set-message', () => t('notDone', words(found)), true);
-    return;
-  }
-  const s = await response.json();
-  $('set-size').value = s.magnification;
-  $('set-delay').value = s.delay / 10;
-  setColour('set-fg', s.text_colour);
-  setColour('set-bg', s.background_colour);
-  showSample();
-  say('set-message', () => t('opened', name));
-}
-
-async function saveSettings() {
-  const name = $('set-name').value.trim();
-  if (!name) { say('set-message', () => t('noName'), true); return; }
-  const body = {
-    magnification: Math.round(Number($('set-size').value)),
-    delay: Math.round(Number($('set-delay').value) * 10),
-    text_colour: chosenColour('set-fg'),
-    background_colour: chosenColour('set-bg'),
-  };
-  const response = await api('PUT', '/api/settings/' + encodeURIComponent(name), body);
-  await sayAnswer('set-message', response, name);
-  loadFiles();
-}
-
 // ---------------------------------------------------------------- the emergency message
 
 async function loadAlert() {
@@ -752,7 +409,7 @@ async function previewAlert() {
   if (!text.trim()) { say('alert-message', () => t('alertEmpty'), true); return; }
   const preview = await previewText(text, '', true);
   if (preview.found) { say('alert-message', () => t('notDone', words(preview.found)), true); return; }
-  $('alert-picture').src = previewPicture(preview, 0);
+  $('alert-picture').src = preview.picture + '?page=1&n=' + preview.stamp;
   $('alert-picture').hidden = false;
   say('alert-message', () => previewLabel(preview, 1));
 }
@@ -840,11 +497,11 @@ function exportJournal() {
 function renderAll() {
   renderStatus();
   renderFiles();
-  renderProgramme();
+  editors.renderProgramme();
   renderJournal();
-  renderWeek();
+  editors.renderWeek();
   renderAlert();
-  renderPreviewPager();
+  newsPreview.render();
   if ($('news-text').value) showPageCount();
 }
 
@@ -860,17 +517,6 @@ function wire() {
   $('news-preview').onclick = previewNews;
   $('news-page-end').onclick = insertPageEnd;
   $('news-text').oninput = showPageCount;
-  $('preview-before').onclick = () => previewPage(state.previewAt - 1);
-  $('preview-after').onclick = () => previewPage(state.previewAt + 1);
-  $('prog-name').onchange = loadProgramme;
-  $('prog-add').onclick = addToProgramme;
-  $('prog-save').onclick = saveProgramme;
-  $('schedule-text').oninput = checkSchedule;
-  $('schedule-save').onclick = saveSchedule;
-  $('set-load').onclick = loadSettings;
-  $('set-save').onclick = saveSettings;
-  $('set-size').oninput = showSample;
-  $('set-delay').oninput = showSample;
   $('alert-show').onclick = showAlert;
   $('alert-end').onclick = endAlert;
   $('alert-preview').onclick = previewAlert;
@@ -889,6 +535,6 @@ function wire() {
   document.addEventListener('visibilitychange', () => { if (document.hidden) stopPolling(); else startPolling(); });
 }
 
-onPage({ loggedIn, loggedOut, texts: () => { fillSwatches(); renderAll(); } });
+onPage({ loggedIn, loggedOut, texts: () => { editors.fillSwatches(); renderAll(); } });
 wire();
 startPage();

@@ -530,6 +530,68 @@ function firstWords(text, count) {
   return w.slice(0, count).join(' ') + (w.length > count ? ' …' : '');
 }
 
+// ---------------------------------------------------------------- previews
+
+// The board's own renderer draws every page of a text at once: `path` takes the text, the
+// server keeps the pages for this session, and `picture` serves each by its number (from 1).
+// `name`: the news file's name, which the pages' control board shows as the board will (none
+// for an alert's, which shows the alert's own).
+async function drawPreview(path, picture, text, name) {
+  const response = await api('POST', path, text, 'text/plain; charset=utf-8');
+  if (!response.ok) return { found: await refusalOf(response) };
+  const answer = await response.json();
+  return { pages: answer.pages, kept: answer.kept, seconds: answer.seconds, stamp: Date.now(), name: name || '', picture };
+}
+// "NAME: page K of N", or "Page K of N" for a text not named.
+function previewLabel(preview, k) {
+  return preview.name ? t('previewOfFile', preview.name, k, preview.pages) : t('previewOf', k, preview.pages);
+}
+
+// A preview shown a page at a time. `ids`: the figure (box), its picture (img), the buttons
+// before and after and the caption (page); each page turned to is said in the live region
+// `where`. Only the pages the server kept can be turned to.
+function previewPager(ids, where) {
+  const pager = { preview: null, at: 0 };
+  pager.render = () => {
+    const preview = pager.preview;
+    const label = preview && preview.kept ? previewLabel(preview, pager.at + 1) : '';
+    $(ids.page).textContent = label;
+    $(ids.img).alt = label ? t('previewAlt') + ': ' + label : t('previewAlt');
+    $(ids.before).disabled = !preview || pager.at <= 0;
+    $(ids.after).disabled = !preview || pager.at >= preview.kept - 1;
+  };
+  pager.turn = (k) => {
+    const preview = pager.preview;
+    if (!preview || !preview.kept) return;
+    pager.at = Math.max(0, Math.min(k, preview.kept - 1));
+    // The page's policy allows no data: pictures: each page is the server's.
+    $(ids.img).src = preview.picture + '?page=' + (pager.at + 1) + '&n=' + preview.stamp;
+    $(ids.box).hidden = false;
+    pager.render();
+    say(where, () => previewLabel(preview, pager.at + 1));
+  };
+  pager.show = (preview) => { pager.preview = preview; pager.turn(0); };
+  pager.hide = () => { pager.preview = null; pager.at = 0; $(ids.box).hidden = true; pager.render(); };
+  $(ids.before).onclick = () => pager.turn(pager.at - 1);
+  $(ids.after).onclick = () => pager.turn(pager.at + 1);
+  return pager;
+}
+
+// A preview drawn as one types: once typing pauses for `pauseMs`, one drawing at a time, and
+// the text drawn is always the latest (the server keeps one preview of a kind a session, so
+// drawings must not overtake one another).
+function previewAsTyped(draw, pauseMs) {
+  let timer = null, busy = false, again = false;
+  const run = async () => {
+    clearTimeout(timer);
+    if (busy) { again = true; return; }
+    busy = true;
+    try { await draw(); } finally { busy = false; }
+    if (again) { again = false; run(); }
+  };
+  return { soon: () => { clearTimeout(timer); timer = setTimeout(run, pauseMs); }, now: run, cancel: () => { clearTimeout(timer); again = false; } };
+}
+
 // The board's code page as Unicode (0x80-0xFE in byte order, as the board's table holds them;
 // a browser test holds this table to the board's converter byte by byte).
 const CODE_PAGE_HIGH = Array.from(
