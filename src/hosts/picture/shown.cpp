@@ -57,11 +57,32 @@ bool DifferingSpan(const uint8_t* a, const uint8_t* b, int& x0, int& x1) {
   return true;
 }
 
+// Copies len bytes (at least one) in words, the last one overlapping the one before, and the
+// rest of a span shorter than a word in one step of each smaller width: a tick's spans are a
+// dozen bytes, for which a call of memcpy cost more than the copy.
+void CopySpan(uint8_t* to, const uint8_t* from, int len) {
+  if (len >= 8) {
+    for (int i = 0; i + 8 < len; i += 8) std::memcpy(to + i, from + i, 8);
+    std::memcpy(to + len - 8, from + len - 8, 8);
+    return;
+  }
+  int i = 0;
+  if (len & 4) {
+    std::memcpy(to, from, 4);
+    i = 4;
+  }
+  if (len & 2) {
+    std::memcpy(to + i, from + i, 2);
+    i += 2;
+  }
+  if (len & 1) to[i] = from[i];
+}
+
 // Compares columns x0..x1 of row y of a picture with what the window shows, takes the new
 // pixels into the record, and grows r (rows are visited top down) by the span that differed.
 void TakeRowChange(const uint8_t* next, uint8_t* shown, int y, int x0, int x1, Rect& r) {
   if (!DifferingSpan(next, shown, x0, x1)) return;
-  std::memcpy(shown + x0, next + x0, static_cast<size_t>(x1 - x0 + 1));
+  CopySpan(shown + x0, next + x0, x1 - x0 + 1);
   if (r.Empty()) {
     r = {x0, y, x1, y};
   } else {

@@ -6,6 +6,7 @@
 #include "system/state/state.h"
 #include "system/display/pacing.h"
 #include "system/display/board.h"
+#include "system/display/countdown.h"
 #include "system/display/run.h"
 #include "system/display/run_internal.h"
 #include "machine/conio/console.h"
@@ -23,30 +24,6 @@ constexpr int kShortestPageMs = 10;
 constexpr uint8_t kSpace = 32;
 
 uint8_t UpperAscii(uint8_t c) { return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 32) : c; }
-
-// What "%3i" prints for a count, which is never below 0: a held page draws it ten times a
-// second, and a formatted print was a good part of each tick's own work.
-void CountText(int16_t count, char (&text)[8]) {
-  char digits[8];
-  int len = 0;
-  int n = count;
-  do {
-    digits[len++] = static_cast<char>('0' + n % 10);
-    n /= 10;
-  } while (n > 0);
-  int at = 0;
-  for (int pad = len; pad < 3; ++pad) text[at++] = ' ';
-  while (len > 0) text[at++] = digits[--len];
-  text[at] = '\0';
-}
-
-void DrawCountdown(int16_t n) {
-  char text[8];
-  CountText(static_cast<int16_t>(std::max<int16_t>(n, 0)), text);
-  bgi::bar(434, 18, 486, 34);
-  bgi::outtextxy(434, 20, text);
-  g.countdown = n;
-}
 
 bool CtrlHeld() { return (dos::bioskey(2) & machine::kShiftCtrl) != 0; }
 
@@ -149,8 +126,9 @@ void NextPage() {
     }
   }
   int64_t tick = 0;
+  Countdown countdown;
   for (int n = g.iDelay; n >= 0; --n, ++tick) {
-    DrawCountdown(static_cast<int16_t>(n));
+    countdown.Draw(static_cast<int16_t>(n));
     if (tick == 0) NotifyPageShown();
     const Look look = LookAtOperator();
     if (look == Look::Ended) break;

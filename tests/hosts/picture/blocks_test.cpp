@@ -89,6 +89,35 @@ TEST(PictureBlocks, APictureSentInBandsOfASmallBufferIsTheWholeDrawnAtOnce) {
   }
 }
 
+// Unturned graphics rows are read eight pixels at a time: parts of every width up to a few
+// words, at every offset within a word, come out as each picture pixel's colour in its block.
+TEST(PictureBlocks, UnturnedRowsOfAnyWidthAndOffsetAreTheirPixelsColours) {
+  const PixelColours colours = Colours();
+  const auto pictures = Patterned(machine::DisplayMode::Graphics);
+  for (int s = 1; s <= 3; ++s) {
+    const Size window{640 * s, 480 * s};
+    const Placement place = Place(s, window, 0);
+    ASSERT_EQ(place.scale, s);
+    for (int x0 = 430; x0 < 438; ++x0) {
+      for (int w = 1; w <= 27; ++w) {
+        SCOPED_TRACE(testing::Message() << "scale " << s << ", x " << x0 << ", width " << w);
+        const Rect t{x0, 18, x0 + w - 1, 20};
+        const int width = w * s;
+        std::vector<uint32_t> band(static_cast<size_t>(width) * 3 * s + 1, 0xDEAD);
+        const Point at{place.origin.x + t.x0 * s, place.origin.y + t.y0 * s};
+        DrawBlocks(pictures->machine, pictures->text, colours, place, t,
+                   {band.data(), width, at, TargetHolds::Scratch});
+        for (int y = 0; y < 3 * s; ++y)
+          for (int x = 0; x < width; ++x)
+            ASSERT_EQ(band[static_cast<size_t>(y) * width + x],
+                      colours.graphics[pictures->machine.fb.pixels[t.y0 + y / s][x0 + x / s]])
+                << "at " << x << ", " << y;
+        EXPECT_EQ(band.back(), 0xDEADu);  // nothing written past the band
+      }
+    }
+  }
+}
+
 TEST(PictureBlocks, ABandIsAtLeastOneRowOfBlocks) {
   const Rect t{0, 0, 639, 479};
   EXPECT_EQ(BandRows(t, 1, 16 * 1024), 25);

@@ -95,6 +95,27 @@ TEST_F(ShownPictureTest, AChangeSendsOnlyTheBoxOfThePixelsThatDiffer) {
   }
 }
 
+// The record takes exactly the span that differed: all of it (looked at again, it sends
+// nothing) and nothing beside it (a changed pixel just outside the machine's box is still
+// found when a later box covers it), for spans of every length up to a few words.
+TEST_F(ShownPictureTest, TheRecordTakesExactlyTheSpanThatDiffered) {
+  for (int len = 1; len <= 20; ++len) {
+    SCOPED_TRACE(testing::Message() << "span of " << len);
+    const int y = 100 + len, x0 = 433 + len % 8, x1 = x0 + len - 1;
+    for (int x = x0 - 1; x <= x1 + 1; ++x) machine_->fb.pixels[y][x] ^= 8;
+    machine_->fb.Changed(x0, y, x1, y);
+    const ShownPicture::Change span = Take();
+    EXPECT_EQ(span.rect.x0, x0);
+    EXPECT_EQ(span.rect.x1, x1);
+    machine_->fb.Changed(0, y, kPictureWidth - 1, y);
+    const ShownPicture::Change beside = Take();
+    EXPECT_EQ(beside.rect.x0, x0 - 1);
+    EXPECT_EQ(beside.rect.x1, x1 + 1);
+    machine_->fb.Changed(0, y, kPictureWidth - 1, y);
+    EXPECT_TRUE(Take().rect.Empty());
+  }
+}
+
 TEST_F(ShownPictureTest, RedrawingTheSamePixelsSendsNothing) {
   machine_->fb.Changed(434, 18, 486, 34);
   EXPECT_TRUE(Take().rect.Empty());

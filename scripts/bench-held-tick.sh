@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Instructions of one held page's tick, counted by callgrind: the demo with a page time of
+# 99.9 s (so that no page turns) in a 640x480 window under a private Xvfb, instrumented only
+# for SECONDS of the held page after the settling time. A count of instructions is the same
+# from run to run whatever else the machine does, where a CPU time is not. Prints the
+# instructions a tick (the ticks come ten a second) and the functions that took most of them.
+# Needs valgrind.
+# Usage: scripts/bench-held-tick.sh BUILD_DIR [SECONDS (default 10)] [fullscreen]
+#   BENCH_OUT=FILE keeps callgrind's record, for callgrind_annotate FILE SOURCE...
+set -euo pipefail
+
+B=$(cd "${1:-build}" && pwd)
+SECS=${2:-10}
+FULL=${3:-}
+HERE=$(cd "$(dirname "$0")/.." && pwd)
+[ -x "$B/kovane" ] || { echo "bench-held-tick: build first (make build)"; exit 1; }
+for tool in Xvfb valgrind callgrind_control callgrind_annotate; do
+  command -v "$tool" >/dev/null || { echo "bench-held-tick: $tool is missing"; exit 1; }
+done
+
+# shellcheck source=scripts/xvfb.sh
+source "$(dirname "$0")/xvfb.sh"
+xvfb_workdir
+
+cp -r "$HERE/demo" "$W/demo"
+# The page time, in tenths of a second, is the second 16-bit word of the settings.
+printf '\xe7\x03' | dd of="$W/demo/DEMO.DC" bs=1 seek=2 conv=notrunc status=none
+
+screen=640x480
+opts=(--scale 1)
+if [ "$FULL" = fullscreen ]; then
+  screen=1920x1080
+  opts=(--fullscreen)
+fi
+start_xvfb "$W" "$screen" -br
+(cd "$W/demo" && exec valgrind --tool=callgrind --instr-atstart=no \
+  --callgrind-out-file="$W/callgrind.out" "$B/kovane" "${opts[@]}" --autorun DEMO.CT DEMO.DC) \
+  >"$W/app.log" 2>&1 &
+APP_PID=$!
+# Under valgrind the first page takes some seconds to draw.
+sleep 15
+kill -0 "$APP_PID" 2>/dev/null || { echo "bench-held-tick: the board ended early"; cat "$W/app.log"; exit 1; }
+callgrind_control -i on "$APP_PID" >/dev/null
+sleep "$SECS"
+callgrind_control -i off "$APP_PID" >/dev/null
+callgrind_control -d "$APP_PID" >/dev/null
+kill -TERM "$APP_PID" 2>/dev/null || true
+wait "$APP_PID" 2>/dev/null || true
+APP_PID=
+
+dump=$(find "$W" -name 'callgrind.out*' -size +0 | sort | tail -1)
+[ -n "${BENCH_OUT:-}" ] && cp "$dump" "$BENCH_OUT"
+callgrind_annotate --inclusive=no "$dump" >"$W/annotated" 2>/dev/null
+total=$(awk '/PROGRAM TOTALS/ && !t {gsub(",", "", $1); t = $1} END {print t + 0}' "$W/annotated")
+# The ticks are the window's puts: each tick of a held page sends its countdown's digit.
+ticks=$(awk '
+  # Names are given once, as fn=(ID) NAME or cfn=(ID) NAME, then by their ID alone.
+  /^c?fn=/ {
+    id = $0; sub(/^c?fn=\(/, "", id); sub(/\).*/, "", id)
+    if ($0 ~ /\) XPutImage$/) put[id] = 1
+    if ($0 ~ /^cfn=/) callee = id
+  }
+  /^calls=/ && (callee in put) { split(substr($0, 7), c, " "); n += c[1] }
+  END { print n + 0 }' "$dump")
+[ "$ticks" -gt 0 ] || { echo "bench-held-tick: the window was sent nothing while measured"; cat "$W/app.log"; exit 1; }
+echo "bench-held-tick: $total instructions in $ticks ticks ($screen)"
+awk -v i="$total" -v n="$ticks" 'BEGIN { printf "bench-held-tick: %.0f instructions a tick\n", i / n }'
+sed -n '/PROGRAM TOTALS/,$p' "$W/annotated" | sed -n '3,32p'
