@@ -7,6 +7,7 @@
 
 #include "remote/fleet_console/play_feed.h"
 #include "remote/fleet_console/reports.h"
+#include "remote/web/csv_field.h"
 #include "remote/web/journal.h"
 
 #include "check.h"
@@ -44,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (unsigned char c : entry->file) Check(c >= 0x20 && c != 0x7f);
   }
 
-  const std::string field = CsvField(payload);
+  const std::string field = remote::web::CsvField(payload);
   const bool formula =
       !payload.empty() && std::string("=+-@\t\r").find(payload[0]) != std::string::npos;
   Check(Unquoted(field) == (formula ? "'" + payload : payload));
