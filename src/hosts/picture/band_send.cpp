@@ -19,7 +19,10 @@ void BandSender::Place(const Placement& place, Size window) {
   const int s = place.scale;
   const size_t row_of_blocks = static_cast<size_t>(TurnedSize(place.degrees).w) * s * s;
   const size_t need = std::max(static_cast<size_t>(kBandPixels), row_of_blocks);
-  if (band_.size() < need) band_.assign(need, 0);
+  if (static_cast<size_t>(band_pixels_) < need) {
+    band_ = std::make_unique_for_overwrite<uint32_t[]>(need);
+    band_pixels_ = static_cast<int>(need);
+  }
 }
 
 bool BandSender::Send(const machine::Machine& machine, const TextPicture& text,
@@ -28,13 +31,24 @@ bool BandSender::Send(const machine::Machine& machine, const TextPicture& text,
   if (t.Empty()) return false;
   const int s = place_.scale;
   const int width = (t.x1 - t.x0 + 1) * s;
-  const int rows = BandRows(t, s, static_cast<int>(band_.size()));
-  for (int y0 = t.y0; y0 <= t.y1; y0 += rows) {
-    const Rect band{t.x0, y0, t.x1, std::min(t.y1, y0 + rows - 1)};
+  const int buffer_rows = BandRows(t, s, band_pixels_);
+  // Bands drawn into the sink's own memory skip the buffer and the copy out of it.
+  const int claimable = sink_.ClaimablePixels();
+  const int claim_rows = claimable >= width * s ? BandRows(t, s, claimable) : 0;
+  for (int y0 = t.y0; y0 <= t.y1;) {
+    Rect band{t.x0, y0, t.x1, std::min(t.y1, y0 + claim_rows - 1)};
+    uint32_t* to = claim_rows ? sink_.Claim(width, (band.y1 - band.y0 + 1) * s) : nullptr;
+    if (!to) band.y1 = std::min(t.y1, y0 + buffer_rows - 1);
+    const int height = (band.y1 - band.y0 + 1) * s;
     const Point at{place_.origin.x + t.x0 * s, place_.origin.y + y0 * s};
     DrawBlocks(machine, text, colours, place_, band,
-               {band_.data(), width, at, TargetHolds::Scratch});
-    sink_.PutPixels(band_.data(), width, (band.y1 - band.y0 + 1) * s, at);
+               {to ? to : band_.get(), width, at, TargetHolds::Scratch});
+    if (to) {
+      sink_.PutClaimed(width, height, at);
+    } else {
+      sink_.PutPixels(band_.get(), width, height, at);
+    }
+    y0 = band.y1 + 1;
   }
   return true;
 }
