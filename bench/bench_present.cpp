@@ -48,15 +48,17 @@ class RingSink final : public hosts::picture::PixelSink {
   size_t next_ = 0;
 };
 
-// Two pages whose every row differs, in the picture's 16 colours and runs of a few pixels
-// as letters make them.
+// Two pages in the picture's 16 colours and runs of a few pixels as letters make them, with
+// the same blank rows between lines of text: two thirds of the rows differ, as between the
+// demo's pages.
 std::unique_ptr<machine::Machine[]> TwoPages() {
   auto pages = std::make_unique<machine::Machine[]>(2);
   for (int p = 0; p < 2; ++p) {
     pages[p].mode = machine::DisplayMode::Graphics;
     for (int y = 0; y < machine::kScreenHeight; ++y)
       for (int x = 0; x < machine::kScreenWidth; ++x)
-        pages[p].fb.pixels[y][x] = static_cast<uint8_t>(((x / 3) * 5 + y * (p + 3)) & 15);
+        pages[p].fb.pixels[y][x] =
+            (y / 16) % 3 == 2 ? 0 : static_cast<uint8_t>(((x / 3) * 5 + y * (p + 3)) & 15);
   }
   return pages;
 }
@@ -82,7 +84,7 @@ void BM_NewPage(benchmark::State& state) {
     m.fb.Changed(0, 0, machine::kScreenWidth - 1, machine::kScreenHeight - 1);
     m.fb.serial = ++serial;  // the record knows the screen by its serial
     const auto change = shown.Take(m, {}, false, colours, Rgb);
-    bands.Send(m, shown.Text(), colours, change.rect);
+    bands.SendRows(m, shown.Text(), colours, change.rect, change.rows);
   }
   state.SetItemsProcessed(state.iterations());
 }

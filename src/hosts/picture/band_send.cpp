@@ -11,6 +11,10 @@ namespace {
 // of the picture. A band is at least one row of blocks, so a huge scale may need more.
 constexpr int kBandPixels = 16 * 1024;
 
+// Unchanged rows between two runs of changed ones are sent with them up to this many: fewer
+// rows cost less to send again than another put.
+constexpr int kRowsBridged = 3;
+
 }  // namespace
 
 void BandSender::Place(const Placement& place, Size window) {
@@ -51,6 +55,24 @@ bool BandSender::Send(const machine::Machine& machine, const TextPicture& text,
     y0 = band.y1 + 1;
   }
   return true;
+}
+
+bool BandSender::SendRows(const machine::Machine& machine, const TextPicture& text,
+                          const PixelColours& colours, Rect picture_rect, const bool* rows) {
+  if (!rows) return Send(machine, text, colours, picture_rect);
+  bool sent = false;
+  for (int y = picture_rect.y0; y <= picture_rect.y1;) {
+    if (!rows[y]) {
+      ++y;
+      continue;
+    }
+    int end = y;  // the run's last changed row
+    for (int next = y + 1; next <= picture_rect.y1 && next - end <= kRowsBridged + 1; ++next)
+      if (rows[next]) end = next;
+    sent |= Send(machine, text, colours, {picture_rect.x0, y, picture_rect.x1, end});
+    y = end + 1;
+  }
+  return sent;
 }
 
 void BandSender::ClearMargins(uint32_t pixel) {

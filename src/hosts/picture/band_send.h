@@ -46,6 +46,10 @@ class BandSender {
   // the window.
   bool Send(const machine::Machine& machine, const TextPicture& text, const PixelColours& colours,
             Rect picture_rect);
+  // The same for only the rows of the rectangle that changed (rows[y] for each picture row
+  // y of it; nullptr: all of them), in runs of rows.
+  bool SendRows(const machine::Machine& machine, const TextPicture& text,
+                const PixelColours& colours, Rect picture_rect, const bool* rows);
 
   // Queues the window outside the picture filled with `pixel`.
   void ClearMargins(uint32_t pixel);

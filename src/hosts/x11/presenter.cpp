@@ -124,7 +124,8 @@ bool Presenter::Present(machine::Machine& machine, picture::TextRenderPhase phas
       machine, phase, redraw_, colours_, [visual](uint32_t rgb) { return PixelOf(visual, rgb); });
   redraw_ = false;
   if (change.whole) bands_.ClearMargins(colours_.black);
-  return !change.rect.Empty() && bands_.Send(machine, shown_.Text(), colours_, change.rect);
+  return !change.rect.Empty() &&
+         bands_.SendRows(machine, shown_.Text(), colours_, change.rect, change.rows);
 }
 
 }  // namespace hosts::x11
