@@ -93,6 +93,12 @@ Rect DrawBlocks(const machine::Machine& machine, const TextPicture& text,
     } else {
       for (int i = 0; i < n; ++i)
         put(i, ColourAt(machine, text, colours, p.x + i * dx, p.y + i * dy));
+      // Scratch pixels are no record of anything: a row that happens to match them must
+      // still get its blocks' other rows, which hold something else.
+      if (straight) {
+        first = 0;
+        last = n - 1;
+      }
     }
     if (first < 0) continue;
     for (int k = 1; k < s; ++k) std::memcpy(row + k * pitch, row, width * sizeof(uint32_t));
