@@ -140,10 +140,26 @@ expect_shared_segments() {  # count why
 }
 if [ "${KOVANE_X11_NO_SHM:-}" = 1 ]; then SEGMENTS=0; else SEGMENTS=1; fi
 
+# Once the server has taken a page that came alone (the title, the first), the segment holds no
+# pages in either process until the next one: within 5 s its resident size is 0.
+expect_segment_given_back() {
+  local rss=
+  for _ in $(seq 50); do
+    rss=$(awk '/^[0-9a-f]+-[0-9a-f]+ / {s = ($6 ~ /^\/SYSV/)} s && /^Rss:/ {r += $2} END {print r + 0}' \
+      "/proc/$APP_PID/smaps")
+    [ "$rss" = 0 ] && return 0
+    sleep 0.1
+  done
+  fail "the shared segment still holds $rss kB after the title was shown"
+}
+
 # Every state at scale 1.
 start_window 1 0
 check_geometry 640x480
 expect_shared_segments "$SEGMENTS" "with KOVANE_X11_NO_SHM='${KOVANE_X11_NO_SHM:-}'"
+expected_window "$W/expect-0.png" 1 0 "$W/want-0.png"
+expect_state "scale1-title" "$W/want-0.png"
+if [ "$SEGMENTS" = 1 ]; then expect_segment_given_back; fi
 for ((i = 0; i < NSTATES; i++)); do
   [ -n "${STEPS[2 * i]}" ] && xdotool ${STEPS[2 * i]}
   expected_window "$W/expect-$i.png" 1 0 "$W/want-$i.png"
