@@ -15,6 +15,7 @@ B=$(cd "${1:?usage: window_xvfb.sh BUILD_DIR}" && pwd)
 K=$B/kovane
 [ -x "$K" ] || { echo "FAIL: $K is missing; build it first"; exit 1; }
 [ -x "$B/kovane-test-wmclose" ] || { echo "FAIL: $B/kovane-test-wmclose is missing; build it first"; exit 1; }
+[ -x "$B/kovane-test-pointer" ] || { echo "FAIL: $B/kovane-test-pointer is missing; build it first"; exit 1; }
 for tool in Xvfb xdotool import compare convert identify setxkbmap; do
   command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/deps.sh installs it)"; exit 1; }
 done
@@ -209,6 +210,11 @@ start_window 0 0 --fullscreen
 check_geometry 1280x1024
 convert "$W/want-s2-r0-0.png" -background black -gravity center -extent 1280x1024 +repage "$W/want-full-0.png"
 expect_state "fullscreen-title" "$W/want-full-0.png"
+# No pointer over it (made without libXcursor, which Xlib would load to look for a themed one).
+xdotool mousemove 100 100
+shown=$("$B/kovane-test-pointer") || fail "could not read the pointer's image"
+[ "$shown" = 0 ] || fail "the pointer over the fullscreen window shows $shown pixels, expected none"
+if grep -q libXcursor "/proc/$APP_PID/maps"; then fail "the fullscreen window mapped libXcursor"; fi
 xdotool key alt+Return
 check_geometry 1280x960
 expect_state "fullscreen-off-title" "$W/want-s2-r0-0.png"

@@ -12,6 +12,7 @@
 
 #include "machine/program_path.h"
 #include "hosts/picture/view.h"
+#include "hosts/x11/blank_cursor.h"
 
 namespace hosts::x11 {
 namespace {
@@ -229,13 +230,7 @@ void BoardWindow::SetCursorHidden(bool hidden) {
     XUndefineCursor(display_, window_);
     return;
   }
-  if (!blank_) {
-    static const char kNoBits[1] = {0};
-    const Pixmap empty = XCreateBitmapFromData(display_, window_, kNoBits, 1, 1);
-    XColor black{};
-    blank_ = XCreatePixmapCursor(display_, empty, empty, &black, &black, 0, 0);
-    XFreePixmap(display_, empty);
-  }
+  if (!blank_) blank_ = MakeBlankCursor(display_, window_);
   XDefineCursor(display_, window_, blank_);
 }
 
