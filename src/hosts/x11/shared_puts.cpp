@@ -43,16 +43,16 @@ bool LocalConnection(Display* d) {
 }  // namespace
 
 std::unique_ptr<SharedPuts> SharedPuts::Open(Display* display, const XImage& format, size_t bytes) {
-  if (TurnedOff() || !LocalConnection(display) || !XShmQueryExtension(display)) return nullptr;
-  std::unique_ptr<SharedPuts> puts(new SharedPuts(display, format, bytes));
+  ShmExtension shm;
+  if (TurnedOff() || !LocalConnection(display) || !OpenShmExtension(display, &shm)) return nullptr;
+  std::unique_ptr<SharedPuts> puts(new SharedPuts(display, shm, format, bytes));
   if (!puts->Attach()) return nullptr;
   return puts;
 }
 
-SharedPuts::SharedPuts(Display* display, const XImage& format, size_t bytes)
-    : display_(display), format_(format), size_(bytes) {
-  format_.obdata = reinterpret_cast<char*>(&info_);  // XShmPutImage finds the segment here
-}
+SharedPuts::SharedPuts(Display* display, const ShmExtension& shm, const XImage& format,
+                       size_t bytes)
+    : display_(display), shm_(shm), format_(format), size_(bytes) {}
 
 // The segment is marked for removal as soon as the server holds it: the kernel frees it when
 // the last of the two lets go, however either of them ends.
@@ -69,23 +69,22 @@ bool SharedPuts::Attach() {
   XSync(display_, False);  // earlier requests' errors go to the usual handler
   attach_errors = 0;
   const XErrorHandler before = XSetErrorHandler(NoteAttachError);
-  const Status sent = XShmAttach(display_, &info_);
+  ShmAttach(display_, shm_, &info_);
   XSync(display_, False);
   XSetErrorHandler(before);
   ::shmctl(info_.shmid, IPC_RMID, nullptr);
-  if (!sent || attach_errors) {
+  if (attach_errors) {
     ::shmdt(address);
     info_.shmaddr = nullptr;
     return false;
   }
-  completion_type_ = XShmGetEventBase(display_) + ShmCompletion;
   return true;
 }
 
 // The server may still read puts in flight from its own mapping, which outlives ours.
 SharedPuts::~SharedPuts() {
   if (!info_.shmaddr) return;
-  XShmDetach(display_, &info_);
+  ShmDetach(display_, shm_, info_);
   ::shmdt(info_.shmaddr);
 }
 
@@ -100,13 +99,12 @@ bool SharedPuts::Put(Drawable drawable, GC gc, const uint32_t* pixels, int width
   image.height = height;
   image.bytes_per_line = width * 4;
   image.data = info_.shmaddr + offset;
-  XShmPutImage(display_, drawable, gc, &image, 0, 0, at.x, at.y, static_cast<unsigned>(width),
-               static_cast<unsigned>(height), True);
+  ShmPutImage(display_, shm_, drawable, gc, image, info_, at.x, at.y);
   return true;
 }
 
 bool SharedPuts::Completed(const XEvent& event) {
-  if (event.type != completion_type_ ||
+  if (event.type != shm_.completion_type ||
       reinterpret_cast<const XShmCompletionEvent&>(event).shmseg != info_.shmseg)
     return false;
   Retire();
@@ -177,7 +175,7 @@ bool SharedPuts::Overlaps(size_t at, size_t bytes) const {
 void SharedPuts::WaitForOldest() {
   auto is_ours = [](Display*, XEvent* e, XPointer self) -> Bool {
     const auto* puts = reinterpret_cast<const SharedPuts*>(self);
-    return e->type == puts->completion_type_ &&
+    return e->type == puts->shm_.completion_type &&
            reinterpret_cast<const XShmCompletionEvent*>(e)->shmseg == puts->info_.shmseg;
   };
   XEvent event;

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "hosts/picture/view.h"
+#include "hosts/x11/shm_requests.h"
 
 namespace hosts::x11 {
 
@@ -45,7 +46,7 @@ class SharedPuts {
   // Pages done within this long of the last keep the segment's pages (see Done).
   static constexpr std::chrono::milliseconds kKeepPagesWithin{1000};
 
-  SharedPuts(Display* display, const XImage& format, size_t bytes);
+  SharedPuts(Display* display, const ShmExtension& shm, const XImage& format, size_t bytes);
   bool Attach();
   size_t Reserve(size_t bytes);
   bool Overlaps(size_t at, size_t bytes) const;
@@ -56,10 +57,10 @@ class SharedPuts {
   void GiveBack();
 
   Display* display_;
+  ShmExtension shm_;
   XImage format_;
   XShmSegmentInfo info_{};
   size_t size_;
-  int completion_type_ = 0;
   size_t next_ = 0;     // where the next put begins, unless it must go back to the start
   size_t touched_ = 0;  // the end of the furthest put since the pages were last given back
   Stretch pending_[kMaxPending];
