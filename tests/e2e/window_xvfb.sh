@@ -161,8 +161,11 @@ expect_shared_segments "$SEGMENTS" "with KOVANE_X11_NO_SHM='${KOVANE_X11_NO_SHM:
 expected_window "$W/expect-0.png" 1 0 "$W/want-0.png"
 expect_state "scale1-title" "$W/want-0.png"
 if [ "$SEGMENTS" = 1 ]; then expect_segment_given_back; fi
-# zlib is loaded for a screenshot only: a window that has written none has not mapped it.
-if grep -q 'libz\.so' "/proc/$APP_PID/maps"; then fail "the window mapped zlib without a screenshot"; fi
+# zlib is loaded for a screenshot only: a window that has written none has not mapped it. (A
+# sanitizer build records every library of its link, libpng and zlib among them.)
+if ! grep -q libasan "/proc/$APP_PID/maps" && grep -q 'libz\.so' "/proc/$APP_PID/maps"; then
+  fail "the window mapped zlib without a screenshot"
+fi
 for ((i = 0; i < NSTATES; i++)); do
   [ -n "${STEPS[2 * i]}" ] && xdotool ${STEPS[2 * i]}
   expected_window "$W/expect-$i.png" 1 0 "$W/want-$i.png"
