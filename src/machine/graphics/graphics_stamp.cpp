@@ -75,6 +75,32 @@ const StampStyle StyleBlock::kMask = MakeMask();
 
 StampStyle CurrentStampStyle() { return StyleOf(machine::machine.gfx); }
 
+StampClip CurrentStampClip() {
+  const auto& s = machine::machine.gfx;
+  StampClip c;
+  c.vp_left = s.vp_left;
+  c.vp_top = s.vp_top;
+  // Off the screen, the viewport's puts are all cut pixel by pixel.
+  if (s.vp_left < 0 || s.vp_top < 0 || s.vp_right >= machine::kScreenWidth ||
+      s.vp_bottom >= machine::kScreenHeight)
+    return c;
+  if (s.vp_clip) {
+    c.left = s.vp_left;
+    c.top = s.vp_top;
+    c.right = s.vp_right;
+    c.bottom = s.vp_bottom;
+  } else {
+    c.right = machine::kScreenWidth - 1;
+    c.bottom = machine::kScreenHeight - 1;
+  }
+  return c;
+}
+
+void StampTarget::Take() {
+  std::memcpy(taken_, stamp_detail::StateBytes() + kOffset, kSize);
+  clip_ = CurrentStampClip();
+}
+
 // The reach at the screen's top left corner, saved and filled with kUnpainted, and made the
 // viewport: nothing the drawing does can reach beyond it. Everything is put back as it was.
 class Scratch {
@@ -155,6 +181,7 @@ void Stamp::Record(Draw draw, void* context, const StampReach& reach) {
   if (changes_state_) after_ = std::make_unique<const StampStyle>(after);
   words_.shrink_to_fit();  // a page's letters keep their stamps for good
   usable_ = ok;
+  plain_ = ok && !changes_state_ && !words_.empty();
 }
 
 // The painted pixels of buffer row y between x0 and x1 as words: on a grid of 8 pixels from

@@ -64,6 +64,45 @@ struct StampReach {
   int left, top, right, bottom;
 };
 
+// Where stamps go and where they are cut, worked out from the viewport: the origin's shift to
+// the screen, and the box (screen coordinates) inside which a put needs no cutting. The box is
+// empty when the viewport leaves the screen (the state is a plain record anyone may assign).
+struct StampClip {
+  int64_t vp_left = 0, vp_top = 0;
+  int64_t left = 0, top = 0, right = -1, bottom = -1;
+};
+StampClip CurrentStampClip();
+
+// The state stamps are put in, taken once and asked before each of a run of puts: the style
+// and the viewport. Holds() compares the live bytes with the ones taken, whole and unmasked,
+// so a change by any writer shows (a change of a field no drawing reads only costs taking it
+// again); while it holds, so does the clip worked out when it was taken.
+class StampTarget {
+ public:
+  void Take();
+  bool Holds() const {
+    using Lane = uint64_t __attribute__((vector_size(16)));
+    const unsigned char* now = stamp_detail::StateBytes() + kOffset;
+    auto lane = [&](size_t at) {
+      Lane a, b;
+      std::memcpy(&a, now + at, sizeof a);
+      std::memcpy(&b, taken_ + at, sizeof b);
+      return a ^ b;
+    };
+    // Spelt out (a loop here is not unrolled); the last lane overlaps the one before it.
+    static_assert(kSize > 4 * sizeof(Lane) && kSize <= 6 * sizeof(Lane));
+    const Lane d = lane(0) | lane(16) | lane(32) | lane(48) | lane(64) | lane(kSize - 16);
+    return (d[0] | d[1]) == 0;
+  }
+  const StampClip& Clip() const { return clip_; }
+
+ private:
+  static constexpr size_t kOffset = offsetof(machine::GraphicsState, color);
+  static constexpr size_t kSize = offsetof(machine::GraphicsState, vp_clip) + sizeof(int) - kOffset;
+  unsigned char taken_[kSize] = {};
+  StampClip clip_;
+};
+
 class Stamp {
  public:
   using Draw = void (*)(void* context, int x, int y);
@@ -81,32 +120,14 @@ class Stamp {
   // style the drawing left. Call only while InStampStyle() holds for the style recorded in.
   void Put(int x, int y) const {
     if (changes_state_) ApplyStyle();
-    if (x1_ < x0_) return;
-    auto& m = machine::machine;
-    const int64_t ax = int64_t{x} + m.gfx.vp_left, ay = int64_t{y} + m.gfx.vp_top;
-    // Inside the clip (every letter of a page) the words are blended without further tests;
-    // the clip is the viewport, which setviewport keeps on the screen.
-    const bool inside = m.gfx.vp_clip
-                            ? ax + word_x0_ >= m.gfx.vp_left && ax + word_x1_ <= m.gfx.vp_right &&
-                                  ay + y0_ >= m.gfx.vp_top && ay + y1_ <= m.gfx.vp_bottom
-                            : ax + word_x0_ >= 0 && ax + word_x1_ < machine::kScreenWidth &&
-                                  ay + y0_ >= 0 && ay + y1_ < machine::kScreenHeight;
-    if (!inside || m.gfx.vp_left < 0 || m.gfx.vp_top < 0 ||
-        m.gfx.vp_right >= machine::kScreenWidth || m.gfx.vp_bottom >= machine::kScreenHeight) {
-      PutClipped(ax, ay);
-      return;
-    }
-    uint8_t* const base = &m.fb.pixels[0][0] + (ay * machine::kScreenWidth + ax);
-    for (const Word& w : words_) {
-      uint8_t* p = base + w.offset;
-      uint64_t v;
-      std::memcpy(&v, p, 8);
-      v = (v & w.keep) | w.paint;
-      std::memcpy(p, &v, 8);
-    }
-    m.fb.Changed(static_cast<int>(ax + x0_), static_cast<int>(ay + y0_), static_cast<int>(ax + x1_),
-                 static_cast<int>(ay + y1_));
+    if (x1_ >= x0_) PutIn(x, y, CurrentStampClip());
   }
+
+  // A stamp that paints and leaves the style as it found it: the common letter, put with
+  // Put(x, y, clip) by callers that keep the clip themselves.
+  bool Plain() const { return plain_; }
+  // Put(x, y) for a Plain() stamp, with the clip of the state in force.
+  void Put(int x, int y, const StampClip& clip) const { PutIn(x, y, clip); }
 
  private:
   struct Word {
@@ -116,12 +137,49 @@ class Stamp {
     // painted: the put is two steps a word.
     uint64_t keep, paint;
   };
+  // Inside the clip (every letter of a page) the words are blended without further tests.
+  void PutIn(int x, int y, const StampClip& clip) const {
+    const int64_t ax = int64_t{x} + clip.vp_left, ay = int64_t{y} + clip.vp_top;
+    if (ax + word_x0_ < clip.left || ax + word_x1_ > clip.right || ay + y0_ < clip.top ||
+        ay + y1_ > clip.bottom) {
+      PutClipped(ax, ay);
+      return;
+    }
+    uint8_t* const base = &machine::machine.fb.pixels[0][0] + (ay * machine::kScreenWidth + ax);
+    const Word* w = words_.data();
+    const Word* const end = w + words_.size();
+    auto blend = [base](const Word& word) {
+      uint8_t* p = base + word.offset;
+      uint64_t v;
+      std::memcpy(&v, p, 8);
+      v = (v & word.keep) | word.paint;
+      std::memcpy(p, &v, 8);
+    };
+    // Four words a step, the odd ones first: a letter has about ten, and the loop's own steps
+    // and its branch cost more per word than the blending (by eight it was slower again).
+    switch (words_.size() & 3) {
+      case 3: blend(*w++); [[fallthrough]];
+      case 2: blend(*w++); [[fallthrough]];
+      case 1: blend(*w++); break;
+      default: break;
+    }
+    while (w != end) {
+      blend(w[0]);
+      blend(w[1]);
+      blend(w[2]);
+      blend(w[3]);
+      w += 4;
+    }
+    machine::machine.fb.Changed(static_cast<int>(ax + x0_), static_cast<int>(ay + y0_),
+                                static_cast<int>(ax + x1_), static_cast<int>(ay + y1_));
+  }
   void PutClipped(int64_t ax, int64_t ay) const;
   void ApplyStyle() const;
   bool CollectRow(int y, int x0, int x1, int ox, int oy, int* colour);
 
   bool usable_ = false;
   bool changes_state_ = false;
+  bool plain_ = false;  // usable, painting, and leaving the style alone
   uint8_t colour_ = 0;
   int x0_ = 0, y0_ = 0, x1_ = -1, y1_ = -1;  // painted box; x1_ < x0_ when nothing was painted
   int word_x0_ = INT32_MAX;                  // the leftmost pixel a word covers

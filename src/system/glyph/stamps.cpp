@@ -54,8 +54,6 @@ std::array<std::unique_ptr<StampSet>, kSets> sets;
 size_t next_free = 0;
 bool stamps_on = true;
 
-StampSet* current = nullptr;  // the set of the last letter, asked first
-
 [[gnu::noinline]] StampSet& FindSet() {
   for (size_t i = 0; i < kSets; ++i) {
     if (sets[i] && StillHolds(sets[i]->key)) return *sets[i];
@@ -66,6 +64,23 @@ StampSet* current = nullptr;  // the set of the last letter, asked first
   set->key = CurrentKey();
   return *set;
 }
+
+// The set of the last letters, and what it was proved against: the magnification and
+// multiples as they were, and the surface's state as it was, compared whole before each
+// letter. While both are unchanged, so is everything the set's letters depend on; any change,
+// by whatever writer, sends the next letter to FindSet again.
+struct Proof {
+  bool taken = false;
+  int16_t size = 0;
+  int16_t multiples[7] = {};
+  bgi::StampTarget target;
+  bool Holds() const {
+    return taken && size == g.CharSize && std::memcmp(multiples, Multiples(), kMultiples) == 0 &&
+           target.Holds();
+  }
+};
+StampSet* current = nullptr;
+Proof proof;
 
 struct Drawing {
   void (*draw)(uint8_t);
@@ -96,26 +111,49 @@ bgi::StampReach ReachOf(int size) {
   set.recorded[b] = true;
 }
 
-}  // namespace
-
-void StampLetter(uint8_t b, void (*draw)(uint8_t)) {
-  if (!stamps_on) {
-    draw(b);
-    return;
-  }
-  if (!current || !StillHolds(current->key)) current = &FindSet();
+// Apart from StampLetter, as the letters that are not plain stamps are few.
+[[gnu::noinline]] void PutOther(uint8_t b, void (*draw)(uint8_t)) {
   StampSet& set = *current;
-  if (!set.recorded[b]) Record(set, b, draw);
+  if (!set.recorded[b]) Record(set, b, draw);  // puts the state back as it was
   const bgi::Stamp& stamp = set.letters[b];
-  if (stamp.Usable()) {
+  if (stamp.Plain()) {
+    stamp.Put(g.iXPos, g.iYPos, proof.target.Clip());
+  } else if (stamp.Usable()) {
     stamp.Put(g.iXPos, g.iYPos);
   } else {
     draw(b);
   }
 }
 
+[[gnu::noinline]] void Prove() {
+  current = &FindSet();
+  proof.size = g.CharSize;
+  std::memcpy(proof.multiples, Multiples(), kMultiples);
+  proof.target.Take();
+  proof.taken = true;
+}
+
+}  // namespace
+
+void StampLetter(uint8_t b, void (*draw)(uint8_t)) {
+  if (!proof.Holds()) [[unlikely]] {
+    if (!stamps_on) {
+      draw(b);
+      return;
+    }
+    Prove();
+  }
+  const bgi::Stamp& stamp = current->letters[b];
+  if (stamp.Plain()) [[likely]] {
+    stamp.Put(g.iXPos, g.iYPos, proof.target.Clip());
+  } else {
+    PutOther(b, draw);
+  }
+}
+
 void UseLetterStamps(bool on) {
   stamps_on = on;
+  proof.taken = false;
   current = nullptr;
   for (auto& s : sets) s.reset();
 }

@@ -125,5 +125,67 @@ TEST(LetterStamps, AChangedLineStyleTakesAStampOfItsOwn) {
   UseLetterStamps(true);
 }
 
+// Between two letters anything may be written straight into the state, past every setter:
+// the second letter must come out as drawn under the new state, never as the stamp taken
+// under the old one. Each case changes one thing the letters depend on.
+TEST(LetterStamps, AStateWrittenDirectlyBetweenLettersIsSeenByTheNextLetter) {
+  struct Change {
+    const char* what;
+    void (*apply)();
+  };
+  const Change changes[] = {
+      {"colour", [] { machine::machine.gfx.color = 4; }},
+      {"line thickness", [] { machine::machine.gfx.thickness = 1; }},
+      {"line pattern",
+       [] {
+         machine::machine.gfx.line_style = bgi::USERBIT_LINE;
+         machine::machine.gfx.line_pattern = 0xA5A5;
+       }},
+      {"text size", [] { machine::machine.gfx.char_size = 2; }},
+      {"text justification", [] { machine::machine.gfx.vert = bgi::BOTTOM_TEXT; }},
+      {"a multiple of the magnification", [] { g.C3CharSize = 4; }},
+      {"the magnification", [] { g.CharSize = 2; }},
+      {"viewport origin", [] { machine::machine.gfx.vp_left = 150; }},
+      {"viewport clip", [] { machine::machine.gfx.vp_right = 215; }},
+      {"viewport off the screen",
+       [] {
+         machine::machine.gfx.vp_left = -40;
+         machine::machine.gfx.vp_right = 700;
+       }},
+      {"viewport clip off",
+       [] {
+         machine::machine.gfx.vp_clip = 0;
+         machine::machine.gfx.vp_right = 215;
+       }},
+  };
+  const Pixels background = Background();
+  const uint8_t marked = 0x8C;  // a letter with a mark of strokes
+  const Place at{200, 200};
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.what);
+    FreshScreen(3, true, 0, 9);
+    bgi::setviewport(0, 0, 639, 479, 1);
+    const State start = g;
+    const machine::GraphicsState start_gfx = machine::machine.gfx;
+    auto second_letter = [&](bool stamps) {
+      g = start;
+      machine::machine.gfx = start_gfx;
+      UseLetterStamps(stamps);
+      Load(background);
+      PutAt(marked, at);  // the first letter, under the state before the change
+      Load(background);
+      change.apply();
+      PutAt(marked, at);
+      return std::pair{Snapshot(), machine::machine.gfx};
+    };
+    const auto drawn = second_letter(false);
+    const auto stamped = second_letter(true);
+    EXPECT_TRUE(stamped.first == drawn.first);
+    EXPECT_TRUE(stamped.second == drawn.second);
+    ASSERT_NE(Snapshot(), background);  // the letter shows somewhere
+  }
+  UseLetterStamps(true);
+}
+
 }  // namespace
 }  // namespace sys
