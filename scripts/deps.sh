@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   cmake make g++ pkg-config
-  libsdl2-dev libx11-dev libxext-dev libsystemd-dev libpng-dev zlib1g-dev
+  libsdl2-dev libx11-dev libxext-dev libxfixes-dev libsystemd-dev libpng-dev zlib1g-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   console-setup-linux console-data hershey-fonts-data
   hunspell-vi

@@ -1,8 +1,6 @@
 // Indexed 16-colour PNG files, written with zlib (png_read.cpp reads them back).
 #include "formats/png_file.h"
 
-#include <zlib.h>
-
 #include <bit>
 #include <cerrno>
 #include <cstdio>
@@ -10,6 +8,7 @@
 #include <vector>
 
 #include "formats/adler32.h"
+#include "formats/zlib_deflate.h"
 
 namespace formats {
 
@@ -27,11 +26,11 @@ void PutBig32(std::vector<uint8_t>& out, uint32_t v) {
 
 // Appends a chunk whose data already stands at out[at, end) after room left for its length
 // and type.
-void CloseChunk(std::vector<uint8_t>& out, size_t at, const char type[4]) {
+void CloseChunk(const ZlibDeflate& z, std::vector<uint8_t>& out, size_t at, const char type[4]) {
   const uint32_t length = static_cast<uint32_t>(out.size() - at - 8);
   for (int i = 0; i < 4; ++i) out[at + i] = static_cast<uint8_t>(length >> (24 - 8 * i));
   std::memcpy(&out[at + 4], type, 4);
-  PutBig32(out, static_cast<uint32_t>(crc32(0, &out[at + 4], length + 4)));
+  PutBig32(out, static_cast<uint32_t>(z.crc32(0, &out[at + 4], length + 4)));
 }
 
 size_t OpenChunk(std::vector<uint8_t>& out) {
@@ -86,13 +85,14 @@ class Encoder {
   Encoder& operator=(const Encoder&) = delete;
   Encoder() = default;
   ~Encoder() {
-    if (ready_) deflateEnd(&zs_);
+    if (ready_) z_->deflate_end(&zs_);
   }
 
-  // The whole file of an indexed picture at bit depth 4, in out. False only when zlib fails.
+  // The whole file of an indexed picture at bit depth 4, in out. False only when zlib fails
+  // or cannot be loaded.
   bool Encode(int width, int height, const uint8_t* indices, const uint32_t rgb[16],
               const PngDeflate& how, std::vector<uint8_t>& out) {
-    if (!Prepare(how)) return false;
+    if (!z_ || !Prepare(how)) return false;
     const size_t stride = (static_cast<size_t>(width) + 1) / 2;
     raw_.resize((stride + 1) * static_cast<size_t>(height));
     for (int y = 0; y < height; ++y) {
@@ -109,30 +109,31 @@ class Encoder {
     const uint8_t kHeaderTail[5] = {4, 3, 0, 0,
                                     0};  // depth 4, palette, deflate, no filter, no interlace
     out.insert(out.end(), kHeaderTail, kHeaderTail + 5);
-    CloseChunk(out, at, "IHDR");
+    CloseChunk(*z_, out, at, "IHDR");
     at = OpenChunk(out);
     for (int i = 0; i < 16; ++i) {
       const uint8_t c[3] = {static_cast<uint8_t>(rgb[i] >> 16), static_cast<uint8_t>(rgb[i] >> 8),
                             static_cast<uint8_t>(rgb[i])};
       out.insert(out.end(), c, c + 3);
     }
-    CloseChunk(out, at, "PLTE");
+    CloseChunk(*z_, out, at, "PLTE");
     at = OpenChunk(out);
     if (!Deflate(out)) return false;
-    CloseChunk(out, at, "IDAT");
-    CloseChunk(out, OpenChunk(out), "IEND");
+    CloseChunk(*z_, out, at, "IDAT");
+    CloseChunk(*z_, out, OpenChunk(out), "IEND");
     return true;
   }
 
  private:
   bool Prepare(const PngDeflate& how) {
     if (ready_ && how.level == how_.level && how.strategy == how_.strategy)
-      return deflateReset(&zs_) == Z_OK;
-    if (ready_) deflateEnd(&zs_);
+      return z_->deflate_reset(&zs_) == Z_OK;
+    if (ready_) z_->deflate_end(&zs_);
     zs_ = z_stream{};
     // A raw stream: the zlib wrapper around it is written here (ZlibHeader, Adler32), with
     // the checksum in 16-byte steps instead of zlib's byte by byte.
-    ready_ = deflateInit2(&zs_, how.level, Z_DEFLATED, -kWindowBits, 8, how.strategy) == Z_OK;
+    ready_ = z_->deflate_init2(&zs_, how.level, Z_DEFLATED, -kWindowBits, 8, how.strategy,
+                               ZLIB_VERSION, static_cast<int>(sizeof(z_stream))) == Z_OK;
     how_ = how;
     return ready_;
   }
@@ -142,18 +143,19 @@ class Encoder {
     out.push_back(static_cast<uint8_t>(header >> 8));
     out.push_back(static_cast<uint8_t>(header));
     const size_t start = out.size();
-    const uLong bound = deflateBound(&zs_, static_cast<uLong>(raw_.size()));
+    const uLong bound = z_->deflate_bound(&zs_, static_cast<uLong>(raw_.size()));
     out.resize(start + bound);
     zs_.next_in = raw_.data();
     zs_.avail_in = static_cast<uInt>(raw_.size());
     zs_.next_out = &out[start];
     zs_.avail_out = static_cast<uInt>(bound);
-    const int rc = deflate(&zs_, Z_FINISH);
+    const int rc = z_->deflate(&zs_, Z_FINISH);
     out.resize(start + (bound - zs_.avail_out));
     PutBig32(out, Adler32(1, raw_.data(), raw_.size()));
     return rc == Z_STREAM_END;
   }
 
+  const ZlibDeflate* z_ = Zlib();
   z_stream zs_{};
   bool ready_ = false;
   PngDeflate how_{};

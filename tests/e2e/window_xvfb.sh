@@ -15,6 +15,7 @@ B=$(cd "${1:?usage: window_xvfb.sh BUILD_DIR}" && pwd)
 K=$B/kovane
 [ -x "$K" ] || { echo "FAIL: $K is missing; build it first"; exit 1; }
 [ -x "$B/kovane-test-wmclose" ] || { echo "FAIL: $B/kovane-test-wmclose is missing; build it first"; exit 1; }
+[ -x "$B/kovane-test-pointer" ] || { echo "FAIL: $B/kovane-test-pointer is missing; build it first"; exit 1; }
 for tool in Xvfb xdotool import compare convert identify setxkbmap; do
   command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/deps.sh installs it)"; exit 1; }
 done
@@ -140,10 +141,31 @@ expect_shared_segments() {  # count why
 }
 if [ "${KOVANE_X11_NO_SHM:-}" = 1 ]; then SEGMENTS=0; else SEGMENTS=1; fi
 
+# Once the server has taken a page that came alone (the title, the first), the segment holds no
+# pages in either process until the next one: within 5 s its resident size is 0.
+expect_segment_given_back() {
+  local rss=
+  for _ in $(seq 50); do
+    rss=$(awk '/^[0-9a-f]+-[0-9a-f]+ / {s = ($6 ~ /^\/SYSV/)} s && /^Rss:/ {r += $2} END {print r + 0}' \
+      "/proc/$APP_PID/smaps")
+    [ "$rss" = 0 ] && return 0
+    sleep 0.1
+  done
+  fail "the shared segment still holds $rss kB after the title was shown"
+}
+
 # Every state at scale 1.
 start_window 1 0
 check_geometry 640x480
 expect_shared_segments "$SEGMENTS" "with KOVANE_X11_NO_SHM='${KOVANE_X11_NO_SHM:-}'"
+expected_window "$W/expect-0.png" 1 0 "$W/want-0.png"
+expect_state "scale1-title" "$W/want-0.png"
+if [ "$SEGMENTS" = 1 ]; then expect_segment_given_back; fi
+# zlib is loaded for a screenshot only: a window that has written none has not mapped it. (A
+# sanitizer build records every library of its link, libpng and zlib among them.)
+if ! grep -q libasan "/proc/$APP_PID/maps" && grep -q 'libz\.so' "/proc/$APP_PID/maps"; then
+  fail "the window mapped zlib without a screenshot"
+fi
 for ((i = 0; i < NSTATES; i++)); do
   [ -n "${STEPS[2 * i]}" ] && xdotool ${STEPS[2 * i]}
   expected_window "$W/expect-$i.png" 1 0 "$W/want-$i.png"
@@ -193,6 +215,11 @@ start_window 0 0 --fullscreen
 check_geometry 1280x1024
 convert "$W/want-s2-r0-0.png" -background black -gravity center -extent 1280x1024 +repage "$W/want-full-0.png"
 expect_state "fullscreen-title" "$W/want-full-0.png"
+# No pointer over it (made without libXcursor, which Xlib would load to look for a themed one).
+xdotool mousemove 100 100
+shown=$("$B/kovane-test-pointer") || fail "could not read the pointer's image"
+[ "$shown" = 0 ] || fail "the pointer over the fullscreen window shows $shown pixels, expected none"
+if grep -q libXcursor "/proc/$APP_PID/maps"; then fail "the fullscreen window mapped libXcursor"; fi
 xdotool key alt+Return
 check_geometry 1280x960
 expect_state "fullscreen-off-title" "$W/want-s2-r0-0.png"

@@ -2,9 +2,13 @@
 #include "hosts/x11/shared_puts.h"
 
 #include <sys/ipc.h>
+#include <sys/mman.h>
 #include <sys/shm.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
@@ -19,6 +23,8 @@ int NoteAttachError(Display*, XErrorEvent*) {
   ++attach_errors;
   return 0;
 }
+
+size_t PageSize() { return static_cast<size_t>(::sysconf(_SC_PAGESIZE)); }
 
 bool TurnedOff() {
   const char* off = std::getenv("KOVANE_X11_NO_SHM");
@@ -37,16 +43,16 @@ bool LocalConnection(Display* d) {
 }  // namespace
 
 std::unique_ptr<SharedPuts> SharedPuts::Open(Display* display, const XImage& format, size_t bytes) {
-  if (TurnedOff() || !LocalConnection(display) || !XShmQueryExtension(display)) return nullptr;
-  std::unique_ptr<SharedPuts> puts(new SharedPuts(display, format, bytes));
+  ShmExtension shm;
+  if (TurnedOff() || !LocalConnection(display) || !OpenShmExtension(display, &shm)) return nullptr;
+  std::unique_ptr<SharedPuts> puts(new SharedPuts(display, shm, format, bytes));
   if (!puts->Attach()) return nullptr;
   return puts;
 }
 
-SharedPuts::SharedPuts(Display* display, const XImage& format, size_t bytes)
-    : display_(display), format_(format), size_(bytes) {
-  format_.obdata = reinterpret_cast<char*>(&info_);  // XShmPutImage finds the segment here
-}
+SharedPuts::SharedPuts(Display* display, const ShmExtension& shm, const XImage& format,
+                       size_t bytes)
+    : display_(display), shm_(shm), format_(format), size_(bytes) {}
 
 // The segment is marked for removal as soon as the server holds it: the kernel frees it when
 // the last of the two lets go, however either of them ends.
@@ -63,23 +69,22 @@ bool SharedPuts::Attach() {
   XSync(display_, False);  // earlier requests' errors go to the usual handler
   attach_errors = 0;
   const XErrorHandler before = XSetErrorHandler(NoteAttachError);
-  const Status sent = XShmAttach(display_, &info_);
+  ShmAttach(display_, shm_, &info_);
   XSync(display_, False);
   XSetErrorHandler(before);
   ::shmctl(info_.shmid, IPC_RMID, nullptr);
-  if (!sent || attach_errors) {
+  if (attach_errors) {
     ::shmdt(address);
     info_.shmaddr = nullptr;
     return false;
   }
-  completion_type_ = XShmGetEventBase(display_) + ShmCompletion;
   return true;
 }
 
 // The server may still read puts in flight from its own mapping, which outlives ours.
 SharedPuts::~SharedPuts() {
   if (!info_.shmaddr) return;
-  XShmDetach(display_, &info_);
+  ShmDetach(display_, shm_, info_);
   ::shmdt(info_.shmaddr);
 }
 
@@ -105,20 +110,54 @@ void SharedPuts::PutClaimed(Drawable drawable, GC gc, int width, int height, pic
   image.height = height;
   image.bytes_per_line = width * 4;
   image.data = info_.shmaddr + claimed_;
-  XShmPutImage(display_, drawable, gc, &image, 0, 0, at.x, at.y, static_cast<unsigned>(width),
-               static_cast<unsigned>(height), True);
+  ShmPutImage(display_, shm_, drawable, gc, image, info_, at.x, at.y);
 }
 
 bool SharedPuts::Completed(const XEvent& event) {
-  if (event.type != completion_type_ ||
+  if (event.type != shm_.completion_type ||
       reinterpret_cast<const XShmCompletionEvent&>(event).shmseg != info_.shmseg)
     return false;
-  // The server answers puts in the order they were made.
-  if (count_ > 0) {
-    oldest_ = (oldest_ + 1) % kMaxPending;
-    --count_;
-  }
+  Retire();
+  if (count_ == 0) Done();
   return true;
+}
+
+// The server answers puts in the order they were made.
+void SharedPuts::Retire() {
+  if (count_ == 0) return;
+  oldest_ = (oldest_ + 1) % kMaxPending;
+  --count_;
+}
+
+// The pages a put is about to write, taken in one call rather than in a fault each (the
+// pages given back are faulted in afresh at every new page). A kernel without the call
+// faults them in as the copy writes.
+void SharedPuts::Populate(size_t end) {
+  const size_t page = PageSize();
+  const size_t from = touched_ / page * page;
+  const size_t to = std::min(size_, (end + page - 1) / page * page);
+  if (to > from) ::madvise(info_.shmaddr + from, to - from, MADV_POPULATE_WRITE);
+  touched_ = end;
+}
+
+// Taking fresh pages costs a new page some 200 µs (faulting them in, in both processes): pages
+// that follow one another closely, as at a page time of 0, keep them; a board whose pages
+// stand for a second or more gives them back after each.
+void SharedPuts::Done() {
+  const auto now = std::chrono::steady_clock::now();
+  if (now - last_done_ >= kKeepPagesWithin) GiveBack();
+  last_done_ = now;
+}
+
+// Neither side reads the pages now: they are freed in both processes (the segment is
+// shared memory, whose pages MADV_REMOVE frees for every mapping), not only unmapped in ours.
+// The next put starts at the segment's start, on pages it faults in afresh.
+void SharedPuts::GiveBack() {
+  if (touched_ == 0) return;
+  const size_t page = PageSize();
+  ::madvise(info_.shmaddr, std::min(size_, (touched_ + page - 1) / page * page), MADV_REMOVE);
+  touched_ = 0;
+  next_ = 0;
 }
 
 // The next stretch after the last put, or the segment's start when the rest is too short;
@@ -129,6 +168,7 @@ size_t SharedPuts::Reserve(size_t bytes) {
   pending_[(oldest_ + count_) % kMaxPending] = {at, bytes};
   ++count_;
   next_ = at + bytes;
+  if (next_ > touched_) Populate(next_);
   return at;
 }
 
@@ -145,12 +185,12 @@ bool SharedPuts::Overlaps(size_t at, size_t bytes) const {
 void SharedPuts::WaitForOldest() {
   auto is_ours = [](Display*, XEvent* e, XPointer self) -> Bool {
     const auto* puts = reinterpret_cast<const SharedPuts*>(self);
-    return e->type == puts->completion_type_ &&
+    return e->type == puts->shm_.completion_type &&
            reinterpret_cast<const XShmCompletionEvent*>(e)->shmseg == puts->info_.shmseg;
   };
   XEvent event;
   XIfEvent(display_, &event, is_ours, reinterpret_cast<XPointer>(this));
-  Completed(event);
+  Retire();  // a put follows at once: its pages are kept
 }
 
 }  // namespace hosts::x11

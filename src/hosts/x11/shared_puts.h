@@ -5,11 +5,13 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XShm.h>
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 
 #include "hosts/picture/view.h"
+#include "hosts/x11/shm_requests.h"
 
 namespace hosts::x11 {
 
@@ -35,7 +37,10 @@ class SharedPuts {
   uint32_t* Claim(int width, int height);
   void PutClaimed(Drawable drawable, GC gc, int width, int height, picture::Point at);
   size_t Bytes() const { return size_; }
-  // Takes the server's word that it is done with a put: true when `event` was that.
+  // Takes the server's word that it is done with a put: true when `event` was that. Once the
+  // server is done with every put, the segment's pages are given back to the system (unless
+  // the last page came less than a second before): a held page puts nothing through it, and
+  // a new page's first band takes fresh pages again.
   bool Completed(const XEvent& event);
 
  private:
@@ -44,22 +49,30 @@ class SharedPuts {
   };
   // At most this many puts wait for the server; one more waits for the oldest first.
   static constexpr int kMaxPending = 256;
+  // Pages done within this long of the last keep the segment's pages (see Done).
+  static constexpr std::chrono::milliseconds kKeepPagesWithin{1000};
 
-  SharedPuts(Display* display, const XImage& format, size_t bytes);
+  SharedPuts(Display* display, const ShmExtension& shm, const XImage& format, size_t bytes);
   bool Attach();
   size_t Reserve(size_t bytes);
   bool Overlaps(size_t at, size_t bytes) const;
   void WaitForOldest();
+  void Retire();
+  void Populate(size_t end);
+  void Done();
+  void GiveBack();
 
   Display* display_;
+  ShmExtension shm_;
   XImage format_;
   XShmSegmentInfo info_{};
   size_t size_;
-  int completion_type_ = 0;
   size_t next_ = 0;     // where the next put begins, unless it must go back to the start
+  size_t touched_ = 0;  // the end of the furthest put since the pages were last given back
   size_t claimed_ = 0;  // where the last Claim's room begins
   Stretch pending_[kMaxPending];
   int oldest_ = 0, count_ = 0;  // a ring of the puts the server may still be reading
+  std::chrono::steady_clock::time_point last_done_{};  // when the server was last done with all
 };
 
 }  // namespace hosts::x11

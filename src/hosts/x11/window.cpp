@@ -12,6 +12,7 @@
 
 #include "machine/program_path.h"
 #include "hosts/picture/view.h"
+#include "hosts/x11/blank_cursor.h"
 
 namespace hosts::x11 {
 namespace {
@@ -19,6 +20,46 @@ namespace {
 struct Bounds {
   int x = 0, y = 0, w = 0, h = 0;
 };
+
+// Every atom the window names, asked for in one round trip where one each would take a dozen
+// before the first picture.
+enum AtomName {
+  kWorkarea,
+  kWmName,
+  kUtf8String,
+  kWmPid,
+  kWindowType,
+  kWindowTypeNormal,
+  kBypassCompositor,
+  kWmProtocols,
+  kWmDelete,
+  kWmPing,
+  kWmState,
+  kWmStateFullscreen,
+  kAtomCount
+};
+struct Atoms {
+  Atom of[kAtomCount] = {};
+  Atom operator[](AtomName name) const { return of[name]; }
+};
+
+Atoms InternAtoms(Display* d) {
+  static const char* const kNames[kAtomCount] = {"_NET_WORKAREA",
+                                                 "_NET_WM_NAME",
+                                                 "UTF8_STRING",
+                                                 "_NET_WM_PID",
+                                                 "_NET_WM_WINDOW_TYPE",
+                                                 "_NET_WM_WINDOW_TYPE_NORMAL",
+                                                 "_NET_WM_BYPASS_COMPOSITOR",
+                                                 "WM_PROTOCOLS",
+                                                 "WM_DELETE_WINDOW",
+                                                 "_NET_WM_PING",
+                                                 "_NET_WM_STATE",
+                                                 "_NET_WM_STATE_FULLSCREEN"};
+  Atoms atoms;
+  XInternAtoms(d, const_cast<char**>(kNames), kAtomCount, False, atoms.of);
+  return atoms;
+}
 
 // SDL's display 0 is the screen here. (With several monitors SDL would take the first XRandR
 // output instead; this host does not link XRandR, so a multi-monitor screen gets its window
@@ -29,15 +70,14 @@ Bounds DisplayBounds(Display* d) {
 
 // As SDL 2.26 reckons a display's usable area: the root's _NET_WORKAREA (its first desktop)
 // cut to the display when the property is there, else the whole display.
-Bounds UsableBounds(Display* d) {
+Bounds UsableBounds(Display* d, const Atoms& atoms) {
   const Bounds screen = DisplayBounds(d);
   Atom type = None;
   int format = 0;
   unsigned long items = 0, left = 0;
   unsigned char* data = nullptr;
-  const Atom workarea = XInternAtom(d, "_NET_WORKAREA", False);
-  const int status = XGetWindowProperty(d, DefaultRootWindow(d), workarea, 0, 4, False, XA_CARDINAL,
-                                        &type, &format, &items, &left, &data);
+  const int status = XGetWindowProperty(d, DefaultRootWindow(d), atoms[kWorkarea], 0, 4, False,
+                                        XA_CARDINAL, &type, &format, &items, &left, &data);
   Bounds usable = screen;
   if (status == Success && format == 32 && items >= 4) {
     const long* p = reinterpret_cast<const long*>(data);
@@ -73,13 +113,13 @@ std::string ClassName() {
   return path.substr(path.rfind('/') + 1);  // npos + 1: the whole path
 }
 
-void SetAtoms(Display* d, Window w, const char* property, const Atom* atoms, int n) {
-  XChangeProperty(d, w, XInternAtom(d, property, False), XA_ATOM, 32, PropModeReplace,
+void SetAtoms(Display* d, Window w, Atom property, const Atom* atoms, int n) {
+  XChangeProperty(d, w, property, XA_ATOM, 32, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(atoms), n);
 }
 
-void SetCardinal(Display* d, Window w, const char* property, long value) {
-  XChangeProperty(d, w, XInternAtom(d, property, False), XA_CARDINAL, 32, PropModeReplace,
+void SetCardinal(Display* d, Window w, Atom property, long value) {
+  XChangeProperty(d, w, property, XA_CARDINAL, 32, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(&value), 1);
 }
 
@@ -96,13 +136,12 @@ void SetSizeHints(Display* d, Window w, int x, int y, int width, int height) {
 }
 
 // What SDL's X11_CreateWindow sets that a window manager or a test looks at.
-void SetProperties(Display* d, Window w, const machine::WindowOptions& o, int x, int y, int width,
-                   int height) {
+void SetProperties(Display* d, Window w, const Atoms& atoms, const machine::WindowOptions& o, int x,
+                   int y, int width, int height) {
   static const char kTitle[] = "KOVANE";
   XStoreName(d, w, kTitle);
-  XChangeProperty(d, w, XInternAtom(d, "_NET_WM_NAME", False), XInternAtom(d, "UTF8_STRING", False),
-                  8, PropModeReplace, reinterpret_cast<const unsigned char*>(kTitle),
-                  sizeof kTitle - 1);
+  XChangeProperty(d, w, atoms[kWmName], atoms[kUtf8String], 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(kTitle), sizeof kTitle - 1);
   XWMHints* wm = XAllocWMHints();
   wm->flags = InputHint;
   wm->input = True;
@@ -114,16 +153,15 @@ void SetProperties(Display* d, Window w, const machine::WindowOptions& o, int x,
   SetSizeHints(d, w, x, y, width, height);
   XFree(wm);
   XFree(cls);
-  SetCardinal(d, w, "_NET_WM_PID", static_cast<long>(::getpid()));
-  const Atom normal = XInternAtom(d, "_NET_WM_WINDOW_TYPE_NORMAL", False);
-  SetAtoms(d, w, "_NET_WM_WINDOW_TYPE", &normal, 1);
-  SetCardinal(d, w, "_NET_WM_BYPASS_COMPOSITOR", 1);
-  Atom protocols[] = {XInternAtom(d, "WM_DELETE_WINDOW", False),
-                      XInternAtom(d, "_NET_WM_PING", False)};
-  XSetWMProtocols(d, w, protocols, 2);
+  SetCardinal(d, w, atoms[kWmPid], static_cast<long>(::getpid()));
+  const Atom normal = atoms[kWindowTypeNormal];
+  SetAtoms(d, w, atoms[kWindowType], &normal, 1);
+  SetCardinal(d, w, atoms[kBypassCompositor], 1);
+  const Atom protocols[] = {atoms[kWmDelete], atoms[kWmPing]};
+  SetAtoms(d, w, atoms[kWmProtocols], protocols, 2);  // as XSetWMProtocols sets it
   if (o.fullscreen) {
-    const Atom full = XInternAtom(d, "_NET_WM_STATE_FULLSCREEN", False);
-    SetAtoms(d, w, "_NET_WM_STATE", &full, 1);
+    const Atom full = atoms[kWmStateFullscreen];
+    SetAtoms(d, w, atoms[kWmState], &full, 1);
   }
 }
 
@@ -138,7 +176,8 @@ bool BoardWindow::Open(Display* d, const machine::WindowOptions& o, long events)
   Visual* visual = DefaultVisual(d, screen);
   const int depth = DefaultDepth(d, screen);
   if (!DrawableVisual(d, visual, depth)) return false;
-  const Bounds usable = UsableBounds(d);
+  const Atoms atoms = InternAtoms(d);
+  const Bounds usable = UsableBounds(d, atoms);
   const Bounds display = DisplayBounds(d);
   const int scale = picture::FitScale(o.scale, {usable.w, usable.h}, o.rotate);
   const picture::Size turned = picture::TurnedSize(o.rotate);
@@ -156,7 +195,7 @@ bool BoardWindow::Open(Display* d, const machine::WindowOptions& o, long events)
                     static_cast<unsigned>(place.h), 0, depth, InputOutput, visual,
                     CWBackPixel | CWBorderPixel | CWBackingStore | CWColormap | CWEventMask, &a);
   if (!w) return false;
-  SetProperties(d, w, o, place.x, place.y, place.w, place.h);
+  SetProperties(d, w, atoms, o, place.x, place.y, place.w, place.h);
   display_ = d;
   window_ = w;
   visual_ = visual;
@@ -164,11 +203,11 @@ bool BoardWindow::Open(Display* d, const machine::WindowOptions& o, long events)
   size_ = {place.w, place.h};
   windowed_ = {ww, wh};
   fullscreen_ = o.fullscreen;
-  protocols_ = XInternAtom(d, "WM_PROTOCOLS", False);
-  delete_ = XInternAtom(d, "WM_DELETE_WINDOW", False);
-  ping_ = XInternAtom(d, "_NET_WM_PING", False);
-  state_ = XInternAtom(d, "_NET_WM_STATE", False);
-  state_fullscreen_ = XInternAtom(d, "_NET_WM_STATE_FULLSCREEN", False);
+  protocols_ = atoms[kWmProtocols];
+  delete_ = atoms[kWmDelete];
+  ping_ = atoms[kWmPing];
+  state_ = atoms[kWmState];
+  state_fullscreen_ = atoms[kWmStateFullscreen];
   if (fullscreen_) SetCursorHidden(true);
   XMapWindow(d, w);
   XFlush(d);
@@ -229,13 +268,7 @@ void BoardWindow::SetCursorHidden(bool hidden) {
     XUndefineCursor(display_, window_);
     return;
   }
-  if (!blank_) {
-    static const char kNoBits[1] = {0};
-    const Pixmap empty = XCreateBitmapFromData(display_, window_, kNoBits, 1, 1);
-    XColor black{};
-    blank_ = XCreatePixmapCursor(display_, empty, empty, &black, &black, 0, 0);
-    XFreePixmap(display_, empty);
-  }
+  if (!blank_) blank_ = MakeBlankCursor(display_, window_);
   XDefineCursor(display_, window_, blank_);
 }
 
