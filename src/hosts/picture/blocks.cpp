@@ -2,9 +2,10 @@
 #include "hosts/picture/blocks.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstddef>
 #include <cstring>
+
+#include "hosts/picture/spread.h"
 
 namespace hosts::picture {
 namespace {
@@ -22,39 +23,13 @@ uint32_t ColourAt(const machine::Machine& machine, const TextPicture& text,
   return colours.text[text[ty][x] & 15];
 }
 
-// Row pixels from[0..n) through the colours, each written s times: the held page's tick, an
-// unturned row (a straight run of the frame buffer's bytes). Eight bytes are read at a time and
-// taken apart by shifts, which takes half the steps of reading them one by one.
-template <int S>
-void SpreadRow(const uint8_t* from, int n, const uint32_t* colours, uint32_t* out) {
-  int i = 0;
-  if constexpr (std::endian::native == std::endian::little) {
-    for (; i + 8 <= n; i += 8) {
-      uint64_t bytes;
-      std::memcpy(&bytes, from + i, sizeof bytes);
-#pragma GCC unroll 8
-      for (int k = 0; k < 8; ++k, bytes >>= 8) {
-        const uint32_t c = colours[bytes & 15];
-        for (int r = 0; r < S; ++r) *out++ = c;
-      }
-    }
-  }
-  for (; i < n; ++i) {
-    const uint32_t c = colours[from[i] & 15];
-    for (int r = 0; r < S; ++r) *out++ = c;
-  }
-}
-
-// An unturned graphics rectangle into scratch pixels, all of it changed: a held page's digit,
-// a few short rows, whose cost was mostly the general walk's set-up of each row.
-template <int S>
-Rect DrawUnturned(const machine::Machine& machine, const uint32_t* colours, Rect t, uint32_t* row,
-                  int pitch) {
-  const int n = t.x1 - t.x0 + 1;
-  for (int y = t.y0; y <= t.y1; ++y, row += static_cast<ptrdiff_t>(pitch) * S) {
-    SpreadRow<S>(&machine.fb.pixels[y][t.x0], n, colours, row);
-    for (int k = 1; k < S; ++k) std::memcpy(row + k * pitch, row, n * S * sizeof(uint32_t));
-  }
+// An unturned graphics rectangle into scratch pixels, all of it changed: a new page's bands
+// and a held page's digit (a few short rows, whose cost was mostly the general walk's set-up
+// of each row).
+Rect DrawUnturned(const machine::Machine& machine, const uint32_t* colours, Rect t, int scale,
+                  uint32_t* out, int pitch) {
+  Spread({&machine.fb.pixels[t.y0][t.x0], machine::kScreenWidth, t.x1 - t.x0 + 1, t.y1 - t.y0 + 1,
+          scale, colours, out, pitch});
   return t;
 }
 
@@ -77,7 +52,7 @@ Rect DrawBlocks(const machine::Machine& machine, const TextPicture& text,
     uint32_t* row = target.pixels +
                     static_cast<ptrdiff_t>(place.origin.y + t.y0 * s - target.origin.y) * pitch +
                     left;
-    return (s == 1 ? DrawUnturned<1> : DrawUnturned<2>)(machine, colours.graphics, t, row, pitch);
+    return DrawUnturned(machine, colours.graphics, t, s, row, pitch);
   }
   for (int ty = t.y0; ty <= t.y1; ++ty) {
     Point p = Unturn(place.degrees, {t.x0, ty});
@@ -118,6 +93,12 @@ Rect DrawBlocks(const machine::Machine& machine, const TextPicture& text,
     } else {
       for (int i = 0; i < n; ++i)
         put(i, ColourAt(machine, text, colours, p.x + i * dx, p.y + i * dy));
+      // Scratch pixels are no record of anything: a row that happens to match them must
+      // still get its blocks' other rows, which hold something else.
+      if (straight) {
+        first = 0;
+        last = n - 1;
+      }
     }
     if (first < 0) continue;
     for (int k = 1; k < s; ++k) std::memcpy(row + k * pitch, row, width * sizeof(uint32_t));

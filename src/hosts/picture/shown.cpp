@@ -59,8 +59,13 @@ bool DifferingSpan(const uint8_t* a, const uint8_t* b, int& x0, int& x1) {
 
 // Copies len bytes (at least one) in words, the last one overlapping the one before, and the
 // rest of a span shorter than a word in one step of each smaller width: a tick's spans are a
-// dozen bytes, for which a call of memcpy cost more than the copy.
+// dozen bytes, for which a call of memcpy cost more than the copy. A new page's rows of
+// hundreds of bytes go to memcpy's wide moves.
 void CopySpan(uint8_t* to, const uint8_t* from, int len) {
+  if (len > 64) {
+    std::memcpy(to, from, static_cast<size_t>(len));
+    return;
+  }
   if (len >= 8) {
     for (int i = 0; i + 8 < len; i += 8) std::memcpy(to + i, from + i, 8);
     std::memcpy(to + len - 8, from + len - 8, 8);
@@ -80,8 +85,9 @@ void CopySpan(uint8_t* to, const uint8_t* from, int len) {
 
 // Compares columns x0..x1 of row y of a picture with what the window shows, takes the new
 // pixels into the record, and grows r (rows are visited top down) by the span that differed.
-void TakeRowChange(const uint8_t* next, uint8_t* shown, int y, int x0, int x1, Rect& r) {
-  if (!DifferingSpan(next, shown, x0, x1)) return;
+// True when the row differed.
+bool TakeRowChange(const uint8_t* next, uint8_t* shown, int y, int x0, int x1, Rect& r) {
+  if (!DifferingSpan(next, shown, x0, x1)) return false;
   CopySpan(shown + x0, next + x0, x1 - x0 + 1);
   if (r.Empty()) {
     r = {x0, y, x1, y};
@@ -90,6 +96,7 @@ void TakeRowChange(const uint8_t* next, uint8_t* shown, int y, int x0, int x1, R
     r.x1 = std::max(r.x1, x1);
     r.y1 = y;
   }
+  return true;
 }
 
 }  // namespace
@@ -129,6 +136,7 @@ ShownPicture::Change ShownPicture::Take(machine::Machine& machine, TextRenderPha
   c.whole = whole;
   c.rect = machine.mode == machine::DisplayMode::Graphics ? GraphicsChange(machine, whole)
                                                           : TextChange(machine.text, phase, whole);
+  if (!whole) c.rows = changed_rows_;
   return c;
 }
 
@@ -147,7 +155,8 @@ Rect ShownPicture::GraphicsChange(machine::Machine& machine, bool whole) {
                                                std::min(fb.dirty.x1, kPictureWidth - 1),
                                                std::min(fb.dirty.y1, kPictureHeight - 1)};
     for (int y = dirty.y0; y <= dirty.y1 && !dirty.Empty(); ++y)
-      TakeRowChange(fb.pixels[y], graphics_shown_->px[y], y, dirty.x0, dirty.x1, r);
+      changed_rows_[y] =
+          TakeRowChange(fb.pixels[y], graphics_shown_->px[y], y, dirty.x0, dirty.x1, r);
   }
   fb.dirty = machine::DirtyRect{};
   fb_serial_ = fb.serial;
@@ -179,10 +188,10 @@ Rect ShownPicture::TextChange(const machine::TextScreen& text, TextRenderPhase p
     return WholePicture();
   }
   Rect r;
-  for (int y = 0; y < kTextPixelHeight; ++y) {
-    if (!rows[y / (kTextPixelHeight / machine::kTextRows)]) continue;
-    TakeRowChange(next.px[y], text_shown_->px[y], y, 0, kTextPixelWidth - 1, r);
-  }
+  for (int y = 0; y < kTextPixelHeight; ++y)
+    changed_rows_[y + kTextTop] =
+        rows[y / (kTextPixelHeight / machine::kTextRows)] &&
+        TakeRowChange(next.px[y], text_shown_->px[y], y, 0, kTextPixelWidth - 1, r);
   if (!r.Empty()) {
     r.y0 += kTextTop;
     r.y1 += kTextTop;

@@ -26,6 +26,10 @@ class ShownPicture {
   struct Change {
     Rect rect;           // picture pixels to send; empty when nothing changed
     bool whole = false;  // everything, margins included, must be sent again
+    // For each picture row of rect, whether any of its pixels differed (a new page leaves
+    // a third of its rows as they were); nullptr when every row must be sent. Valid until
+    // the next Take.
+    const bool* rows = nullptr;
   };
   // What changed since the last call, taken into the record. Consumes machine.fb.dirty.
   // `phase` is text mode's blink phase (ignored in graphics mode); `redraw` asks for the whole
@@ -65,6 +69,7 @@ class ShownPicture {
   Rect TextChange(const machine::TextScreen& text, TextRenderPhase phase, bool whole);
   const TextPixels& RenderFor(const machine::TextScreen& text, TextRenderPhase phase);
 
+  bool changed_rows_[kPictureHeight] = {};  // Change::rows, set for the rows of each rect found
   bool shown_any_ = false;
   machine::DisplayMode mode_ = machine::DisplayMode::Text;
   uint32_t fb_serial_ = 0;

@@ -31,6 +31,9 @@ constexpr size_t kSharedFromBytes = 16 * 1024;
 // memory.
 constexpr size_t kSharedBytes = 256 * 1024;
 
+// A new page's bands are drawn straight into the segment, this many to its size.
+constexpr int kBandsInSegment = 4;
+
 }  // namespace
 
 // The window's visual was checked at its opening to take 32-bit pixels in this machine's
@@ -75,6 +78,19 @@ void WindowSink::PutPixels(const uint32_t* pixels, int width, int height, pictur
             static_cast<unsigned>(width), static_cast<unsigned>(height));
 }
 
+int WindowSink::ClaimablePixels() const {
+  return shared_ ? static_cast<int>(shared_->Bytes() / 4 / kBandsInSegment) : 0;
+}
+
+uint32_t* WindowSink::Claim(int width, int height) {
+  const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
+  return shared_ && bytes >= kSharedFromBytes ? shared_->Claim(width, height) : nullptr;
+}
+
+void WindowSink::PutClaimed(int width, int height, picture::Point at) {
+  shared_->PutClaimed(window_.id(), gc_, width, height, at);
+}
+
 void WindowSink::Fill(const picture::Rect* rects, int count, uint32_t pixel) {
   XSetForeground(window_.display(), gc_, pixel);
   for (int i = 0; i < count; ++i)
@@ -108,7 +124,8 @@ bool Presenter::Present(machine::Machine& machine, picture::TextRenderPhase phas
       machine, phase, redraw_, colours_, [visual](uint32_t rgb) { return PixelOf(visual, rgb); });
   redraw_ = false;
   if (change.whole) bands_.ClearMargins(colours_.black);
-  return !change.rect.Empty() && bands_.Send(machine, shown_.Text(), colours_, change.rect);
+  return !change.rect.Empty() &&
+         bands_.SendRows(machine, shown_.Text(), colours_, change.rect, change.rows);
 }
 
 }  // namespace hosts::x11

@@ -31,6 +31,9 @@ class WindowSink final : public picture::PixelSink {
 
   void PutPixels(const uint32_t* pixels, int width, int height, picture::Point at) override;
   void Fill(const picture::Rect* rects, int count, uint32_t pixel) override;
+  int ClaimablePixels() const override;
+  uint32_t* Claim(int width, int height) override;
+  void PutClaimed(int width, int height, picture::Point at) override;
   // The server's completion event of a shared put: true when `event` was one.
   bool Completed(const XEvent& event) { return shared_ && shared_->Completed(event); }
 

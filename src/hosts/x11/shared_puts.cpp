@@ -90,17 +90,27 @@ SharedPuts::~SharedPuts() {
 
 bool SharedPuts::Put(Drawable drawable, GC gc, const uint32_t* pixels, int width, int height,
                      picture::Point at) {
+  uint32_t* to = Claim(width, height);
+  if (!to) return false;
+  std::memcpy(to, pixels, static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+  PutClaimed(drawable, gc, width, height, at);
+  return true;
+}
+
+uint32_t* SharedPuts::Claim(int width, int height) {
   const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
-  if (bytes > size_) return false;
-  const size_t offset = Reserve(bytes);
-  std::memcpy(info_.shmaddr + offset, pixels, bytes);
+  if (bytes > size_) return nullptr;
+  claimed_ = Reserve(bytes);
+  return reinterpret_cast<uint32_t*>(info_.shmaddr + claimed_);
+}
+
+void SharedPuts::PutClaimed(Drawable drawable, GC gc, int width, int height, picture::Point at) {
   XImage image = format_;
   image.width = width;
   image.height = height;
   image.bytes_per_line = width * 4;
-  image.data = info_.shmaddr + offset;
+  image.data = info_.shmaddr + claimed_;
   ShmPutImage(display_, shm_, drawable, gc, image, info_, at.x, at.y);
-  return true;
 }
 
 bool SharedPuts::Completed(const XEvent& event) {

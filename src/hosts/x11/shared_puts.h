@@ -31,6 +31,12 @@ class SharedPuts {
   // they are bigger than the segment. May wait for the server to finish with earlier puts.
   bool Put(Drawable drawable, GC gc, const uint32_t* pixels, int width, int height,
            picture::Point at);
+  // The same in two steps, for pixels drawn straight into the segment: room for width x height
+  // pixels (nullptr when they are bigger than the segment; may wait as Put does), then the put
+  // of what was drawn there, before any other call.
+  uint32_t* Claim(int width, int height);
+  void PutClaimed(Drawable drawable, GC gc, int width, int height, picture::Point at);
+  size_t Bytes() const { return size_; }
   // Takes the server's word that it is done with a put: true when `event` was that. Once the
   // server is done with every put, the segment's pages are given back to the system (unless
   // the last page came less than a second before): a held page puts nothing through it, and
@@ -63,6 +69,7 @@ class SharedPuts {
   size_t size_;
   size_t next_ = 0;     // where the next put begins, unless it must go back to the start
   size_t touched_ = 0;  // the end of the furthest put since the pages were last given back
+  size_t claimed_ = 0;  // where the last Claim's room begins
   Stretch pending_[kMaxPending];
   int oldest_ = 0, count_ = 0;  // a ring of the puts the server may still be reading
   std::chrono::steady_clock::time_point last_done_{};  // when the server was last done with all

@@ -118,6 +118,36 @@ TEST(PictureBlocks, UnturnedRowsOfAnyWidthAndOffsetAreTheirPixelsColours) {
   }
 }
 
+// A band is drawn into memory that holds whatever was there before (the shared segment's
+// last page, laid out at another width): where that happens to match a row's colours, the
+// blocks' other rows must still be written.
+TEST(PictureBlocks, AScratchTargetIsWrittenWholeWhateverItHeld) {
+  const PixelColours colours = Colours();
+  for (const machine::DisplayMode mode :
+       {machine::DisplayMode::Text, machine::DisplayMode::Graphics}) {
+    for (const int degrees : {0, 90}) {
+      SCOPED_TRACE(testing::Message() << "text " << (mode == machine::DisplayMode::Text) << ", "
+                                      << degrees << " degrees");
+      const auto pictures = Patterned(mode);
+      const Size window = {TurnedSize(degrees).w * 2, TurnedSize(degrees).h * 2};
+      const Placement place = Place(2, window, degrees);
+      const Rect t = {10, 50, 60, 70};
+      const int width = (t.x1 - t.x0 + 1) * 2, height = (t.y1 - t.y0 + 1) * 2;
+      std::vector<uint32_t> expected(static_cast<size_t>(width) * height, 0);
+      const Point at{place.origin.x + t.x0 * 2, place.origin.y + t.y0 * 2};
+      DrawBlocks(pictures->machine, pictures->text, colours, place, t,
+                 {expected.data(), width, at, TargetHolds::Shown});
+      // The blocks' first rows as they will be drawn, their second rows something else.
+      std::vector<uint32_t> band = expected;
+      for (int y = 1; y < height; y += 2)
+        for (int x = 0; x < width; ++x) band[static_cast<size_t>(y) * width + x] = 0xBAD;
+      DrawBlocks(pictures->machine, pictures->text, colours, place, t,
+                 {band.data(), width, at, TargetHolds::Scratch});
+      EXPECT_TRUE(band == expected);
+    }
+  }
+}
+
 TEST(PictureBlocks, ABandIsAtLeastOneRowOfBlocks) {
   const Rect t{0, 0, 639, 479};
   EXPECT_EQ(BandRows(t, 1, 16 * 1024), 25);

@@ -53,6 +53,7 @@ TEST_F(ShownPictureTest, FirstLookSendsTheWholePicture) {
   const auto c =
       fresh.Take(*machine_, TextRenderPhase{}, false, colours_, [](uint32_t v) { return v; });
   EXPECT_TRUE(c.whole);
+  EXPECT_EQ(c.rows, nullptr);  // every row is sent
   EXPECT_EQ(c.rect.x0, 0);
   EXPECT_EQ(c.rect.x1, kPictureWidth - 1);
   EXPECT_EQ(c.rect.y1, kPictureHeight - 1);
@@ -91,6 +92,12 @@ TEST_F(ShownPictureTest, AChangeSendsOnlyTheBoxOfThePixelsThatDiffer) {
     EXPECT_EQ(got.rect.y0, c.expected.y0);
     EXPECT_EQ(got.rect.x1, c.expected.x1);
     EXPECT_EQ(got.rect.y1, c.expected.y1);
+    ASSERT_NE(got.rows, nullptr);
+    for (int y = got.rect.y0; y <= got.rect.y1; ++y) {
+      bool drawn = false;
+      for (const Pixel& p : c.drawn) drawn |= p.y == y;
+      EXPECT_EQ(got.rows[y], drawn) << "row " << y;
+    }
     EXPECT_TRUE(Take().rect.Empty()) << "the change was not taken into the record";
   }
 }
