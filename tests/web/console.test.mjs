@@ -4,30 +4,17 @@
 // on a desktop (1280×800) and on a phone (390×844), asserting what the operator sees, with
 // axe-core on every screen.
 // Usage: node console.test.mjs URL BOARD_PID BUILD_DIR [SCREENSHOT_PREFIX]
-import { chromium } from 'playwright-core';
 import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
-import { createRequire } from 'node:module';
 import { join } from 'node:path';
+import * as harness from './harness.mjs';
+import { check, countFailure, failed } from './harness.mjs';
 
 const [url, boardPid, build, shots] = process.argv.slice(2);
-const require = createRequire(import.meta.url);
-const axeSource = readFileSync(require.resolve('axe-core/axe.min.js'), 'utf8');
-const executablePath = execFileSync('sh', ['-c', 'command -v chromium || command -v chromium-browser']).toString().trim();
-const args = process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [];
-const browser = await chromium.launch({ executablePath, args, headless: true });
-let failed = 0;
-const check = (ok, what) => { if (!ok) { console.log('FAIL: ' + what); failed++; } };
+const browser = await harness.launchBrowser();
 const VIETNAMESE = /[ăâđêôơưạảấầẩẫậắằẳẵặẹẻẽếềểễệỉịọỏốồổỗộớờởỡợụủứừửữựỳỵỷỹ]/i;
 
-// The page's policy forbids eval, which waitForFunction needs: poll with evaluate instead.
-async function waitFor(page, fn, arg, what, seconds = 15) {
-  for (let i = 0; i < seconds * 10; i++) {
-    if (await page.evaluate(fn, arg)) return;
-    await page.waitForTimeout(100);
-  }
-  throw new Error('timed out: ' + what);
-}
+const waitFor = (page, fn, arg, what, seconds = 15) => harness.waitFor(page, fn, arg, what, seconds);
 // The board's status record as the page's own session reads it.
 const status = (page) => page.evaluate(async () => (await fetch('/api/status')).json());
 async function waitForStatus(page, test, what, seconds = 15) {
@@ -53,30 +40,12 @@ const api = (page, method, path, body) => page.evaluate(async ([m, p, b]) => {
   return { status: r.status, body: await r.text() };
 }, [method, path, body]);
 
-// What each screen must hold for everyone: no sideways scrolling, no serious fault that axe
-// finds, and on a phone every visible control at least 44 px high.
-async function screenIsSound(page, name, phone) {
-  // Every screen as a picture, to look at by eye: KOVANE_WEB_SHOTS=FOLDER.
-  if (process.env.KOVANE_WEB_SHOTS) {
-    await page.screenshot({ path: join(process.env.KOVANE_WEB_SHOTS, (phone ? 'phone-' : 'desktop-') + name.replace(/ /g, '-') + '.png'), fullPage: true });
-  }
-  const overflow = await page.evaluate(() => document.documentElement.scrollWidth - window.innerWidth);
-  check(overflow <= 0, name + ': the page scrolls sideways by ' + overflow + ' px');
-  if (phone) {
-    const small = await page.evaluate(() => [...document.querySelectorAll('button, input, select, .button, label.swatch')]
-      .filter((el) => el.offsetParent !== null && el.type !== 'radio' && el.type !== 'checkbox' && el.type !== 'file')
-      .filter((el) => el.getBoundingClientRect().height < 44)
-      .map((el) => (el.id || el.textContent.trim() || el.outerHTML.slice(0, 40)) + ' ' + el.getBoundingClientRect().height));
-    check(small.length === 0, name + ': controls lower than 44 px: ' + small.join(', '));
-  }
-  if (!(await page.evaluate(() => typeof window.axe === 'object'))) await page.evaluate(axeSource + '\n;0');
-  const found = await page.evaluate(async () => {
-    const result = await window.axe.run(document, { resultTypes: ['violations'] });
-    return result.violations.filter((v) => v.impact === 'serious' || v.impact === 'critical')
-      .map((v) => v.id + ': ' + v.nodes.map((n) => n.target.join(' ')).join(', '));
-  });
-  check(found.length === 0, name + ': axe: ' + found.join('; '));
-}
+// Every screen as a picture, to look at by eye: KOVANE_WEB_SHOTS=FOLDER.
+const screenIsSound = (page, name, phone) => harness.screenIsSound(page, name, phone, {
+  controls: 'button, input, select, .button, label.swatch',
+  skipTypes: ['radio', 'checkbox', 'file'],
+  shotsDir: process.env.KOVANE_WEB_SHOTS,
+});
 
 async function openTab(page, tab) {
   await page.click('#tabs button[data-tab=' + tab + ']');
@@ -523,9 +492,9 @@ for (const [size, phone, tag] of [[{ width: 1280, height: 800 }, false, 'D'], [{
     if (process.env.KOVANE_OPEN_CONSOLE) await openConsoleOffersNoLogOut(size, phone);
   } catch (e) {
     console.log('FAIL (' + (phone ? 'phone' : 'desktop') + '): ' + e.message);
-    failed++;
+    countFailure();
   }
 }
 await browser.close();
-if (!failed) console.log('web browser: all passed');
-process.exit(failed ? 1 : 0);
+if (!failed()) console.log('web browser: all passed');
+process.exit(failed() ? 1 : 0);

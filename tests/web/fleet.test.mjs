@@ -12,31 +12,17 @@
 // killed shows offline.
 // Usage: node fleet.test.mjs URL SCRATCH BROKER_PORT BOARD1_PID [SCREENSHOT_PREFIX]
 // (SCRATCH holds mosquitto.conf and broker.pid, as tests/remote_fleet/broker.sh writes them)
-import { chromium } from 'playwright-core';
 import { execFileSync, spawn } from 'node:child_process';
 import { readFileSync, readdirSync, writeFileSync } from 'node:fs';
-import { createRequire } from 'node:module';
 import { connect } from 'node:net';
+import * as harness from './harness.mjs';
+import { check, countFailure, failed } from './harness.mjs';
 
 const [url, scratch, brokerPort, board1Pid, shots] = process.argv.slice(2);
-const require = createRequire(import.meta.url);
-const axeSource = readFileSync(require.resolve('axe-core/axe.min.js'), 'utf8');
-const executablePath = execFileSync('sh', ['-c', 'command -v chromium || command -v chromium-browser']).toString().trim();
-const args = process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [];
-const browser = await chromium.launch({ executablePath, args, headless: true });
-let failed = 0;
-const check = (ok, what) => { if (!ok) { console.log('FAIL: ' + what); failed++; } };
+const browser = await harness.launchBrowser();
 const MARKUP_ID = 'x<img src=x onerror=window.pwned=1>';
 
-// The page's policy forbids eval, which waitForFunction needs: poll with evaluate instead.
-async function waitFor(page, fn, arg, what, seconds = 20) {
-  const deadline = Date.now() + seconds * 1000;
-  while (Date.now() < deadline) {
-    if (await page.evaluate(fn, arg)) return;
-    await page.waitForTimeout(100);
-  }
-  throw new Error('timed out: ' + what);
-}
+const waitFor = (page, fn, arg, what, seconds = 20) => harness.waitFor(page, fn, arg, what, seconds);
 const boards = (page) => page.evaluate(async () => (await fetch('/api/boards')).json());
 async function waitForBoards(page, test, what, seconds = 20) {
   const deadline = Date.now() + seconds * 1000;
@@ -54,24 +40,7 @@ const cardText = (page, id) => page.evaluate((i) => {
   return card ? card.innerText : '';
 }, id);
 
-async function screenIsSound(page, name, phone) {
-  const overflow = await page.evaluate(() => document.documentElement.scrollWidth - window.innerWidth);
-  check(overflow <= 0, name + ': the page scrolls sideways by ' + overflow + ' px');
-  if (phone) {
-    const small = await page.evaluate(() => [...document.querySelectorAll('button, input, select, .button')]
-      .filter((el) => el.offsetParent !== null && el.type !== 'radio' && el.type !== 'checkbox')
-      .filter((el) => el.getBoundingClientRect().height < 44)
-      .map((el) => (el.id || el.textContent.trim()) + ' ' + el.getBoundingClientRect().height));
-    check(small.length === 0, name + ': controls lower than 44 px: ' + small.join(', '));
-  }
-  if (!(await page.evaluate(() => typeof window.axe === 'object'))) await page.evaluate(axeSource + '\n;0');
-  const found = await page.evaluate(async () => {
-    const result = await window.axe.run(document, { resultTypes: ['violations'] });
-    return result.violations.filter((v) => v.impact === 'serious' || v.impact === 'critical')
-      .map((v) => v.id + ': ' + v.nodes.map((n) => n.target.join(' ')).join(', '));
-  });
-  check(found.length === 0, name + ': axe: ' + found.join('; '));
-}
+const screenIsSound = (page, name, phone) => harness.screenIsSound(page, name, phone);
 
 // Every refusal code the console's server can send (its sources and the shared gate's), worded
 // by the page in both languages from its values: a code added to the server without words
@@ -484,9 +453,9 @@ for (const [size, phone] of [[{ width: 390, height: 844 }, true], [{ width: 1280
     await asOperator(size, phone);
   } catch (e) {
     console.log('FAIL (' + (phone ? 'phone' : 'desktop') + '): ' + e.message);
-    failed++;
+    countFailure();
   }
 }
 await browser.close();
-if (!failed) console.log('fleet browser: all passed');
-process.exit(failed ? 1 : 0);
+if (!failed()) console.log('fleet browser: all passed');
+process.exit(failed() ? 1 : 0);
