@@ -7,6 +7,11 @@
 # Needs valgrind.
 # Usage: scripts/bench-held-tick.sh BUILD_DIR [SECONDS (default 10)] [fullscreen]
 #   BENCH_OUT=FILE keeps callgrind's record, for callgrind_annotate FILE SOURCE...
+#   BENCH_CACHE=1 simulates the caches as well (callgrind's --cache-sim and --branch-sim) and
+#     prints a tick's misses: after the 100 ms sleep between ticks what costs is the memory a
+#     tick touches, which the count of instructions does not show.
+#   BENCH_FLOOR=1 measures the Xlib floor (bench/xfloor.c, compiled here) in the board's place,
+#     on the same screen, to set a tick's figures beside it.
 set -euo pipefail
 
 B=$(cd "${1:-build}" && pwd)
@@ -32,10 +37,17 @@ if [ "$FULL" = fullscreen ]; then
   screen=1920x1080
   opts=(--fullscreen)
 fi
+program=("$B/kovane" "${opts[@]}" --autorun DEMO.CT DEMO.DC)
+if [ "${BENCH_FLOOR:-0}" = 1 ]; then
+  cc -O2 -o "$W/xfloor" "$HERE/bench/xfloor.c" -lX11
+  program=("$W/xfloor")
+  [ "$FULL" = fullscreen ] && program+=(fullscreen)
+fi
+sim=()
+[ "${BENCH_CACHE:-0}" = 1 ] && sim=(--cache-sim=yes --branch-sim=yes)
 start_xvfb "$W" "$screen" -br
-(cd "$W/demo" && exec valgrind --tool=callgrind --instr-atstart=no \
-  --callgrind-out-file="$W/callgrind.out" "$B/kovane" "${opts[@]}" --autorun DEMO.CT DEMO.DC) \
-  >"$W/app.log" 2>&1 &
+(cd "$W/demo" && exec valgrind --tool=callgrind --instr-atstart=no "${sim[@]}" \
+  --callgrind-out-file="$W/callgrind.out" "${program[@]}") >"$W/app.log" 2>&1 &
 APP_PID=$!
 # Under valgrind the first page takes some seconds to draw.
 sleep 15
@@ -65,4 +77,16 @@ ticks=$(awk '
 [ "$ticks" -gt 0 ] || { echo "bench-held-tick: the window was sent nothing while measured"; cat "$W/app.log"; exit 1; }
 echo "bench-held-tick: $total instructions in $ticks ticks ($screen)"
 awk -v i="$total" -v n="$ticks" 'BEGIN { printf "bench-held-tick: %.0f instructions a tick\n", i / n }'
+if [ "${BENCH_CACHE:-0}" = 1 ]; then
+  # The totals line holds the events in the order of the "events:" line.
+  awk -v n="$ticks" '
+    /^events:/ { for (i = 2; i <= NF; i++) name[i - 1] = $i; k = NF - 1 }
+    /^summary:|^totals:/ && !done { for (i = 2; i <= NF; i++) v[i - 1] = $i; done = 1 }
+    END {
+      line = "bench-held-tick: per tick,"
+      for (i = 1; i <= k; i++)
+        if (name[i] != "Ir") line = line sprintf(" %s %.1f", name[i], v[i] / n)
+      print line
+    }' "$dump"
+fi
 sed -n '/PROGRAM TOTALS/,$p' "$W/annotated" | sed -n '3,32p'
