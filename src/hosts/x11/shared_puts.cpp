@@ -197,8 +197,7 @@ Bool SharedPuts::IsOurs(Display*, XEvent* e, XPointer self) {
 // host's own reading. A put follows at once: the pages are kept.
 bool SharedPuts::TakeArrived() {
   XEvent event;
-  if (!XCheckIfEvent(display_, &event, IsOurs, reinterpret_cast<XPointer>(this)))
-    return false;
+  if (!XCheckIfEvent(display_, &event, IsOurs, reinterpret_cast<XPointer>(this))) return false;
   Retire();
   return true;
 }

@@ -101,8 +101,8 @@ class SharedPutsTest : public testing::Test {
     int fds[2];
     ASSERT_EQ(::pipe(fds), 0);
     const std::string fd = std::to_string(fds[1]);
-    std::vector<std::string> args = {"Xvfb", "-displayfd", fd, "-screen", "0", "1024x768x24",
-                                     "-nolisten", "tcp"};
+    std::vector<std::string> args = {"Xvfb", "-displayfd",  fd,          "-screen",
+                                     "0",    "1024x768x24", "-nolisten", "tcp"};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -187,7 +187,8 @@ TEST_F(SharedPutsTest, EachPutReachesTheServerAtOnceAndAPageThatKeepsUpNeverSlee
   constexpr int kW = 128, kH = 128;  // 64 kB
   for (int band = 0; band < 16; ++band) {
     const std::vector<uint32_t> pixels = Band(band, kW, kH);
-    ASSERT_TRUE(puts_->Put(pixmap_, gc_, pixels.data(), kW, kH, {(band % 8) * kW, (band / 8) * kH}));
+    ASSERT_TRUE(
+        puts_->Put(pixmap_, gc_, pixels.data(), kW, kH, {(band % 8) * kW, (band / 8) * kH}));
     ASSERT_TRUE(TakeCompletionsAsTheHost()) << "band " << band << " never reached the server";
   }
   EXPECT_EQ(puts_->BlockingWaits(), 0);
