@@ -1,0 +1,111 @@
+#include "hosts/x11/composer.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <fstream>
+
+namespace hosts::x11 {
+namespace {
+
+// The keysyms between the angle brackets before the colon, or false for a line that is no
+// plain sequence (a comment, an include, modifiers, a name Xlib does not know).
+bool KeysOf(const std::string& line, size_t colon, std::vector<KeySym>* keys) {
+  keys->clear();
+  size_t at = line.find_first_not_of(" \t");
+  while (at < colon) {
+    if (line[at] != '<') return false;
+    const size_t close = line.find('>', at);
+    if (close == std::string::npos || close > colon) return false;
+    const KeySym sym = XStringToKeysym(line.substr(at + 1, close - at - 1).c_str());
+    if (sym == NoSymbol) return false;
+    keys->push_back(sym);
+    at = line.find_first_not_of(" \t", close + 1);
+  }
+  return !keys->empty();
+}
+
+// The first "..." after the colon, with \" and \\ undone.
+bool TextOf(const std::string& line, size_t colon, std::string* text) {
+  size_t at = line.find_first_not_of(" \t", colon + 1);
+  if (at == std::string::npos || line[at] != '"') return false;
+  text->clear();
+  for (++at; at < line.size(); ++at) {
+    char c = line[at];
+    if (c == '"') return !text->empty();
+    if (c == '\\') {
+      if (++at == line.size()) return false;
+      c = line[at];
+      if (c != '\\' && c != '"') return false;
+    }
+    text->push_back(c);
+  }
+  return false;
+}
+
+}  // namespace
+
+bool Composer::Load(const std::string& path) {
+  std::ifstream in(path);
+  return in && Load(in);
+}
+
+bool Composer::Load(std::istream& table) {
+  nodes_.assign(1, Node{});
+  at_ = 0;
+  std::string line, text;
+  std::vector<KeySym> keys;
+  while (std::getline(table, line)) {
+    const size_t colon = line.find(':');
+    if (colon == std::string::npos) continue;
+    if (KeysOf(line, colon, &keys) && TextOf(line, colon, &text)) Add(keys, text);
+  }
+  if (nodes_[0].first < 0) nodes_.clear();
+  return loaded();
+}
+
+int Composer::Find(int level, KeySym keysym) const {
+  for (int n = nodes_[static_cast<size_t>(level)].first; n >= 0;
+       n = nodes_[static_cast<size_t>(n)].next)
+    if (nodes_[static_cast<size_t>(n)].keysym == keysym) return n;
+  return -1;
+}
+
+void Composer::Add(const std::vector<KeySym>& keys, const std::string& text) {
+  int level = 0;
+  for (const KeySym key : keys) {
+    int n = Find(level, key);
+    if (n < 0) {
+      n = static_cast<int>(nodes_.size());
+      Node node;
+      node.keysym = key;
+      node.next = nodes_[static_cast<size_t>(level)].first;
+      nodes_.push_back(node);
+      nodes_[static_cast<size_t>(level)].first = n;
+    }
+    level = n;
+  }
+  nodes_[static_cast<size_t>(level)].text = text;
+}
+
+Composer::Step Composer::Press(KeySym keysym, std::string* text) {
+  if (!loaded()) return Step::kNotMine;
+  const int n = Find(at_, keysym);
+  if (n < 0) {
+    if (at_ == 0) return Step::kNotMine;
+    // A modifier held for the next key of the sequence (Shift for a capital) keeps it going.
+    if (IsModifierKey(keysym)) return Step::kSwallowed;
+    at_ = 0;
+    return Step::kSwallowed;
+  }
+  const Node& node = nodes_[static_cast<size_t>(n)];
+  if (node.first >= 0) {
+    at_ = n;
+    return Step::kSwallowed;
+  }
+  at_ = 0;
+  *text = node.text;
+  return Step::kText;
+}
+
+}  // namespace hosts::x11
