@@ -92,9 +92,9 @@ Composer::Step Composer::Press(KeySym keysym, std::string* text) {
   if (!loaded()) return Step::kNotMine;
   const int n = Find(at_, keysym);
   if (n < 0) {
-    if (at_ == 0) return Step::kNotMine;
-    // A modifier held for the next key of the sequence (Shift for a capital) keeps it going.
-    if (IsModifierKey(keysym)) return Step::kSwallowed;
+    // A modifier held for the next key of the sequence (Shift for a capital) is the keyboard's
+    // as ever, and the sequence goes on.
+    if (at_ == 0 || IsModifierKey(keysym)) return Step::kNotMine;
     at_ = 0;
     return Step::kSwallowed;
   }

@@ -29,7 +29,7 @@ class Composer {
   };
   // A key pressed, by the keysym the core lookup gives it (Shift and the locks applied).
   // Inside a sequence a key that continues none is swallowed and the sequence dropped;
-  // modifiers pressed inside one are swallowed and it goes on.
+  // a modifier pressed inside one is not the composer's, and the sequence goes on.
   Step Press(KeySym keysym, std::string* text);
 
   bool composing() const { return at_ != 0; }

@@ -72,10 +72,12 @@ void Keyboard::OpenInputMethod() {
 
 bool Keyboard::Filter(XEvent& event) {
   if (composer_.loaded()) return Compose(event);
+  // A key taken into a sequence: the character the sequence makes is typed on it. Read first:
+  // the key that ends a sequence comes out of the filter with its key code put to 0.
+  const bool key = event.type == KeyPress && event.xkey.keycode != 0;
+  const uint8_t scan = key ? roles_[event.xkey.keycode].scan : 0;
   if (!XFilterEvent(&event, None)) return false;
-  // A key taken into a sequence: the character the sequence makes is typed on it.
-  if (event.type == KeyPress && event.xkey.keycode != 0)
-    last_scan_ = roles_[event.xkey.keycode].scan;
+  if (key) last_scan_ = scan;
   return true;
 }
 

@@ -50,9 +50,10 @@ TEST(Composer, EachKeyOfASequenceIsTakenEndsItOrIsLeftAlone) {
   const Case cases[] = {
       {"a dead key and the letter it completes",
        {{XK_dead_acute, Step::kSwallowed, ""}, {XK_e, Step::kText, "é"}}},
-      {"Shift pressed inside the sequence keeps it going",
+      {"Shift pressed inside the sequence is left alone and the sequence goes on",
        {{XK_dead_acute, Step::kSwallowed, ""},
-        {XK_Shift_L, Step::kSwallowed, ""},
+        {XK_Shift_L, Step::kNotMine, ""},
+        {XK_ISO_Level3_Shift, Step::kNotMine, ""},
         {XK_E, Step::kText, "É"}}},
       {"two dead keys and a letter",
        {{XK_dead_acute, Step::kSwallowed, ""},
