@@ -5,8 +5,8 @@
 #pragma once
 #include <X11/X.h>
 
-#include <istream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace hosts::x11 {
@@ -17,9 +17,11 @@ class Composer {
   // `<keysym> <keysym> ... : "text" [keysym] [# comment]`. A line that names an unknown keysym
   // or carries modifiers or escapes other than \" and \\ is left out (the board's table has
   // none). A sequence given twice keeps its last text; one that begins a longer one is only
-  // its beginning. False when there is no sequence at all.
-  bool Load(std::istream& table);
-  bool Load(const std::string& path);
+  // its beginning. False when there is no sequence at all. The file is read with the C
+  // library's calls alone: the C++ streams would bring the window hundreds of kilobytes of
+  // their own.
+  bool Load(std::string_view table);
+  bool LoadFile(const std::string& path);
   bool loaded() const { return !nodes_.empty(); }
 
   enum class Step {

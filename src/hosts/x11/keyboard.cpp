@@ -28,7 +28,7 @@ long Keyboard::Open(Display* display, ::Window window, const std::string& own_ta
   XkbSetDetectableAutoRepeat(display, True, nullptr);
   ReadKeyNames();
   if (own_table.empty() || xlib::NamesInputMethod(std::getenv("XMODIFIERS")) ||
-      !composer_.Load(own_table))
+      !composer_.LoadFile(own_table))
     OpenInputMethod();
   long events = 0;
   if (ic_ && XGetICValues(ic_, XNFilterEvents, &events, nullptr) != nullptr) events = 0;

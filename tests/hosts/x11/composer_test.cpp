@@ -6,7 +6,9 @@
 
 #include <X11/keysym.h>
 
-#include <sstream>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -99,9 +101,8 @@ TEST(Composer, EachKeyOfASequenceIsTakenEndsItOrIsLeftAlone) {
         {XK_space, Step::kText, "'"}}},
   };
   for (const Case& c : cases) {
-    std::istringstream table(kTable);
     Composer composer;
-    ASSERT_TRUE(composer.Load(table));
+    ASSERT_TRUE(composer.Load(kTable));
     for (size_t i = 0; i < c.presses.size(); ++i) {
       const Press& p = c.presses[i];
       std::string text = "unchanged";
@@ -115,9 +116,8 @@ TEST(Composer, EachKeyOfASequenceIsTakenEndsItOrIsLeftAlone) {
 }
 
 TEST(Composer, ResetDropsTheSequenceUnderWay) {
-  std::istringstream table(kTable);
   Composer composer;
-  ASSERT_TRUE(composer.Load(table));
+  ASSERT_TRUE(composer.Load(kTable));
   std::string text;
   EXPECT_EQ(composer.Press(XK_dead_acute, &text), Step::kSwallowed);
   EXPECT_TRUE(composer.composing());
@@ -127,12 +127,30 @@ TEST(Composer, ResetDropsTheSequenceUnderWay) {
 }
 
 TEST(Composer, ATableWithoutSequencesOrAMissingFileLoadsNothing) {
-  std::istringstream comments("# nothing\ninclude \"%L\"\n<nosuchkeysym> <a> : \"x\"\n");
   Composer composer;
-  EXPECT_FALSE(composer.Load(comments));
+  EXPECT_FALSE(composer.Load("# nothing\ninclude \"%L\"\n<nosuchkeysym> <a> : \"x\"\n"));
   std::string text;
   EXPECT_EQ(composer.Press(XK_dead_acute, &text), Step::kNotMine);
-  EXPECT_FALSE(composer.Load(std::string("/nonexistent/kovane-compose")));
+  EXPECT_FALSE(composer.LoadFile("/nonexistent/kovane-compose"));
+  EXPECT_FALSE(composer.loaded());
+}
+
+// The table as the window reads it, from its file, whole: the last line without a line end.
+TEST(Composer, ReadsTheTableFromItsFile) {
+  char path[] = "/tmp/kovane-composer-XXXXXX";
+  const int fd = ::mkstemp(path);
+  ASSERT_GE(fd, 0);
+  std::string table(5000, '#');
+  table += "\n<dead_acute> <e> : \"é\"\n<dead_hook> <a> : \"ả\"";
+  ASSERT_EQ(::write(fd, table.data(), table.size()), static_cast<ssize_t>(table.size()));
+  ::close(fd);
+  Composer composer;
+  EXPECT_TRUE(composer.LoadFile(path));
+  ::unlink(path);
+  std::string text;
+  EXPECT_EQ(composer.Press(XK_dead_hook, &text), Step::kSwallowed);
+  EXPECT_EQ(composer.Press(XK_a, &text), Step::kText);
+  EXPECT_EQ(text, "ả");
 }
 
 }  // namespace
