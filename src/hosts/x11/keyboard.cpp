@@ -170,7 +170,8 @@ void Keyboard::LookUpText(XKeyEvent& event, Typed* typed) const {
   char bytes[16];
   const int n = XLookupString(&event, bytes, sizeof bytes, &sym, nullptr);
   if (n == 0 || (n == 1 && sym > 0x7F && sym < 0xFF00)) {
-    if (const char32_t ch = CharacterOfKeysym(sym)) typed->length = text::EncodeUtf8(ch, typed->text);
+    if (const char32_t ch = CharacterOfKeysym(sym))
+      typed->length = text::EncodeUtf8(ch, typed->text);
     return;
   }
   // A key rebound to a string (XRebindKeysym) gives Latin-1.

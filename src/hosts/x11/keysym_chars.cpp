@@ -1,5 +1,7 @@
 #include "hosts/x11/keysym_chars.h"
 
+#include <X11/keysym.h>
+
 namespace hosts::x11 {
 namespace {
 
@@ -7,8 +9,13 @@ struct Legacy {
   KeySym keysym;
   char32_t character;
 };
+// The keysyms of Latin-2 and Latin-4 that are letters of the code page; its other letters have
+// Latin-1 or Unicode keysyms. tests/hosts/x11/keysym_chars_test.cpp holds the list to the
+// system's keysymdef.h.
 constexpr Legacy kLegacy[] = {
-#include "hosts/x11/legacy_keysyms.inc"
+    {XK_Abreve, U'\u0102'},  {XK_abreve, U'\u0103'}, {XK_Dstroke, U'\u0110'},
+    {XK_dstroke, U'\u0111'}, {XK_Itilde, U'\u0128'}, {XK_itilde, U'\u0129'},
+    {XK_Utilde, U'\u0168'},  {XK_utilde, U'\u0169'},
 };
 
 }  // namespace

@@ -36,10 +36,11 @@ bool UserHasOwnTable() {
 std::string PreferOwnComposeTable() {
   if (UserHasOwnTable() || !LocaleIsUtf8()) return {};
   // The table is built and installed beside this module.
-  const std::string path =
+  std::string path =
       ModuleDirectoryOf(reinterpret_cast<const void*>(&PreferOwnComposeTable)) + "/" + kTableName;
   // Set before any thread of ours starts (the window is opened first), so setenv is safe.
-  if (::access(path.c_str(), R_OK) != 0 || ::setenv("XCOMPOSEFILE", path.c_str(), 1) != 0) return {};
+  if (::access(path.c_str(), R_OK) != 0 || ::setenv("XCOMPOSEFILE", path.c_str(), 1) != 0)
+    return {};
   return path;
 }
 

@@ -21,8 +21,8 @@
 namespace {
 
 ::Window MakeWindow(Display* display, const char* name, int x) {
-  const ::Window w = XCreateSimpleWindow(display, DefaultRootWindow(display), x, 0, 200, 100, 0,
-                                         0, WhitePixel(display, DefaultScreen(display)));
+  const ::Window w = XCreateSimpleWindow(display, DefaultRootWindow(display), x, 0, 200, 100, 0, 0,
+                                         WhitePixel(display, DefaultScreen(display)));
   XStoreName(display, w, name);
   XSelectInput(display, w, StructureNotifyMask);
   XMapWindow(display, w);
@@ -39,10 +39,8 @@ void PrintPress(const hosts::x11::Keyboard::Typed& typed) {
   }
   uint16_t codes[sizeof typed.text];
   int n = 0;
-  if (typed.code)
-    codes[n++] = typed.code;
-  else
-    n = hosts::x11::CodesOfText(typed.text, typed.length, typed.scan, codes, sizeof typed.text);
+  if (typed.code) codes[n++] = typed.code;
+  else n = hosts::x11::CodesOfText(typed.text, typed.length, typed.scan, codes, sizeof typed.text);
   std::printf("press");
   for (int i = 0; i < n; ++i) std::printf(" %04X", codes[i]);
   std::printf("\n");

@@ -89,7 +89,9 @@ TEST(Composer, EachKeyOfASequenceIsTakenEndsItOrIsLeftAlone) {
         {XK_quotedbl, Step::kSwallowed, ""},
         {XK_quotedbl, Step::kText, "\""}}},
       {"keys that begin no sequence",
-       {{XK_e, Step::kNotMine, ""}, {XK_Shift_L, Step::kNotMine, ""}, {XK_Return, Step::kNotMine, ""}}},
+       {{XK_e, Step::kNotMine, ""},
+        {XK_Shift_L, Step::kNotMine, ""},
+        {XK_Return, Step::kNotMine, ""}}},
       {"lines with modifiers, unknown keysyms, other escapes or no colon are left out",
        {{XK_dead_grave, Step::kNotMine, ""},
         {XK_dead_hook, Step::kNotMine, ""},
@@ -107,10 +109,8 @@ TEST(Composer, EachKeyOfASequenceIsTakenEndsItOrIsLeftAlone) {
       const Press& p = c.presses[i];
       std::string text = "unchanged";
       EXPECT_EQ(composer.Press(p.key, &text), p.step) << c.what << ", key " << i;
-      if (p.step == Step::kText)
-        EXPECT_EQ(text, p.text) << c.what << ", key " << i;
-      else
-        EXPECT_EQ(text, "unchanged") << c.what << ", key " << i;
+      if (p.step == Step::kText) EXPECT_EQ(text, p.text) << c.what << ", key " << i;
+      else EXPECT_EQ(text, "unchanged") << c.what << ", key " << i;
     }
   }
 }

@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "hosts/module_loader.h"
 
@@ -23,10 +26,12 @@ TEST(NamesInputMethod, OnlyANameOtherThanNoneNamesOne) {
     const char* modifiers;
     bool named;
   } cases[] = {
-      {nullptr, false},       {"", false},           {"@im=", false},
-      {"@im=none", false},    {"@foo=bar", false},   {"@im=none@foo=bar", false},
-      {"@im=ibus", true},     {"@im=fcitx", true},   {"@im=local", true},
-      {"@foo=x@im=ibus", true}, {"@im=ibus@foo=x", true}, {"@im=nonesuch", true},
+      {nullptr, false},         {"", false},
+      {"@im=", false},          {"@im=none", false},
+      {"@foo=bar", false},      {"@im=none@foo=bar", false},
+      {"@im=ibus", true},       {"@im=fcitx", true},
+      {"@im=local", true},      {"@foo=x@im=ibus", true},
+      {"@im=ibus@foo=x", true}, {"@im=nonesuch", true},
   };
   for (const auto& c : cases)
     EXPECT_EQ(NamesInputMethod(c.modifiers), c.named) << (c.modifiers ? c.modifiers : "(unset)");
@@ -38,17 +43,13 @@ class Environment {
   void Set(const char* name, const char* value) {
     const char* was = std::getenv(name);
     saved_.push_back({name, was ? std::optional<std::string>(was) : std::nullopt});
-    if (value)
-      ::setenv(name, value, 1);
-    else
-      ::unsetenv(name);
+    if (value) ::setenv(name, value, 1);
+    else ::unsetenv(name);
   }
   ~Environment() {
     for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-      if (it->second)
-        ::setenv(it->first.c_str(), it->second->c_str(), 1);
-      else
-        ::unsetenv(it->first.c_str());
+      if (it->second) ::setenv(it->first.c_str(), it->second->c_str(), 1);
+      else ::unsetenv(it->first.c_str());
     }
   }
 
