@@ -51,8 +51,9 @@ void Keyboard::ReadKeyNames() {
 }
 
 // The input method of the user's locale, with its Compose table (see compose_table.h), as a
-// window of SDL's opened it, where the keyboard does not compose itself: the locale is set from the environment for the opening only,
-// so that the rest of the program keeps the C locale it runs in.
+// window of SDL's opened it, where the keyboard does not compose itself: the locale is set
+// from the environment for the opening only, so that the rest of the program keeps the C
+// locale it runs in.
 void Keyboard::OpenInputMethod() {
   const char* was = std::setlocale(LC_CTYPE, nullptr);
   const std::string previous = was ? was : "C";
@@ -127,7 +128,7 @@ void Keyboard::Hold(KeyCode key, bool down) {
 Keyboard::Typed Keyboard::Press(XKeyEvent& event) {
   Typed typed;
   const KeyCode key = static_cast<KeyCode>(event.keycode);
-  if (key != 0) {  // 0: the input method's text for a sequence it completed
+  if (key != 0) {  // 0: the text of a sequence just completed
     const bool repeat = held_[key];
     Hold(key, true);
     ReadLocks();

@@ -16,7 +16,8 @@ struct NamedKey {
   KeyRole role;
 };
 // The typing keys of a PC keyboard, the keypad and the modifiers. Characters come from the
-// layout through the input method; only the scan code is taken from here.
+// layout (through the input method or the keyboard's composer); only the scan code is taken
+// from here.
 constexpr NamedKey kKeys[] = {
     {"AC01", {0x1E}},
     {"AB05", {0x30}},
