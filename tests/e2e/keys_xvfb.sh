@@ -135,14 +135,22 @@ else
   echo "note: this X server kept its keymap; the Vietnamese layout was not tried"
 fi
 
-# The real program: the locale's files are mapped by Xlib's input method only.
-if [ -x "$B/kovane" ]; then
+# The real program: the locale's files are mapped by Xlib's input method only. The keyboard is
+# set up before the window's first picture is drawn, so the maps are read once it shows one.
+shown() {  # window: more than one colour in it
+  local colours
+  colours=$(import -window "$1" png:- 2>/dev/null | identify -format '%k' - 2>/dev/null) || return 1
+  [ "${colours:-0}" -gt 1 ]
+}
+if [ -x "$B/kovane" ] && command -v import >/dev/null && command -v identify >/dev/null; then
   for modifiers in "" "@im=local"; do
     if [ -n "$modifiers" ]; then export XMODIFIERS=$modifiers; else unset XMODIFIERS; fi
     (cd "$B" && exec "$B/kovane") >"$W/kovane.log" 2>&1 &
     APP_PID=$!
     WID=$(timeout 10 xdotool search --sync --all --onlyvisible --pid "$APP_PID" --name '^KOVANE$' 2>/dev/null | head -1) || true
     [ -n "$WID" ] || { fail "no window appeared"; cat "$W/kovane.log"; break; }
+    for _ in $(seq 50); do shown "$WID" && break; sleep 0.1; done
+    shown "$WID" || fail "the window showed no picture within 5 s"
     mapped=0
     grep -qE '/(LC_CTYPE|locale-archive)$' "/proc/$APP_PID/maps" && mapped=1
     if [ -z "$modifiers" ] && [ "$mapped" = 1 ]; then fail "without XMODIFIERS the program mapped the locale's files"; fi
