@@ -6,8 +6,12 @@
 #include <cstddef>
 #include <cstring>
 
+#include "hosts/picture/nibble_row.h"
+
 namespace hosts::picture {
 namespace {
+
+static_assert(kPictureWidth % kNibbleGroup == 0, "the record is packed in whole groups");
 
 Rect WholePicture() { return {0, 0, kPictureWidth - 1, kPictureHeight - 1}; }
 
@@ -83,12 +87,8 @@ void CopySpan(uint8_t* to, const uint8_t* from, int len) {
   if (len & 1) to[i] = from[i];
 }
 
-// Compares columns x0..x1 of row y of a picture with what the window shows, takes the new
-// pixels into the record, and grows r (rows are visited top down) by the span that differed.
-// True when the row differed.
-bool TakeRowChange(const uint8_t* next, uint8_t* shown, int y, int x0, int x1, Rect& r) {
-  if (!DifferingSpan(next, shown, x0, x1)) return false;
-  CopySpan(shown + x0, next + x0, x1 - x0 + 1);
+// Grows r (rows are visited top down) by the span x0..x1 of row y.
+void Grow(Rect& r, int y, int x0, int x1) {
   if (r.Empty()) {
     r = {x0, y, x1, y};
   } else {
@@ -96,6 +96,21 @@ bool TakeRowChange(const uint8_t* next, uint8_t* shown, int y, int x0, int x1, R
     r.x1 = std::max(r.x1, x1);
     r.y1 = y;
   }
+}
+
+// Compares columns x0..x1 of row y of a picture with what the window shows, takes the new
+// pixels into the record, and grows r by the span that differed. True when the row differed.
+bool TakeRowChange(const uint8_t* next, uint8_t* shown, int y, int x0, int x1, Rect& r) {
+  if (!DifferingSpan(next, shown, x0, x1)) return false;
+  CopySpan(shown + x0, next + x0, x1 - x0 + 1);
+  Grow(r, y, x0, x1);
+  return true;
+}
+
+// The same for the graphics record, two pixels a byte.
+bool TakePackedRowChange(const uint8_t* next, uint8_t* shown, int y, int x0, int x1, Rect& r) {
+  if (!TakeNibbleColumns(next, shown, kPictureWidth, x0, x1)) return false;
+  Grow(r, y, x0, x1);
   return true;
 }
 
@@ -147,7 +162,8 @@ Rect ShownPicture::GraphicsChange(machine::Machine& machine, bool whole) {
   machine::Framebuffer& fb = machine.fb;
   Rect r;
   if (whole) {
-    std::memcpy(graphics_shown_->px, fb.pixels, sizeof graphics_shown_->px);
+    for (int y = 0; y < kPictureHeight; ++y)
+      PackNibbleRow(fb.pixels[y], graphics_shown_->px[y], kPictureWidth);
     r = WholePicture();
   } else if (fb.serial != fb_serial_) {
     const Rect dirty = fb.dirty.Empty() ? WholePicture()
@@ -156,7 +172,7 @@ Rect ShownPicture::GraphicsChange(machine::Machine& machine, bool whole) {
                                                std::min(fb.dirty.y1, kPictureHeight - 1)};
     for (int y = dirty.y0; y <= dirty.y1 && !dirty.Empty(); ++y)
       changed_rows_[y] =
-          TakeRowChange(fb.pixels[y], graphics_shown_->px[y], y, dirty.x0, dirty.x1, r);
+          TakePackedRowChange(fb.pixels[y], graphics_shown_->px[y], y, dirty.x0, dirty.x1, r);
   }
   fb.dirty = machine::DirtyRect{};
   fb_serial_ = fb.serial;
