@@ -204,7 +204,27 @@ bool TakeColumns(const uint8_t* next, uint8_t* packed, int n, int& x0, int& x1) 
   return true;
 }
 
+template <typename Pack, void (*Whole)(const uint8_t*, uint8_t*, int, int, Span&), int kStep>
+Rect TakeBox(const NibbleRows& m, Rect box, bool* changed) {
+  Rect r;
+  for (int y = box.y0; y <= box.y1; ++y) {
+    int x0 = box.x0, x1 = box.x1;
+    changed[y] = TakeColumns<Pack, Whole, kStep>(m.next + y * m.next_pitch,
+                                                 m.packed + y * m.packed_pitch, m.n, x0, x1);
+    if (!changed[y]) continue;
+    if (r.Empty()) {
+      r = {x0, y, x1, y};
+    } else {
+      r.x0 = std::min(r.x0, x0);
+      r.x1 = std::max(r.x1, x1);
+      r.y1 = y;
+    }
+  }
+  return r;
+}
+
 using Take = bool (*)(const uint8_t*, uint8_t*, int, int&, int&);
+using TakeRows = Rect (*)(const NibbleRows&, Rect, bool*);
 
 Take TakeFor(NibbleKind kind) {
 #if defined(__x86_64__)
@@ -214,11 +234,14 @@ Take TakeFor(NibbleKind kind) {
   return kind == NibbleKind::Plain ? TakeColumns<PlainPack, TakeWhole<PlainPack>, kNibbleGroup> : nullptr;
 }
 
-Take Widest() {
-  static const Take take = [] {
-    for (NibbleKind k : {NibbleKind::Avx2, NibbleKind::Sse2})
-      if (Take t = TakeFor(k)) return t;
-    return TakeFor(NibbleKind::Plain);
+TakeRows WidestBox() {
+  static const TakeRows take = [] {
+#if defined(__x86_64__)
+    if (HasAvx2()) return TakeBox<VectorPack, WholeAvx2, 64>;
+    return TakeBox<VectorPack, WholeSse2, 32>;
+#else
+    return TakeBox<PlainPack, TakeWhole<PlainPack>, kNibbleGroup>;
+#endif
   }();
   return take;
 }
@@ -233,12 +256,18 @@ bool TakeNibbleColumnsWith(NibbleKind kind, const uint8_t* next, uint8_t* packed
   return take != nullptr && take(next, packed, n, x0, x1);
 }
 
-bool TakeNibbleColumns(const uint8_t* next, uint8_t* packed, int n, int& x0, int& x1) {
-  return Widest()(next, packed, n, x0, x1);
+Rect TakeNibbleBox(const NibbleRows& rows, Rect box, bool* changed) {
+  return box.Empty() ? box : WidestBox()(rows, box, changed);
 }
 
 void PackNibbleRow(const uint8_t* next, uint8_t* packed, int n) {
-  for (int u = 0; u < n; u += kNibbleGroup) PutLittleWord(packed + u / 2, PackSixteen(next + u));
+  int u = 0;
+#if defined(__x86_64__)
+  for (; u + 32 <= n; u += 32)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(packed + u / 2),
+                     FoldPairs(Load16(next + u), Load16(next + u + 16)));
+#endif
+  for (; u < n; u += kNibbleGroup) PutLittleWord(packed + u / 2, PackSixteen(next + u));
 }
 
 }  // namespace hosts::picture

@@ -87,8 +87,12 @@ void CopySpan(uint8_t* to, const uint8_t* from, int len) {
   if (len & 1) to[i] = from[i];
 }
 
-// Grows r (rows are visited top down) by the span x0..x1 of row y.
-void Grow(Rect& r, int y, int x0, int x1) {
+// Compares columns x0..x1 of row y of a picture with what the window shows, takes the new
+// pixels into the record, and grows r (rows are visited top down) by the span that differed.
+// True when the row differed.
+bool TakeRowChange(const uint8_t* next, uint8_t* shown, int y, int x0, int x1, Rect& r) {
+  if (!DifferingSpan(next, shown, x0, x1)) return false;
+  CopySpan(shown + x0, next + x0, x1 - x0 + 1);
   if (r.Empty()) {
     r = {x0, y, x1, y};
   } else {
@@ -96,21 +100,6 @@ void Grow(Rect& r, int y, int x0, int x1) {
     r.x1 = std::max(r.x1, x1);
     r.y1 = y;
   }
-}
-
-// Compares columns x0..x1 of row y of a picture with what the window shows, takes the new
-// pixels into the record, and grows r by the span that differed. True when the row differed.
-bool TakeRowChange(const uint8_t* next, uint8_t* shown, int y, int x0, int x1, Rect& r) {
-  if (!DifferingSpan(next, shown, x0, x1)) return false;
-  CopySpan(shown + x0, next + x0, x1 - x0 + 1);
-  Grow(r, y, x0, x1);
-  return true;
-}
-
-// The same for the graphics record, two pixels a byte.
-bool TakePackedRowChange(const uint8_t* next, uint8_t* shown, int y, int x0, int x1, Rect& r) {
-  if (!TakeNibbleColumns(next, shown, kPictureWidth, x0, x1)) return false;
-  Grow(r, y, x0, x1);
   return true;
 }
 
@@ -170,9 +159,9 @@ Rect ShownPicture::GraphicsChange(machine::Machine& machine, bool whole) {
                                         : Rect{std::max(fb.dirty.x0, 0), std::max(fb.dirty.y0, 0),
                                                std::min(fb.dirty.x1, kPictureWidth - 1),
                                                std::min(fb.dirty.y1, kPictureHeight - 1)};
-    for (int y = dirty.y0; y <= dirty.y1 && !dirty.Empty(); ++y)
-      changed_rows_[y] =
-          TakePackedRowChange(fb.pixels[y], graphics_shown_->px[y], y, dirty.x0, dirty.x1, r);
+    r = TakeNibbleBox({fb.pixels[0], kPictureWidth, graphics_shown_->px[0], kPictureWidth / 2,
+                       kPictureWidth},
+                      dirty, changed_rows_);
   }
   fb.dirty = machine::DirtyRect{};
   fb_serial_ = fb.serial;
