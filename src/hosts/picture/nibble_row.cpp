@@ -190,13 +190,13 @@ bool TakeColumns(const uint8_t* next, uint8_t* packed, int n, int& x0, int& x1) 
     TakeFew<Pack>(next, packed, n, a, b, s);
     a = b + 1;
   }
-  const int whole = (x1 + 1 - a) / kNibbleGroup * kNibbleGroup;
+  const int whole = (x1 + 1 - a) & -kNibbleGroup;
   if (whole >= kStep) {
     Whole(next, packed, a, a + whole, s);
   } else if (whole > 0) {
     TakeWhole<Pack>(next, packed, a, a + whole, s);
   }
-  a += std::max(whole, 0);
+  a += whole;
   if (a <= x1) TakeFew<Pack>(next, packed, n, a, x1, s);
   if (s.lo < 0) return false;
   x0 = s.lo;
@@ -205,7 +205,7 @@ bool TakeColumns(const uint8_t* next, uint8_t* packed, int n, int& x0, int& x1) 
 }
 
 template <typename Pack, void (*Whole)(const uint8_t*, uint8_t*, int, int, Span&), int kStep>
-Rect TakeBox(const NibbleRows& m, Rect box, bool* changed) {
+[[gnu::flatten]] Rect TakeBox(const NibbleRows& m, Rect box, bool* changed) {
   Rect r;
   for (int y = box.y0; y <= box.y1; ++y) {
     int x0 = box.x0, x1 = box.x1;
