@@ -142,13 +142,13 @@ __attribute__((target("avx2"))) inline __m256i FoldPairs32(const uint8_t* p) {
       _mm256_set1_epi16(0x1001));
 }
 
-__attribute__((target("avx2"))) void WholeAvx2(const uint8_t* next, uint8_t* packed, int u,
-                                               int end, Span& s) {
+__attribute__((target("avx2"))) void WholeAvx2(const uint8_t* next, uint8_t* packed, int u, int end,
+                                               Span& s) {
   __m256i last = _mm256_setzero_si256();
   int last_u = -1;
   for (; u + 64 <= end; u += 64) {
-    const __m256i now =
-        _mm256_permute4x64_epi64(_mm256_packus_epi16(FoldPairs32(next + u), FoldPairs32(next + u + 32)), 0xD8);
+    const __m256i now = _mm256_permute4x64_epi64(
+        _mm256_packus_epi16(FoldPairs32(next + u), FoldPairs32(next + u + 32)), 0xD8);
     __m256i* const at = reinterpret_cast<__m256i*>(packed + u / 2);
     const __m256i diff = _mm256_xor_si256(now, _mm256_loadu_si256(at));
     if (!_mm256_testz_si256(diff, diff)) {
@@ -231,7 +231,8 @@ Take TakeFor(NibbleKind kind) {
   if (kind == NibbleKind::Avx2) return HasAvx2() ? TakeColumns<VectorPack, WholeAvx2, 64> : nullptr;
   if (kind == NibbleKind::Sse2) return TakeColumns<VectorPack, WholeSse2, 32>;
 #endif
-  return kind == NibbleKind::Plain ? TakeColumns<PlainPack, TakeWhole<PlainPack>, kNibbleGroup> : nullptr;
+  return kind == NibbleKind::Plain ? TakeColumns<PlainPack, TakeWhole<PlainPack>, kNibbleGroup>
+                                   : nullptr;
 }
 
 TakeRows WidestBox() {

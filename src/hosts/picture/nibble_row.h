@@ -1,7 +1,7 @@
 // Rows of colour numbers kept two to a byte (the even column in the low four bits, the odd one
 // in the high four), and a row of the machine's screen (one colour number a byte) taken into
-// such a row: the columns that differ are found and written in the same pass, 16 columns at a
-// time. A plain version for every processor, and ones in vectors of 16 and 32 bytes.
+// such a row: the columns that differ are found and written in the same pass. A plain version
+// for every processor, and ones in vectors of 16 and 32 bytes.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -15,13 +15,9 @@ constexpr int kNibbleGroup = 16;
 
 enum class NibbleKind { Plain, Sse2, Avx2 };
 
-// Compares columns x0..x1 (0 <= x0 <= x1 < n) of `next` (the low four bits of each byte
-// count) with the packed row `packed`, writes those that differ into it and nothing outside
-// x0..x1, and narrows x0..x1 to the first and the last column that differed. False when none
-// did. Both rows are n columns (n even, at least 16), and are read only within them.
-// The rows of a box at once, in the widest version the processor has (asked once per box):
-// changed[y] is set for each row y of the box, true where it differed; returns the box of
-// the columns that differed (empty when none did).
+// Rows of the machine's screen (`next`, one colour number a byte of which the low four bits
+// count) and the packed rows they are taken into; both n columns (n even, at least 16), read
+// only within them.
 struct NibbleRows {
   const uint8_t* next;
   ptrdiff_t next_pitch;
@@ -29,9 +25,15 @@ struct NibbleRows {
   ptrdiff_t packed_pitch;
   int n;
 };
+// In each row y of `box`, the columns that differ from the packed row are written into it, and
+// nothing outside the box; changed[y] is set for every row of the box, true where it differed.
+// Returns the box of the columns that differed (empty when none did). The widest version the
+// processor has is used (asked once).
 Rect TakeNibbleBox(const NibbleRows& rows, Rect box, bool* changed);
-// One version on purpose, for the tests that hold them to each other: only where the
-// processor has it (NibbleKindRuns).
+
+// One version on purpose, for the tests that hold them to each other, where the processor has
+// it (NibbleKindRuns): columns x0..x1 of one row as above, x0..x1 narrowed to the first and
+// the last column that differed; false when none did.
 bool NibbleKindRuns(NibbleKind kind);
 bool TakeNibbleColumnsWith(NibbleKind kind, const uint8_t* next, uint8_t* packed, int n, int& x0,
                            int& x1);

@@ -159,9 +159,9 @@ Rect ShownPicture::GraphicsChange(machine::Machine& machine, bool whole) {
                                         : Rect{std::max(fb.dirty.x0, 0), std::max(fb.dirty.y0, 0),
                                                std::min(fb.dirty.x1, kPictureWidth - 1),
                                                std::min(fb.dirty.y1, kPictureHeight - 1)};
-    r = TakeNibbleBox({fb.pixels[0], kPictureWidth, graphics_shown_->px[0], kPictureWidth / 2,
-                       kPictureWidth},
-                      dirty, changed_rows_);
+    r = TakeNibbleBox(
+        {fb.pixels[0], kPictureWidth, graphics_shown_->px[0], kPictureWidth / 2, kPictureWidth},
+        dirty, changed_rows_);
   }
   fb.dirty = machine::DirtyRect{};
   fb_serial_ = fb.serial;

@@ -61,7 +61,8 @@ TEST(NibbleRow, PackingKeepsEachColumnsLowFourBits) {
 // column to spare, the whole row, and one that leaves the first out.
 TEST(NibbleRow, EveryVersionFindsAndTakesExactlyTheColumnsThatDiffer) {
   std::vector<uint8_t> base(kColumns);
-  for (int x = 0; x < kColumns; ++x) base[x] = static_cast<uint8_t>((x * 7 + x / 3) % 16 + 16 * (x % 3));
+  for (int x = 0; x < kColumns; ++x)
+    base[x] = static_cast<uint8_t>((x * 7 + x / 3) % 16 + 16 * (x % 3));
   const std::vector<uint8_t> packed = Packed(base);
   for (NibbleKind kind : kKinds) {
     if (!NibbleKindRuns(kind)) continue;

@@ -127,7 +127,8 @@ TEST_F(ShownPictureTest, TheRecordTakesExactlyTheSpanThatDiffered) {
 // The record holds two pixels a byte: spans that begin and end on odd and even columns, at
 // the edges of its groups of 16 and of its vectors' steps and at both ends of the row.
 TEST_F(ShownPictureTest, SpansAreExactAtOddAndEvenColumnsAndTheRowsEnds) {
-  const int columns[] = {0, 1, 2, 15, 16, 17, 31, 32, 63, 64, 65, 623, 624, 625, 626, 637, 638, 639};
+  const int columns[] = {0,  1,  2,   15,  16,  17,  31,  32,  63,
+                         64, 65, 623, 624, 625, 626, 637, 638, 639};
   int y = 0;
   for (int a : columns) {
     for (int b : columns) {
