@@ -101,12 +101,15 @@ void TakeWhole(const uint8_t* next, uint8_t* packed, int u, int end, Span& s) {
 #if defined(__x86_64__)
 // The differing digits of a vector's groups, in order (x86 is little-endian: word i of the
 // vector is group i).
-template <typename V>
-void NoteVector(Span& s, int u, V diff) {
-  uint64_t words[sizeof(V) / 8];
+template <int kWords>
+void NoteWords(Span& s, int u, const uint64_t (&words)[kWords]) {
+  for (int i = 0; i < kWords; ++i)
+    if (words[i] != 0) Note(s, u + kNibbleGroup * i, words[i]);
+}
+void NoteVector(Span& s, int u, __m128i diff) {
+  uint64_t words[2];
   std::memcpy(words, &diff, sizeof words);
-  for (size_t i = 0; i < sizeof(V) / 8; ++i)
-    if (words[i] != 0) Note(s, u + kNibbleGroup * static_cast<int>(i), words[i]);
+  NoteWords(s, u, words);
 }
 
 // 32 columns a step, compared with the packed row and stored whole (digits that did not
@@ -142,6 +145,12 @@ __attribute__((target("avx2"))) inline __m256i FoldPairs32(const uint8_t* p) {
       _mm256_set1_epi16(0x1001));
 }
 
+__attribute__((target("avx2"))) void NoteVector32(Span& s, int u, __m256i diff) {
+  uint64_t words[4];
+  std::memcpy(words, &diff, sizeof words);
+  NoteWords(s, u, words);
+}
+
 __attribute__((target("avx2"))) void WholeAvx2(const uint8_t* next, uint8_t* packed, int u, int end,
                                                Span& s) {
   __m256i last = _mm256_setzero_si256();
@@ -153,7 +162,7 @@ __attribute__((target("avx2"))) void WholeAvx2(const uint8_t* next, uint8_t* pac
     const __m256i diff = _mm256_xor_si256(now, _mm256_loadu_si256(at));
     if (!_mm256_testz_si256(diff, diff)) {
       if (s.lo < 0) {
-        NoteVector(s, u, diff);
+        NoteVector32(s, u, diff);
       } else {
         last = diff;
         last_u = u;
@@ -161,7 +170,7 @@ __attribute__((target("avx2"))) void WholeAvx2(const uint8_t* next, uint8_t* pac
     }
     _mm256_storeu_si256(at, now);
   }
-  if (last_u >= 0) NoteVector(s, last_u, last);
+  if (last_u >= 0) NoteVector32(s, last_u, last);
   // The 16-byte code after this one is not in the 32-byte encoding: with the vectors' upper
   // halves left in use, each of its instructions (and the colours' spreading after it) waits
   // on them.

@@ -5,6 +5,8 @@
 #include "hosts/picture/nibble_row.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <vector>
@@ -109,6 +111,51 @@ TEST(NibbleRow, EveryVersionAgreesOnRowsThatDifferEverywhere) {
         Check(kind, next, packed, x0, x1);
         if (HasFatalFailure()) return;
       }
+  }
+}
+
+// Bytes that end where an unreadable page begins: a read past them faults.
+class BeforeAGuardPage {
+ public:
+  explicit BeforeAGuardPage(size_t n) : page_(static_cast<size_t>(sysconf(_SC_PAGESIZE))) {
+    void* p = mmap(nullptr, 2 * page_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) return;
+    base_ = static_cast<uint8_t*>(p);
+    mprotect(base_ + page_, page_, PROT_NONE);
+    bytes_ = base_ + page_ - n;
+  }
+  ~BeforeAGuardPage() {
+    if (base_) munmap(base_, 2 * page_);
+  }
+  BeforeAGuardPage(const BeforeAGuardPage&) = delete;
+  BeforeAGuardPage& operator=(const BeforeAGuardPage&) = delete;
+  uint8_t* bytes() const { return bytes_; }
+
+ private:
+  size_t page_;
+  uint8_t* base_ = nullptr;
+  uint8_t* bytes_ = nullptr;
+};
+
+// Spans that end at the row's last column, from every start, in every version: neither row is
+// read past its end (the pages after them cannot be read).
+TEST(NibbleRow, NoVersionReadsPastTheRowsEnd) {
+  BeforeAGuardPage next(kColumns), packed(kColumns / 2);
+  ASSERT_NE(next.bytes(), nullptr);
+  ASSERT_NE(packed.bytes(), nullptr);
+  // Never 15, so that every column differs from a record of 15s.
+  for (int x = 0; x < kColumns; ++x) next.bytes()[x] = static_cast<uint8_t>(x % 15);
+  for (NibbleKind kind : kKinds) {
+    if (!NibbleKindRuns(kind)) continue;
+    for (int x0 = 0; x0 < kColumns; ++x0) {
+      SCOPED_TRACE(testing::Message() << Name(kind) << " from " << x0);
+      std::fill(packed.bytes(), packed.bytes() + kColumns / 2, uint8_t{0xFF});
+      int lo = x0, hi = kColumns - 1;
+      EXPECT_TRUE(TakeNibbleColumnsWith(kind, next.bytes(), packed.bytes(), kColumns, lo, hi));
+      EXPECT_EQ(lo, x0);
+      EXPECT_EQ(hi, kColumns - 1);
+      EXPECT_EQ(NibbleAt(packed.bytes(), kColumns - 1), (kColumns - 1) % 15);
+    }
   }
 }
 
