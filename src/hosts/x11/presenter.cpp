@@ -25,10 +25,10 @@ uint32_t PixelOf(const Visual* v, uint32_t rgb) {
 // wake for.
 constexpr size_t kSharedFromBytes = 16 * 1024;
 
-// The shared segment: four bands. A page bigger than that waits for the server to have copied
-// the oldest bands out before it writes their place again; the server copies faster than the
-// bands are drawn, so the wait is short, and the segment's pages stay few in both processes'
-// memory.
+// The shared segment: four bands. A page bigger than that writes a place again only once the
+// server has copied the band out of it; each band goes to the server as it is put, so that the
+// server's word has mostly come by then, else the wait is short, and the segment's pages stay
+// few in both processes' memory.
 constexpr size_t kSharedBytes = 256 * 1024;
 
 // A new page's bands are drawn straight into the segment, this many to its size.

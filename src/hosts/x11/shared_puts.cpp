@@ -111,6 +111,11 @@ void SharedPuts::PutClaimed(Drawable drawable, GC gc, int width, int height, pic
   image.bytes_per_line = width * 4;
   image.data = info_.shmaddr + claimed_;
   ShmPutImage(display_, shm_, drawable, gc, image, info_, at.x, at.y);
+  // Held in Xlib's buffer, the put would reach the server only when the segment is full and a
+  // put must wait for the oldest: then the program sleeps until the server has copied them
+  // all, every few bands. Sent now, it is copied while the next band is drawn, and its
+  // completion is already in the socket when its place is needed again.
+  XFlush(display_);
 }
 
 bool SharedPuts::Completed(const XEvent& event) {
@@ -164,7 +169,8 @@ void SharedPuts::GiveBack() {
 // taken once no put the server may still be reading lies in it.
 size_t SharedPuts::Reserve(size_t bytes) {
   const size_t at = next_ + bytes <= size_ ? next_ : 0;
-  while (count_ == kMaxPending || Overlaps(at, bytes)) WaitForOldest();
+  while (count_ == kMaxPending || Overlaps(at, bytes))
+    if (!TakeArrived()) WaitForOldest();
   pending_[(oldest_ + count_) % kMaxPending] = {at, bytes};
   ++count_;
   next_ = at + bytes;
@@ -180,17 +186,29 @@ bool SharedPuts::Overlaps(size_t at, size_t bytes) const {
   return false;
 }
 
-// XIfEvent sends what is queued and blocks until the completion comes, leaving every other
-// event queued in its order for the host's own reading.
-void SharedPuts::WaitForOldest() {
-  auto is_ours = [](Display*, XEvent* e, XPointer self) -> Bool {
-    const auto* puts = reinterpret_cast<const SharedPuts*>(self);
-    return e->type == puts->shm_.completion_type &&
-           reinterpret_cast<const XShmCompletionEvent*>(e)->shmseg == puts->info_.shmseg;
-  };
+Bool SharedPuts::IsOurs(Display*, XEvent* e, XPointer self) {
+  const auto* puts = reinterpret_cast<const SharedPuts*>(self);
+  return e->type == puts->shm_.completion_type &&
+         reinterpret_cast<const XShmCompletionEvent*>(e)->shmseg == puts->info_.shmseg;
+}
+
+// A completion the server has already sent, taken without sleeping (XCheckIfEvent reads what
+// the socket holds and never blocks); every other event stays queued in its order for the
+// host's own reading. A put follows at once: the pages are kept.
+bool SharedPuts::TakeArrived() {
   XEvent event;
-  XIfEvent(display_, &event, is_ours, reinterpret_cast<XPointer>(this));
-  Retire();  // a put follows at once: its pages are kept
+  if (!XCheckIfEvent(display_, &event, IsOurs, reinterpret_cast<XPointer>(this))) return false;
+  Retire();
+  return true;
+}
+
+// The server is still reading the place a put needs: XIfEvent sleeps until the completion
+// comes, leaving every other event queued as TakeArrived does.
+void SharedPuts::WaitForOldest() {
+  XEvent event;
+  XIfEvent(display_, &event, IsOurs, reinterpret_cast<XPointer>(this));
+  ++blocking_waits_;
+  Retire();
 }
 
 }  // namespace hosts::x11

@@ -27,8 +27,9 @@ class SharedPuts {
   SharedPuts(const SharedPuts&) = delete;
   SharedPuts& operator=(const SharedPuts&) = delete;
 
-  // Queues the pixels (rows packed) for `drawable` at `at`; false, with nothing queued, when
-  // they are bigger than the segment. May wait for the server to finish with earlier puts.
+  // Sends the pixels (rows packed) for `drawable` at `at`; false, with nothing sent, when they
+  // are bigger than the segment. Each put goes to the server at once, so that it copies one
+  // while the next is drawn; a put waits only when the place it needs is still being read.
   bool Put(Drawable drawable, GC gc, const uint32_t* pixels, int width, int height,
            picture::Point at);
   // The same in two steps, for pixels drawn straight into the segment: room for width x height
@@ -42,6 +43,11 @@ class SharedPuts {
   // the last page came less than a second before): a held page puts nothing through it, and
   // a new page's first band takes fresh pages again.
   bool Completed(const XEvent& event);
+  // How often a put had to sleep until the server was done with the place it needed (each
+  // time one more wake-up of the program).
+  int BlockingWaits() const { return blocking_waits_; }
+  // Puts the server may still be reading.
+  int Pending() const { return count_; }
 
  private:
   struct Stretch {
@@ -56,6 +62,8 @@ class SharedPuts {
   bool Attach();
   size_t Reserve(size_t bytes);
   bool Overlaps(size_t at, size_t bytes) const;
+  static Bool IsOurs(Display*, XEvent* event, XPointer self);  // our completion?
+  bool TakeArrived();
   void WaitForOldest();
   void Retire();
   void Populate(size_t end);
@@ -72,6 +80,7 @@ class SharedPuts {
   size_t claimed_ = 0;  // where the last Claim's room begins
   Stretch pending_[kMaxPending];
   int oldest_ = 0, count_ = 0;  // a ring of the puts the server may still be reading
+  int blocking_waits_ = 0;
   std::chrono::steady_clock::time_point last_done_{};  // when the server was last done with all
 };
 
