@@ -73,6 +73,15 @@ struct StampClip {
 };
 StampClip CurrentStampClip();
 
+// Whether stamps are put with the processor's masked byte stores (a row's painted pixels in
+// one store, nothing read) when it has them: on by default. Off, and on processors without
+// them, every put blends words of eight pixels. False when the processor has none.
+bool StampVectorsAvailable();
+void UseStampVectors(bool on);
+namespace stamp_detail {
+extern bool use_vectors;
+}  // namespace stamp_detail
+
 // The state stamps are put in, taken once and asked before each of a run of puts: the style
 // and the viewport. Holds() compares the live bytes with the ones taken, whole and unmasked,
 // so a change by any writer shows (a change of a field no drawing reads only costs taking it
@@ -137,6 +146,11 @@ class Stamp {
     // painted: the put is two steps a word.
     uint64_t keep, paint;
   };
+  // Up to 32 pixels of a row from its first painted one: a masked store puts them all.
+  struct Span {
+    int32_t offset;    // dy * screen width + dx of its first pixel
+    uint32_t painted;  // bit i set when pixel dx + i is painted
+  };
   // Inside the clip (every letter of a page) the words are blended without further tests.
   void PutIn(int x, int y, const StampClip& clip) const {
     const int64_t ax = int64_t{x} + clip.vp_left, ay = int64_t{y} + clip.vp_top;
@@ -146,6 +160,19 @@ class Stamp {
       return;
     }
     uint8_t* const base = &machine::machine.fb.pixels[0][0] + (ay * machine::kScreenWidth + ax);
+    if (stamp_detail::use_vectors) {
+      if (!rows_.empty()) {
+        PutRows(base + (y0_ * machine::kScreenWidth + x0_), rows_.data(), colour_);
+      } else {
+        PutSpans(base, spans_.data(), spans_.data() + spans_.size(), colour_);
+      }
+    } else {
+      PutWords(base);
+    }
+    machine::machine.fb.Changed(static_cast<int>(ax + x0_), static_cast<int>(ay + y0_),
+                                static_cast<int>(ax + x1_), static_cast<int>(ay + y1_));
+  }
+  void PutWords(uint8_t* const base) const {
     const Word* w = words_.data();
     const Word* const end = w + words_.size();
     auto blend = [base](const Word& word) {
@@ -170,9 +197,15 @@ class Stamp {
       blend(w[3]);
       w += 4;
     }
-    machine::machine.fb.Changed(static_cast<int>(ax + x0_), static_cast<int>(ay + y0_),
-                                static_cast<int>(ax + x1_), static_cast<int>(ay + y1_));
   }
+  // The masked stores, apart: only code built for them may hold them.
+  static void PutSpans(uint8_t* base, const Span* s, const Span* end, uint8_t colour);
+  // A small stamp (every letter at magnification 1) as a fixed number of rows of 32 pixels
+  // from its painted box's top left corner, the rows past its bottom left unpainted: a store
+  // a row and no branch, where a loop's count that changes from letter to letter is guessed
+  // wrong about once a letter and costs more than the stores.
+  static constexpr int kRows = 18;
+  static void PutRows(uint8_t* top_left, const uint32_t* rows, uint8_t colour);
   void PutClipped(int64_t ax, int64_t ay) const;
   void ApplyStyle() const;
   bool CollectRow(int y, int x0, int x1, int ox, int oy, int* colour);
@@ -185,6 +218,8 @@ class Stamp {
   int word_x0_ = INT32_MAX;                  // the leftmost pixel a word covers
   int word_x1_ = INT32_MIN;                  // the rightmost pixel a word covers
   std::vector<Word> words_;
+  std::vector<Span> spans_;
+  std::vector<uint32_t> rows_;  // kRows masks, bit i for pixel x0_ + i; empty if too big
   std::unique_ptr<const StampStyle> after_;  // the style left, when not the one drawn in
 };
 
