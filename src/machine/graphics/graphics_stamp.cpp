@@ -11,10 +11,6 @@
 #include "machine/graphics/graphics_raster.h"
 #include "machine/machine.h"
 
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
-
 namespace bgi {
 
 namespace {
@@ -78,42 +74,7 @@ StampStyle MakeMask() {
 const StampStyle StyleBlock::kMask = MakeMask();
 
 #if defined(__x86_64__)
-// Byte stores under a mask of 32 bits (AVX-512 BW with VL): a span is one store that writes
-// its painted pixels and no others, so nothing is read and no letter waits on the one before.
-#define KOVANE_MASKED_STORES __attribute__((target("avx512bw,avx512vl")))
-KOVANE_MASKED_STORES inline void PutSpan(uint8_t* base, int32_t offset, uint32_t painted,
-                                         __m256i paint) {
-  _mm256_mask_storeu_epi8(base + offset, painted, paint);
-}
-
-KOVANE_MASKED_STORES void Stamp::PutSpans(uint8_t* base, const Span* s, const Span* end,
-                                          uint8_t colour) {
-  const __m256i paint = _mm256_set1_epi8(static_cast<char>(colour));
-  auto put = [&](const Span& span) KOVANE_MASKED_STORES {
-    PutSpan(base, span.offset, span.painted, paint);
-  };
-  switch ((end - s) & 3) {
-    case 3: put(*s++); [[fallthrough]];
-    case 2: put(*s++); [[fallthrough]];
-    case 1: put(*s++); break;
-    default: break;
-  }
-  for (; s != end; s += 4) {
-    put(s[0]);
-    put(s[1]);
-    put(s[2]);
-    put(s[3]);
-  }
-}
-KOVANE_MASKED_STORES void Stamp::PutRows(uint8_t* top_left, const uint32_t* rows,
-                                         uint8_t colour) {
-  const __m256i paint = _mm256_set1_epi8(static_cast<char>(colour));
-  // The rows past the stamp's bottom have no bit set: their stores write nothing and, masked
-  // whole, cannot fault wherever they point.
-#pragma GCC unroll 32
-  for (int i = 0; i < kRows; ++i) PutSpan(top_left, i * kRow, rows[i], paint);
-}
-#undef KOVANE_MASKED_STORES
+KOVANE_STAMP_WIDE void Stamp::PutSpansApart(uint8_t* base) const { PutSpans(base); }
 
 bool StampVectorsAvailable() {
   static const bool has = [] {
@@ -123,8 +84,7 @@ bool StampVectorsAvailable() {
   return has;
 }
 #else
-void Stamp::PutSpans(uint8_t*, const Span*, const Span*, uint8_t) {}
-void Stamp::PutRows(uint8_t*, const uint32_t*, uint8_t) {}
+void Stamp::PutSpansApart(uint8_t*) const {}
 bool StampVectorsAvailable() { return false; }
 #endif
 
@@ -232,15 +192,13 @@ void Stamp::Record(Draw draw, void* context, const StampReach& reach) {
     x1_ = d.x1 - ox;
     y1_ = d.y1 - oy;
     int colour = -1;
-    if (x1_ - x0_ < 32 && y1_ - y0_ < kRows) rows_.assign(kRows, 0);
     for (int y = d.y0; y <= d.y1 && ok; ++y) ok = CollectRow(y, d.x0, d.x1, ox, oy, &colour);
     colour_ = static_cast<uint8_t>(colour < 0 ? 0 : colour);
   }
   changes_state_ = !SameStyle(after, StyleOf(scratch.State()));
   if (changes_state_) after_ = std::make_unique<const StampStyle>(after);
-  words_.shrink_to_fit();
+  words_.shrink_to_fit();  // a page's letters keep their stamps for good
   spans_.shrink_to_fit();
-  if (!ok) rows_.clear();  // a page's letters keep their stamps for good
   usable_ = ok;
   plain_ = ok && !changes_state_ && !words_.empty();
 }
@@ -290,11 +248,6 @@ bool Stamp::CollectRow(int y, int x0, int x1, int ox, int oy, int* colour) {
     words_.push_back(w);
     word_x0_ = std::min(word_x0_, int{w.dx});
     word_x1_ = std::max(word_x1_, w.dx + 7);
-  }
-  if (!rows_.empty()) {
-    uint32_t& painted = rows_[static_cast<size_t>(dy - y0_)];
-    for (int x = x0; x <= x1; ++x)
-      if (row[x] != kUnpainted) painted |= 1u << (x - x0);
   }
   for (int x = x0; x <= x1; ++x) {
     if (row[x] == kUnpainted) continue;

@@ -12,6 +12,13 @@
 #include "machine/graphics/graphics_state.h"
 #include "machine/machine.h"
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+// Code for processors with AVX-512 (byte masks, 64-byte lanes): only reached after
+// StampVectorsAvailable(), and inlined only into code built the same way.
+#define KOVANE_STAMP_WIDE __attribute__((target("avx512f,avx512bw,avx512vl")))
+#endif
+
 namespace bgi {
 
 // The part of the drawing state that letters and strokes are drawn in: colour, line style,
@@ -73,14 +80,16 @@ struct StampClip {
 };
 StampClip CurrentStampClip();
 
-// Whether stamps are put with the processor's masked byte stores (a row's painted pixels in
-// one store, nothing read) when it has them: on by default. Off, and on processors without
-// them, every put blends words of eight pixels. False when the processor has none.
+// Whether stamps are put with the processor's masked byte stores (up to 32 painted pixels of
+// a row in one store, nothing read) and their state compared in wide lanes: on by default
+// where the processor has them. Off, and on processors without them, every put blends words
+// of eight pixels. StampVectorsAvailable() is false when the processor has none.
 bool StampVectorsAvailable();
 void UseStampVectors(bool on);
 namespace stamp_detail {
 extern bool use_vectors;
 }  // namespace stamp_detail
+inline bool UsingStampVectors() { return stamp_detail::use_vectors; }
 
 // The state stamps are put in, taken once and asked before each of a run of puts: the style
 // and the viewport. Holds() compares the live bytes with the ones taken, whole and unmasked,
@@ -103,6 +112,19 @@ class StampTarget {
     const Lane d = lane(0) | lane(16) | lane(32) | lane(48) | lane(64) | lane(kSize - 16);
     return (d[0] | d[1]) == 0;
   }
+#if defined(__x86_64__)
+  // Holds() in one 64-byte lane and one of 32 overlapping it.
+  KOVANE_STAMP_WIDE bool HoldsWide() const {
+    static_assert(kSize > 64 && kSize <= 96);
+    const unsigned char* now = stamp_detail::StateBytes() + kOffset;
+    const __mmask16 head =
+        _mm512_cmpneq_epi32_mask(_mm512_loadu_si512(now), _mm512_loadu_si512(taken_));
+    const __mmask8 tail = _mm256_cmpneq_epi32_mask(
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(now + kSize - 32)),
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(taken_ + kSize - 32)));
+    return (head | tail) == 0;
+  }
+#endif
   const StampClip& Clip() const { return clip_; }
 
  private:
@@ -137,6 +159,15 @@ class Stamp {
   bool Plain() const { return plain_; }
   // Put(x, y) for a Plain() stamp, with the clip of the state in force.
   void Put(int x, int y, const StampClip& clip) const { PutIn(x, y, clip); }
+#if defined(__x86_64__)
+  // The same for code built for the vectors, while UsingStampVectors().
+  KOVANE_STAMP_WIDE void PutWide(int x, int y, const StampClip& clip) const {
+    int64_t ax, ay;
+    if (!Whole(x, y, clip, &ax, &ay)) return;
+    PutSpans(At(ax, ay));
+    MarkChanged(ax, ay);
+  }
+#endif
 
  private:
   struct Word {
@@ -153,22 +184,31 @@ class Stamp {
   };
   // Inside the clip (every letter of a page) the words are blended without further tests.
   void PutIn(int x, int y, const StampClip& clip) const {
-    const int64_t ax = int64_t{x} + clip.vp_left, ay = int64_t{y} + clip.vp_top;
-    if (ax + word_x0_ < clip.left || ax + word_x1_ > clip.right || ay + y0_ < clip.top ||
-        ay + y1_ > clip.bottom) {
-      PutClipped(ax, ay);
-      return;
-    }
-    uint8_t* const base = &machine::machine.fb.pixels[0][0] + (ay * machine::kScreenWidth + ax);
-    if (stamp_detail::use_vectors) {
-      if (!rows_.empty()) {
-        PutRows(base + (y0_ * machine::kScreenWidth + x0_), rows_.data(), colour_);
-      } else {
-        PutSpans(base, spans_.data(), spans_.data() + spans_.size(), colour_);
-      }
+    int64_t ax, ay;
+    if (!Whole(x, y, clip, &ax, &ay)) return;
+    if (UsingStampVectors()) {
+      PutSpansApart(At(ax, ay));
     } else {
-      PutWords(base);
+      PutWords(At(ax, ay));
     }
+    MarkChanged(ax, ay);
+  }
+  // The origin (x, y) on the screen in *ax, *ay when the stamp lies whole inside the clip;
+  // false, the stamp put cut to the clip, when not.
+  bool Whole(int x, int y, const StampClip& clip, int64_t* ax, int64_t* ay) const {
+    *ax = int64_t{x} + clip.vp_left;
+    *ay = int64_t{y} + clip.vp_top;
+    if (*ax + word_x0_ < clip.left || *ax + word_x1_ > clip.right || *ay + y0_ < clip.top ||
+        *ay + y1_ > clip.bottom) {
+      PutClipped(*ax, *ay);
+      return false;
+    }
+    return true;
+  }
+  static uint8_t* At(int64_t ax, int64_t ay) {
+    return &machine::machine.fb.pixels[0][0] + (ay * machine::kScreenWidth + ax);
+  }
+  void MarkChanged(int64_t ax, int64_t ay) const {
     machine::machine.fb.Changed(static_cast<int>(ax + x0_), static_cast<int>(ay + y0_),
                                 static_cast<int>(ax + x1_), static_cast<int>(ay + y1_));
   }
@@ -198,14 +238,30 @@ class Stamp {
       w += 4;
     }
   }
-  // The masked stores, apart: only code built for them may hold them.
-  static void PutSpans(uint8_t* base, const Span* s, const Span* end, uint8_t colour);
-  // A small stamp (every letter at magnification 1) as a fixed number of rows of 32 pixels
-  // from its painted box's top left corner, the rows past its bottom left unpainted: a store
-  // a row and no branch, where a loop's count that changes from letter to letter is guessed
-  // wrong about once a letter and costs more than the stores.
-  static constexpr int kRows = 18;
-  static void PutRows(uint8_t* top_left, const uint32_t* rows, uint8_t colour);
+  void PutSpansApart(uint8_t* base) const;  // PutSpans for code not built for them
+#if defined(__x86_64__)
+  // One masked store a span, the odd ones first and then four a step, as the words.
+  KOVANE_STAMP_WIDE void PutSpans(uint8_t* base) const {
+    const __m256i paint = _mm256_set1_epi8(static_cast<char>(colour_));
+    const Span* s = spans_.data();
+    const Span* const end = s + spans_.size();
+    auto put = [&](const Span& span) KOVANE_STAMP_WIDE {
+      _mm256_mask_storeu_epi8(base + span.offset, span.painted, paint);
+    };
+    switch (spans_.size() & 3) {
+      case 3: put(*s++); [[fallthrough]];
+      case 2: put(*s++); [[fallthrough]];
+      case 1: put(*s++); break;
+      default: break;
+    }
+    for (; s != end; s += 4) {
+      put(s[0]);
+      put(s[1]);
+      put(s[2]);
+      put(s[3]);
+    }
+  }
+#endif
   void PutClipped(int64_t ax, int64_t ay) const;
   void ApplyStyle() const;
   bool CollectRow(int y, int x0, int x1, int ox, int oy, int* colour);
@@ -219,7 +275,6 @@ class Stamp {
   int word_x1_ = INT32_MIN;                  // the rightmost pixel a word covers
   std::vector<Word> words_;
   std::vector<Span> spans_;
-  std::vector<uint32_t> rows_;  // kRows masks, bit i for pixel x0_ + i; empty if too big
   std::unique_ptr<const StampStyle> after_;  // the style left, when not the one drawn in
 };
 
