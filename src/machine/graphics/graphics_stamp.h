@@ -16,7 +16,7 @@
 #include <immintrin.h>
 // Code for processors with AVX-512 (byte masks, 64-byte lanes): only reached after
 // StampVectorsAvailable(), and inlined only into code built the same way.
-#define KOVANE_STAMP_WIDE __attribute__((target("avx512f,avx512bw,avx512vl")))
+#define KOVANE_STAMP_WIDE __attribute__((target("avx2,avx512f,avx512bw,avx512vl")))
 #endif
 
 namespace bgi {
@@ -165,7 +165,7 @@ class Stamp {
     int64_t ax, ay;
     if (!Whole(x, y, clip, &ax, &ay)) return;
     PutSpans(At(ax, ay));
-    MarkChanged(ax, ay);
+    MarkChangedWide(ax, ay);
   }
 #endif
 
@@ -237,6 +237,21 @@ class Stamp {
       blend(w[3]);
       w += 4;
     }
+  }
+  // MarkChanged() in one lane, without a branch a corner.
+  KOVANE_STAMP_WIDE void MarkChangedWide(int64_t ax, int64_t ay) const {
+    machine::Framebuffer& fb = machine::machine.fb;
+    static_assert(sizeof fb.dirty == 4 * sizeof(int));
+    const int x = static_cast<int>(ax), y = static_cast<int>(ay);
+    const __m128i box = _mm_setr_epi32(x + x0_, y + y0_, x + x1_, y + y1_);
+    if (fb.dirty.Empty()) [[unlikely]] {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(&fb.dirty), box);
+    } else {
+      const __m128i now = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&fb.dirty));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(&fb.dirty),
+                       _mm_blend_epi32(_mm_min_epi32(now, box), _mm_max_epi32(now, box), 0xC));
+    }
+    ++fb.serial;
   }
   void PutSpansApart(uint8_t* base) const;  // PutSpans for code not built for them
 #if defined(__x86_64__)
