@@ -163,7 +163,7 @@ class Stamp {
   // The same for code built for the vectors, while UsingStampVectors().
   KOVANE_STAMP_WIDE void PutWide(int x, int y, const StampClip& clip) const {
     int64_t ax, ay;
-    if (!Whole(x, y, clip, &ax, &ay)) return;
+    if (!Whole(x, y, clip, x0_, x1_, &ax, &ay)) return;
     PutSpans(At(ax, ay));
     MarkChangedWide(ax, ay);
   }
@@ -185,20 +185,23 @@ class Stamp {
   // Inside the clip (every letter of a page) the words are blended without further tests.
   void PutIn(int x, int y, const StampClip& clip) const {
     int64_t ax, ay;
-    if (!Whole(x, y, clip, &ax, &ay)) return;
-    if (UsingStampVectors()) {
+    const bool vectors = UsingStampVectors();
+    if (!Whole(x, y, clip, vectors ? x0_ : word_x0_, vectors ? x1_ : word_x1_, &ax, &ay)) return;
+    if (vectors) {
       PutSpansApart(At(ax, ay));
     } else {
       PutWords(At(ax, ay));
     }
     MarkChanged(ax, ay);
   }
-  // The origin (x, y) on the screen in *ax, *ay when the stamp lies whole inside the clip;
-  // false, the stamp put cut to the clip, when not.
-  bool Whole(int x, int y, const StampClip& clip, int64_t* ax, int64_t* ay) const {
+  // The origin (x, y) on the screen in *ax, *ay when the stamp lies whole inside the clip,
+  // the pixels from left to right written (the painted ones for masked stores, the words'
+  // for blends); false, the stamp put cut to the clip, when not.
+  bool Whole(int x, int y, const StampClip& clip, int left, int right, int64_t* ax,
+             int64_t* ay) const {
     *ax = int64_t{x} + clip.vp_left;
     *ay = int64_t{y} + clip.vp_top;
-    if (*ax + word_x0_ < clip.left || *ax + word_x1_ > clip.right || *ay + y0_ < clip.top ||
+    if (*ax + left < clip.left || *ax + right > clip.right || *ay + y0_ < clip.top ||
         *ay + y1_ > clip.bottom) {
       PutClipped(*ax, *ay);
       return false;
