@@ -74,7 +74,9 @@ StampStyle MakeMask() {
 const StampStyle StyleBlock::kMask = MakeMask();
 
 #if defined(__x86_64__)
-KOVANE_STAMP_WIDE void Stamp::PutSpansApart(uint8_t* base) const { PutSpans(base); }
+KOVANE_STAMP_WIDE void Stamp::PutWideApart(int x, int y, const StampClip& clip) const {
+  PutWide(x, y, clip);
+}
 
 bool StampVectorsAvailable() {
   static const bool has = [] {
@@ -84,7 +86,7 @@ bool StampVectorsAvailable() {
   return has;
 }
 #else
-void Stamp::PutSpansApart(uint8_t*) const {}
+void Stamp::PutWideApart(int, int, const StampClip&) const {}
 bool StampVectorsAvailable() { return false; }
 #endif
 

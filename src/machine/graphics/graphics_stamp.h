@@ -184,16 +184,16 @@ class Stamp {
   };
   // Inside the clip (every letter of a page) the words are blended without further tests.
   void PutIn(int x, int y, const StampClip& clip) const {
-    int64_t ax, ay;
-    const bool vectors = UsingStampVectors();
-    if (!Whole(x, y, clip, vectors ? x0_ : word_x0_, vectors ? x1_ : word_x1_, &ax, &ay)) return;
-    if (vectors) {
-      PutSpansApart(At(ax, ay));
-    } else {
-      PutWords(At(ax, ay));
+    if (UsingStampVectors()) {
+      PutWideApart(x, y, clip);
+      return;
     }
+    int64_t ax, ay;
+    if (!Whole(x, y, clip, word_x0_, word_x1_, &ax, &ay)) return;
+    PutWords(At(ax, ay));
     MarkChanged(ax, ay);
   }
+  void PutWideApart(int x, int y, const StampClip& clip) const;  // PutWide, not inlined
   // The origin (x, y) on the screen in *ax, *ay when the stamp lies whole inside the clip,
   // the pixels from left to right written (the painted ones for masked stores, the words'
   // for blends); false, the stamp put cut to the clip, when not.
@@ -256,7 +256,6 @@ class Stamp {
     }
     ++fb.serial;
   }
-  void PutSpansApart(uint8_t* base) const;  // PutSpans for code not built for them
 #if defined(__x86_64__)
   // One masked store a span, the odd ones first and then four a step, as the words.
   KOVANE_STAMP_WIDE void PutSpans(uint8_t* base) const {
