@@ -6,8 +6,12 @@
 #include <cstddef>
 #include <cstring>
 
+#include "hosts/picture/nibble_row.h"
+
 namespace hosts::picture {
 namespace {
+
+static_assert(kPictureWidth % kNibbleGroup == 0, "the record is packed in whole groups");
 
 Rect WholePicture() { return {0, 0, kPictureWidth - 1, kPictureHeight - 1}; }
 
@@ -147,16 +151,17 @@ Rect ShownPicture::GraphicsChange(machine::Machine& machine, bool whole) {
   machine::Framebuffer& fb = machine.fb;
   Rect r;
   if (whole) {
-    std::memcpy(graphics_shown_->px, fb.pixels, sizeof graphics_shown_->px);
+    for (int y = 0; y < kPictureHeight; ++y)
+      PackNibbleRow(fb.pixels[y], graphics_shown_->px[y], kPictureWidth);
     r = WholePicture();
   } else if (fb.serial != fb_serial_) {
     const Rect dirty = fb.dirty.Empty() ? WholePicture()
                                         : Rect{std::max(fb.dirty.x0, 0), std::max(fb.dirty.y0, 0),
                                                std::min(fb.dirty.x1, kPictureWidth - 1),
                                                std::min(fb.dirty.y1, kPictureHeight - 1)};
-    for (int y = dirty.y0; y <= dirty.y1 && !dirty.Empty(); ++y)
-      changed_rows_[y] =
-          TakeRowChange(fb.pixels[y], graphics_shown_->px[y], y, dirty.x0, dirty.x1, r);
+    r = TakeNibbleBox(
+        {fb.pixels[0], kPictureWidth, graphics_shown_->px[0], kPictureWidth / 2, kPictureWidth},
+        dirty, changed_rows_);
   }
   fb.dirty = machine::DirtyRect{};
   fb_serial_ = fb.serial;

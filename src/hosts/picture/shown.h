@@ -54,8 +54,10 @@ class ShownPicture {
   struct TextPixels {
     TextPicture px;
   };
+  // Two colour numbers a byte (hosts/picture/nibble_row.h): half the memory of the
+  // machine's own screen.
   struct GraphicsPixels {
-    uint8_t px[machine::kScreenHeight][machine::kScreenWidth];
+    uint8_t px[machine::kScreenHeight][machine::kScreenWidth / 2];
   };
   struct PhaseRender {
     bool valid = false;

@@ -6,7 +6,12 @@
 #include <X11/keysym.h>
 
 #include <clocale>
+#include <cstdlib>
 #include <string>
+
+#include "text/codepage.h"
+#include "hosts/x11/keysym_chars.h"
+#include "hosts/xlib/compose_table.h"
 
 namespace hosts::x11 {
 
@@ -15,14 +20,16 @@ Keyboard::~Keyboard() {
   if (im_) XCloseIM(im_);
 }
 
-long Keyboard::Open(Display* display, ::Window window) {
+long Keyboard::Open(Display* display, ::Window window, const std::string& own_table) {
   display_ = display;
   window_ = window;
   // Held keys repeat as presses alone, without a release between them, so that a held key
   // can be told from a new press (Alt+Enter toggles once).
   XkbSetDetectableAutoRepeat(display, True, nullptr);
   ReadKeyNames();
-  OpenInputMethod();
+  if (own_table.empty() || xlib::NamesInputMethod(std::getenv("XMODIFIERS")) ||
+      !composer_.LoadFile(own_table))
+    OpenInputMethod();
   long events = 0;
   if (ic_ && XGetICValues(ic_, XNFilterEvents, &events, nullptr) != nullptr) events = 0;
   return events;
@@ -44,8 +51,9 @@ void Keyboard::ReadKeyNames() {
 }
 
 // The input method of the user's locale, with its Compose table (see compose_table.h), as a
-// window of SDL's opened it: the locale is set from the environment for the opening only,
-// so that the rest of the program keeps the C locale it runs in.
+// window of SDL's opened it, where the keyboard does not compose itself: the locale is set
+// from the environment for the opening only, so that the rest of the program keeps the C
+// locale it runs in.
 void Keyboard::OpenInputMethod() {
   const char* was = std::setlocale(LC_CTYPE, nullptr);
   const std::string previous = was ? was : "C";
@@ -64,10 +72,31 @@ void Keyboard::OpenInputMethod() {
 }
 
 bool Keyboard::Filter(XEvent& event) {
+  if (composer_.loaded()) return Compose(event);
+  // A key taken into a sequence: the character the sequence makes is typed on it. Read first:
+  // the key that ends a sequence comes out of the filter with its key code put to 0.
+  const bool key = event.type == KeyPress && event.xkey.keycode != 0;
+  const uint8_t scan = key ? roles_[event.xkey.keycode].scan : 0;
   if (!XFilterEvent(&event, None)) return false;
-  // A key taken into a sequence: the character the sequence makes is typed on it.
-  if (event.type == KeyPress && event.xkey.keycode != 0)
-    last_scan_ = roles_[event.xkey.keycode].scan;
+  if (key) last_scan_ = scan;
+  return true;
+}
+
+// As Xlib's local input method does it: the key, by the keysym of the core lookup, is looked
+// up in the sequence under way; a key that ends one is put back as a key of code 0, to be
+// read next, whose Press types the sequence's text.
+bool Keyboard::Compose(XEvent& event) {
+  if (event.type != KeyPress || event.xkey.keycode == 0) return false;
+  KeySym sym = NoSymbol;
+  char ignored[8];
+  XLookupString(&event.xkey, ignored, sizeof ignored, &sym, nullptr);
+  const Composer::Step step = composer_.Press(sym, &composed_);
+  if (step == Composer::Step::kNotMine) return false;
+  last_scan_ = roles_[event.xkey.keycode].scan;
+  if (step == Composer::Step::kText) {
+    event.xkey.keycode = 0;
+    XPutBackEvent(display_, &event);
+  }
   return true;
 }
 
@@ -99,7 +128,7 @@ void Keyboard::Hold(KeyCode key, bool down) {
 Keyboard::Typed Keyboard::Press(XKeyEvent& event) {
   Typed typed;
   const KeyCode key = static_cast<KeyCode>(event.keycode);
-  if (key != 0) {  // 0: the input method's text for a sequence it completed
+  if (key != 0) {  // 0: the text of a sequence just completed
     const bool repeat = held_[key];
     Hold(key, true);
     ReadLocks();
@@ -118,26 +147,44 @@ Keyboard::Typed Keyboard::Press(XKeyEvent& event) {
     last_scan_ = roles_[key].scan;
   }
   typed.scan = last_scan_;
-  KeySym sym = NoSymbol;
   if (ic_) {
+    KeySym sym = NoSymbol;
     Status status = 0;
     const int n = Xutf8LookupString(ic_, &event, typed.text, sizeof typed.text - 1, &sym, &status);
     if (status == XLookupChars || status == XLookupBoth) typed.length = n;
-    return typed;
-  }
-  // No input method: the core lookup's Latin-1, as UTF-8.
-  char latin1[16];
-  const int n = XLookupString(&event, latin1, sizeof latin1, &sym, nullptr);
-  for (int i = 0; i < n && typed.length + 2 < static_cast<int>(sizeof typed.text); ++i) {
-    const auto c = static_cast<unsigned char>(latin1[i]);
-    if (c < 0x80) {
-      typed.text[typed.length++] = static_cast<char>(c);
-    } else {
-      typed.text[typed.length++] = static_cast<char>(0xC0 | (c >> 6));
-      typed.text[typed.length++] = static_cast<char>(0x80 | (c & 0x3F));
+  } else if (key == 0) {
+    if (composed_.size() < sizeof typed.text) {
+      composed_.copy(typed.text, composed_.size());
+      typed.length = static_cast<int>(composed_.size());
     }
+    composed_.clear();
+  } else {
+    LookUpText(event, &typed);
   }
   return typed;
+}
+
+// Without an input method, the text as Xutf8LookupString makes it: the core lookup's ASCII
+// and control characters as they are, any other key's keysym as its character.
+void Keyboard::LookUpText(XKeyEvent& event, Typed* typed) const {
+  KeySym sym = NoSymbol;
+  char bytes[16];
+  const int n = XLookupString(&event, bytes, sizeof bytes, &sym, nullptr);
+  if (n == 0 || (n == 1 && sym > 0x7F && sym < 0xFF00)) {
+    if (const char32_t ch = CharacterOfKeysym(sym))
+      typed->length = text::EncodeUtf8(ch, typed->text);
+    return;
+  }
+  // A key rebound to a string (XRebindKeysym) gives Latin-1.
+  for (int i = 0; i < n && typed->length + 2 < static_cast<int>(sizeof typed->text); ++i) {
+    const auto c = static_cast<unsigned char>(bytes[i]);
+    if (c < 0x80) {
+      typed->text[typed->length++] = static_cast<char>(c);
+    } else {
+      typed->text[typed->length++] = static_cast<char>(0xC0 | (c >> 6));
+      typed->text[typed->length++] = static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
 }
 
 void Keyboard::Release(const XKeyEvent& event) {

@@ -1,11 +1,16 @@
 // The board's keyboard on X11: the physical keys known by their XKB names, the modifiers held
-// and locked, and typed text through the input method (Xutf8LookupString), which puts dead
-// keys and Compose sequences together with the window's own Compose table.
+// and locked, and typed text. Where Xlib's input method would do nothing but compose dead keys
+// and Compose sequences from the board's own table (no input method named in XMODIFIERS, the
+// table handed to Xlib: see compose_table.h), the keyboard composes from that table itself
+// and opens none, which spares the locale's files and Xlib's input method code; otherwise
+// text comes through the input method (Xutf8LookupString).
 #pragma once
 #include <X11/Xlib.h>
 
 #include <cstdint>
+#include <string>
 
+#include "hosts/x11/composer.h"
 #include "hosts/x11/keys.h"
 
 namespace hosts::x11 {
@@ -17,13 +22,16 @@ class Keyboard {
   Keyboard(const Keyboard&) = delete;
   Keyboard& operator=(const Keyboard&) = delete;
 
-  // Reads the keyboard's key names and opens the input method for the window. Returns the
-  // events the input method needs selected on the window besides the keys.
-  long Open(Display* display, ::Window window);
+  // Reads the keyboard's key names and opens the input method for the window, or composes
+  // itself from own_table: the path of the board's table when Xlib was handed it, else "".
+  // Returns the events the input method needs selected on the window besides the keys.
+  long Open(Display* display, ::Window window, const std::string& own_table);
 
-  // True when the input method took the event (part of a dead-key or Compose sequence); the
-  // caller then does nothing more with it.
+  // True when the input method (or the keyboard's composer) took the event: part of a dead-key
+  // or Compose sequence; the caller then does nothing more with it. A key that ends a sequence
+  // comes back as a key event of key code 0, whose Press gives the sequence's text.
   bool Filter(XEvent& event);
+  bool composes_itself() const { return composer_.loaded(); }
 
   struct Typed {
     bool fullscreen = false;  // Alt+Enter: the window goes into or out of fullscreen
@@ -49,6 +57,8 @@ class Keyboard {
   void ReadLocks();
   void Hold(KeyCode key, bool down);
   void OpenInputMethod();
+  bool Compose(XEvent& event);
+  void LookUpText(XKeyEvent& event, Typed* typed) const;
 
   Display* display_ = nullptr;
   ::Window window_ = 0;
@@ -59,6 +69,8 @@ class Keyboard {
   uint8_t last_scan_ = 0;  // of the key pressed last: the scan of a character composed on it
   XIM im_ = nullptr;
   XIC ic_ = nullptr;
+  Composer composer_;     // without an input method
+  std::string composed_;  // the text of the sequence the composer ended last
 };
 
 }  // namespace hosts::x11

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "text/codepage.h"
 #include "machine/machine.h"
 
 namespace hosts::x11 {
@@ -15,7 +16,8 @@ struct NamedKey {
   KeyRole role;
 };
 // The typing keys of a PC keyboard, the keypad and the modifiers. Characters come from the
-// layout through the input method; only the scan code is taken from here.
+// layout (through the input method or the keyboard's composer); only the scan code is taken
+// from here.
 constexpr NamedKey kKeys[] = {
     {"AC01", {0x1E}},
     {"AB05", {0x30}},
@@ -137,6 +139,23 @@ uint16_t CodeOfKeyDown(KeySym level0, const KeyRole& key, const Mods& mods) {
   if (mods.ctrl && !mods.alt && level0 >= XK_a && level0 <= XK_z)
     return static_cast<uint16_t>((key.scan << 8) | (level0 - XK_a + 1));
   return 0;
+}
+
+int CodesOfText(const char* utf8, int length, uint8_t scan, uint16_t* codes, int capacity) {
+  int count = 0;
+  size_t at = 0;
+  const auto n = static_cast<size_t>(length);
+  while (at < n && count < capacity) {
+    char32_t ch = 0;
+    const int used = text::DecodeUtf8(utf8 + at, n - at, &ch);
+    if (used <= 0) break;
+    at += static_cast<size_t>(used);
+    const int byte = text::FromUnicode(ch);
+    if (byte < 0x20 || byte == 0x7F) continue;
+    codes[count++] = static_cast<uint16_t>((scan << 8) | byte);
+    scan = 0;
+  }
+  return count;
 }
 
 uint8_t ShiftByteOf(const Mods& mods) {

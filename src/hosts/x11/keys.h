@@ -31,6 +31,12 @@ struct Mods {
 // the keysym of the key's first level in the current group.
 uint16_t CodeOfKeyDown(KeySym level0, const KeyRole& key, const Mods& mods);
 
+// The key codes typed text gives the console, at most `capacity`: each character its code-page
+// byte, with `scan` on the first only (an input method may commit several characters at once,
+// and only the first was typed on the key just pressed). A character the code page lacks is
+// dropped, and so are control characters. Returns how many codes were written.
+int CodesOfText(const char* utf8, int length, uint8_t scan, uint16_t* codes, int capacity);
+
 // The BIOS shift byte: bit 0 right Shift, 1 left Shift, 2 Ctrl, 3 Alt, 5 Num Lock,
 // 6 Caps Lock.
 uint8_t ShiftByteOf(const Mods& mods);

@@ -14,9 +14,11 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
+#include <string>
+#include <utility>
 
-#include "text/codepage.h"
 #include "machine/host.h"
 #include "machine/machine.h"
 #include "hosts/notify/service_notify.h"
@@ -49,11 +51,12 @@ constexpr long kWindowEvents = KeyPressMask | KeyReleaseMask | FocusChangeMask;
 class XlibHost final : public machine::Host {
  public:
   XlibHost(Display* display, const machine::WindowOptions& options,
-           const machine::HostServices& services)
+           const machine::HostServices& services, std::string compose_table)
       : services_(services),
         machine_(*services.machine),
         display_(display),
         options_(options),
+        compose_table_(std::move(compose_table)),
         start_(std::chrono::steady_clock::now()) {}
   ~XlibHost() override { Shutdown(); }
 
@@ -103,6 +106,7 @@ class XlibHost final : public machine::Host {
   machine::Machine& machine_;
   Display* display_;
   const machine::WindowOptions options_;
+  const std::string compose_table_;  // the board's Compose table when Xlib was handed it
   const std::chrono::steady_clock::time_point start_;
   std::unique_ptr<BoardWindow> window_;
   std::unique_ptr<Keyboard> keyboard_;
@@ -122,7 +126,7 @@ bool XlibHost::Open() {
   window_ = std::make_unique<BoardWindow>();
   if (!window_->Open(display_, options_, kWindowEvents)) return false;
   keyboard_ = std::make_unique<Keyboard>();
-  if (const long more = keyboard_->Open(display_, window_->id()))
+  if (const long more = keyboard_->Open(display_, window_->id(), compose_table_))
     XSelectInput(display_, window_->id(),
                  kWindowEvents | ExposureMask | StructureNotifyMask | more);
   presenter_ = std::make_unique<Presenter>(*window_, options_.scale, options_.rotate);
@@ -252,23 +256,11 @@ void XlibHost::OnKeyPress(XKeyEvent& event) {
   UpdateShift();
 }
 
-// Typed text, layout- and input-method-aware. Each character becomes its code-page byte;
-// a character the code page lacks is dropped, and so are control characters. An input method
-// may commit several at once; only the first was typed on the key just pressed, so only it
-// gets that key's scan code.
+// Typed text, layout- and input-method-aware (x11::CodesOfText).
 void XlibHost::TextInput(const char* utf8, int length, uint8_t scan) {
-  size_t at = 0;
-  const auto n = static_cast<size_t>(length);
-  while (at < n) {
-    char32_t ch = 0;
-    const int used = text::DecodeUtf8(utf8 + at, n - at, &ch);
-    if (used <= 0) break;
-    at += static_cast<size_t>(used);
-    const int byte = text::FromUnicode(ch);
-    if (byte < 0x20 || byte == 0x7F) continue;
-    PushKey(static_cast<uint16_t>((scan << 8) | byte));
-    scan = 0;
-  }
+  uint16_t codes[sizeof Keyboard::Typed::text];
+  const int n = x11::CodesOfText(utf8, length, scan, codes, static_cast<int>(std::size(codes)));
+  for (int i = 0; i < n; ++i) PushKey(codes[i]);
 }
 
 void XlibHost::PushKey(uint16_t code) {
@@ -307,10 +299,11 @@ extern "C" __attribute__((visibility("default"))) machine::Host* kovane_make_win
   if (!hosts::picture::ValidRotation(o.rotate)) o.rotate = 0;
   if (o.scale < 0) o.scale = 0;
   hosts::xlib::TakeOverIoErrors(services->display_lost);
-  hosts::xlib::PreferOwnComposeTable();
+  std::string compose_table = hosts::xlib::PreferOwnComposeTable();
   Display* display = XOpenDisplay(nullptr);
   if (!display) return nullptr;
-  auto host = std::make_unique<hosts::x11::XlibHost>(display, o, *services);
+  auto host =
+      std::make_unique<hosts::x11::XlibHost>(display, o, *services, std::move(compose_table));
   if (!host->Open()) return nullptr;  // the host's end closes the connection
   return host.release();
 }

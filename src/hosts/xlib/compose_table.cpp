@@ -33,13 +33,25 @@ bool UserHasOwnTable() {
 
 }  // namespace
 
-void PreferOwnComposeTable() {
-  if (UserHasOwnTable() || !LocaleIsUtf8()) return;
+std::string PreferOwnComposeTable() {
+  if (UserHasOwnTable() || !LocaleIsUtf8()) return {};
   // The table is built and installed beside this module.
-  const std::string path =
+  std::string path =
       ModuleDirectoryOf(reinterpret_cast<const void*>(&PreferOwnComposeTable)) + "/" + kTableName;
   // Set before any thread of ours starts (the window is opened first), so setenv is safe.
-  if (::access(path.c_str(), R_OK) == 0) ::setenv("XCOMPOSEFILE", path.c_str(), 1);
+  if (::access(path.c_str(), R_OK) != 0 || ::setenv("XCOMPOSEFILE", path.c_str(), 1) != 0)
+    return {};
+  return path;
+}
+
+bool NamesInputMethod(const char* modifiers) {
+  if (!modifiers) return false;
+  const std::string m(modifiers);
+  const size_t at = m.find("@im=");
+  if (at == std::string::npos) return false;
+  const size_t from = at + 4;
+  const std::string name = m.substr(from, m.find('@', from) - from);
+  return !name.empty() && name != "none";
 }
 
 }  // namespace hosts::xlib

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -120,6 +121,30 @@ TEST_F(ShownPictureTest, TheRecordTakesExactlyTheSpanThatDiffered) {
     EXPECT_EQ(beside.rect.x1, x1 + 1);
     machine_->fb.Changed(0, y, kPictureWidth - 1, y);
     EXPECT_TRUE(Take().rect.Empty());
+  }
+}
+
+// The record holds two pixels a byte: spans that begin and end on odd and even columns, at
+// the edges of its groups of 16 and of its vectors' steps and at both ends of the row.
+TEST_F(ShownPictureTest, SpansAreExactAtOddAndEvenColumnsAndTheRowsEnds) {
+  const int columns[] = {0,  1,  2,   15,  16,  17,  31,  32,  63,
+                         64, 65, 623, 624, 625, 626, 637, 638, 639};
+  int y = 0;
+  for (int a : columns) {
+    for (int b : columns) {
+      if (b < a) continue;
+      SCOPED_TRACE(testing::Message() << "pixels " << a << " and " << b);
+      y = (y + 1) % kPictureHeight;
+      machine_->fb.pixels[y][a] ^= 5;
+      if (b != a) machine_->fb.pixels[y][b] ^= 10;
+      machine_->fb.Changed(std::max(a - 1, 0), y, std::min(b + 1, kPictureWidth - 1), y);
+      const ShownPicture::Change got = Take();
+      EXPECT_EQ(got.rect.x0, a);
+      EXPECT_EQ(got.rect.x1, b);
+      EXPECT_EQ(got.rect.y0, y);
+      machine_->fb.Changed(0, y, kPictureWidth - 1, y);
+      EXPECT_TRUE(Take().rect.Empty()) << "the change was not taken into the record";
+    }
   }
 }
 
