@@ -73,6 +73,26 @@ StampStyle MakeMask() {
 
 const StampStyle StyleBlock::kMask = MakeMask();
 
+#if defined(__x86_64__)
+KOVANE_STAMP_WIDE void Stamp::PutWideApart(int x, int y, const StampClip& clip) const {
+  PutWide(x, y, clip);
+}
+
+bool StampVectorsAvailable() {
+  static const bool has = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl");
+  }();
+  return has;
+}
+#else
+void Stamp::PutWideApart(int, int, const StampClip&) const {}
+bool StampVectorsAvailable() { return false; }
+#endif
+
+bool stamp_detail::use_vectors = StampVectorsAvailable();
+void UseStampVectors(bool on) { stamp_detail::use_vectors = on && StampVectorsAvailable(); }
+
 StampStyle CurrentStampStyle() { return StyleOf(machine::machine.gfx); }
 
 StampClip CurrentStampClip() {
@@ -180,6 +200,7 @@ void Stamp::Record(Draw draw, void* context, const StampReach& reach) {
   changes_state_ = !SameStyle(after, StyleOf(scratch.State()));
   if (changes_state_) after_ = std::make_unique<const StampStyle>(after);
   words_.shrink_to_fit();  // a page's letters keep their stamps for good
+  spans_.shrink_to_fit();
   usable_ = ok;
   plain_ = ok && !changes_state_ && !words_.empty();
 }
@@ -229,6 +250,14 @@ bool Stamp::CollectRow(int y, int x0, int x1, int ox, int oy, int* colour) {
     words_.push_back(w);
     word_x0_ = std::min(word_x0_, int{w.dx});
     word_x1_ = std::max(word_x1_, w.dx + 7);
+  }
+  for (int x = x0; x <= x1; ++x) {
+    if (row[x] == kUnpainted) continue;
+    uint32_t painted = 0;
+    for (int i = 0; i < 32 && x + i <= x1; ++i)
+      if (row[x + i] != kUnpainted) painted |= 1u << i;
+    spans_.push_back({dy * kRow + (x - ox), painted});
+    x += 31;
   }
   return true;
 }

@@ -12,6 +12,13 @@
 #include "machine/graphics/graphics_state.h"
 #include "machine/machine.h"
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+// Code for processors with AVX-512 (byte masks, 64-byte lanes): only reached after
+// StampVectorsAvailable(), and inlined only into code built the same way.
+#define KOVANE_STAMP_WIDE __attribute__((target("avx2,avx512f,avx512bw,avx512vl")))
+#endif
+
 namespace bgi {
 
 // The part of the drawing state that letters and strokes are drawn in: colour, line style,
@@ -73,6 +80,17 @@ struct StampClip {
 };
 StampClip CurrentStampClip();
 
+// Whether stamps are put with the processor's masked byte stores (up to 32 painted pixels of
+// a row in one store, nothing read) and their state compared in wide lanes: on by default
+// where the processor has them. Off, and on processors without them, every put blends words
+// of eight pixels. StampVectorsAvailable() is false when the processor has none.
+bool StampVectorsAvailable();
+void UseStampVectors(bool on);
+namespace stamp_detail {
+extern bool use_vectors;
+}  // namespace stamp_detail
+inline bool UsingStampVectors() { return stamp_detail::use_vectors; }
+
 // The state stamps are put in, taken once and asked before each of a run of puts: the style
 // and the viewport. Holds() compares the live bytes with the ones taken, whole and unmasked,
 // so a change by any writer shows (a change of a field no drawing reads only costs taking it
@@ -94,6 +112,19 @@ class StampTarget {
     const Lane d = lane(0) | lane(16) | lane(32) | lane(48) | lane(64) | lane(kSize - 16);
     return (d[0] | d[1]) == 0;
   }
+#if defined(__x86_64__)
+  // Holds() in one 64-byte lane and one of 32 overlapping it.
+  KOVANE_STAMP_WIDE bool HoldsWide() const {
+    static_assert(kSize > 64 && kSize <= 96);
+    const unsigned char* now = stamp_detail::StateBytes() + kOffset;
+    const __mmask16 head =
+        _mm512_cmpneq_epi32_mask(_mm512_loadu_si512(now), _mm512_loadu_si512(taken_));
+    const __mmask8 tail = _mm256_cmpneq_epi32_mask(
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(now + kSize - 32)),
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(taken_ + kSize - 32)));
+    return (head | tail) == 0;
+  }
+#endif
   const StampClip& Clip() const { return clip_; }
 
  private:
@@ -128,6 +159,15 @@ class Stamp {
   bool Plain() const { return plain_; }
   // Put(x, y) for a Plain() stamp, with the clip of the state in force.
   void Put(int x, int y, const StampClip& clip) const { PutIn(x, y, clip); }
+#if defined(__x86_64__)
+  // The same for code built for the vectors, while UsingStampVectors().
+  KOVANE_STAMP_WIDE void PutWide(int x, int y, const StampClip& clip) const {
+    int64_t ax, ay;
+    if (!Whole(x, y, clip, x0_, x1_, &ax, &ay)) return;
+    PutSpans(At(ax, ay));
+    MarkChangedWide(ax, ay);
+  }
+#endif
 
  private:
   struct Word {
@@ -137,15 +177,45 @@ class Stamp {
     // painted: the put is two steps a word.
     uint64_t keep, paint;
   };
+  // Up to 32 pixels of a row from its first painted one: a masked store puts them all.
+  struct Span {
+    int32_t offset;    // dy * screen width + dx of its first pixel
+    uint32_t painted;  // bit i set when pixel dx + i is painted
+  };
   // Inside the clip (every letter of a page) the words are blended without further tests.
   void PutIn(int x, int y, const StampClip& clip) const {
-    const int64_t ax = int64_t{x} + clip.vp_left, ay = int64_t{y} + clip.vp_top;
-    if (ax + word_x0_ < clip.left || ax + word_x1_ > clip.right || ay + y0_ < clip.top ||
-        ay + y1_ > clip.bottom) {
-      PutClipped(ax, ay);
+    if (UsingStampVectors()) {
+      PutWideApart(x, y, clip);
       return;
     }
-    uint8_t* const base = &machine::machine.fb.pixels[0][0] + (ay * machine::kScreenWidth + ax);
+    int64_t ax, ay;
+    if (!Whole(x, y, clip, word_x0_, word_x1_, &ax, &ay)) return;
+    PutWords(At(ax, ay));
+    MarkChanged(ax, ay);
+  }
+  void PutWideApart(int x, int y, const StampClip& clip) const;  // PutWide, not inlined
+  // The origin (x, y) on the screen in *ax, *ay when the stamp lies whole inside the clip,
+  // the pixels from left to right written (the painted ones for masked stores, the words'
+  // for blends); false, the stamp put cut to the clip, when not.
+  bool Whole(int x, int y, const StampClip& clip, int left, int right, int64_t* ax,
+             int64_t* ay) const {
+    *ax = int64_t{x} + clip.vp_left;
+    *ay = int64_t{y} + clip.vp_top;
+    if (*ax + left < clip.left || *ax + right > clip.right || *ay + y0_ < clip.top ||
+        *ay + y1_ > clip.bottom) {
+      PutClipped(*ax, *ay);
+      return false;
+    }
+    return true;
+  }
+  static uint8_t* At(int64_t ax, int64_t ay) {
+    return &machine::machine.fb.pixels[0][0] + (ay * machine::kScreenWidth + ax);
+  }
+  void MarkChanged(int64_t ax, int64_t ay) const {
+    machine::machine.fb.Changed(static_cast<int>(ax + x0_), static_cast<int>(ay + y0_),
+                                static_cast<int>(ax + x1_), static_cast<int>(ay + y1_));
+  }
+  void PutWords(uint8_t* const base) const {
     const Word* w = words_.data();
     const Word* const end = w + words_.size();
     auto blend = [base](const Word& word) {
@@ -170,9 +240,45 @@ class Stamp {
       blend(w[3]);
       w += 4;
     }
-    machine::machine.fb.Changed(static_cast<int>(ax + x0_), static_cast<int>(ay + y0_),
-                                static_cast<int>(ax + x1_), static_cast<int>(ay + y1_));
   }
+  // MarkChanged() in one lane, without a branch a corner.
+  KOVANE_STAMP_WIDE void MarkChangedWide(int64_t ax, int64_t ay) const {
+    machine::Framebuffer& fb = machine::machine.fb;
+    static_assert(sizeof fb.dirty == 4 * sizeof(int));
+    const int x = static_cast<int>(ax), y = static_cast<int>(ay);
+    const __m128i box = _mm_setr_epi32(x + x0_, y + y0_, x + x1_, y + y1_);
+    if (fb.dirty.Empty()) [[unlikely]] {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(&fb.dirty), box);
+    } else {
+      const __m128i now = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&fb.dirty));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(&fb.dirty),
+                       _mm_blend_epi32(_mm_min_epi32(now, box), _mm_max_epi32(now, box), 0xC));
+    }
+    ++fb.serial;
+  }
+#if defined(__x86_64__)
+  // One masked store a span, the odd ones first and then four a step, as the words.
+  KOVANE_STAMP_WIDE void PutSpans(uint8_t* base) const {
+    const __m256i paint = _mm256_set1_epi8(static_cast<char>(colour_));
+    const Span* s = spans_.data();
+    const Span* const end = s + spans_.size();
+    auto put = [&](const Span& span) KOVANE_STAMP_WIDE {
+      _mm256_mask_storeu_epi8(base + span.offset, span.painted, paint);
+    };
+    switch (spans_.size() & 3) {
+      case 3: put(*s++); [[fallthrough]];
+      case 2: put(*s++); [[fallthrough]];
+      case 1: put(*s++); break;
+      default: break;
+    }
+    for (; s != end; s += 4) {
+      put(s[0]);
+      put(s[1]);
+      put(s[2]);
+      put(s[3]);
+    }
+  }
+#endif
   void PutClipped(int64_t ax, int64_t ay) const;
   void ApplyStyle() const;
   bool CollectRow(int y, int x0, int x1, int ox, int oy, int* colour);
@@ -185,6 +291,7 @@ class Stamp {
   int word_x0_ = INT32_MAX;                  // the leftmost pixel a word covers
   int word_x1_ = INT32_MIN;                  // the rightmost pixel a word covers
   std::vector<Word> words_;
+  std::vector<Span> spans_;
   std::unique_ptr<const StampStyle> after_;  // the style left, when not the one drawn in
 };
 

@@ -74,9 +74,12 @@ struct Proof {
   int16_t size = 0;
   int16_t multiples[7] = {};
   bgi::StampTarget target;
-  bool Holds() const {
-    return taken && size == g.CharSize && std::memcmp(multiples, Multiples(), kMultiples) == 0 &&
-           target.Holds();
+  bool Holds() const { return HoldsSys() && target.Holds(); }
+#if defined(__x86_64__)
+  KOVANE_STAMP_WIDE bool HoldsWide() const { return HoldsSys() && target.HoldsWide(); }
+#endif
+  bool HoldsSys() const {
+    return taken && size == g.CharSize && std::memcmp(multiples, Multiples(), kMultiples) == 0;
   }
 };
 StampSet* current = nullptr;
@@ -133,15 +136,19 @@ bgi::StampReach ReachOf(int size) {
   proof.taken = true;
 }
 
-}  // namespace
+// Before the first letter, and after a change: the set found again, or the letter drawn.
+[[gnu::noinline]] bool Reprove(uint8_t b, void (*draw)(uint8_t)) {
+  if (!stamps_on) {
+    draw(b);
+    return false;
+  }
+  Prove();
+  return true;
+}
 
-void StampLetter(uint8_t b, void (*draw)(uint8_t)) {
+[[gnu::noinline]] void StampLetterPlain(uint8_t b, void (*draw)(uint8_t)) {
   if (!proof.Holds()) [[unlikely]] {
-    if (!stamps_on) {
-      draw(b);
-      return;
-    }
-    Prove();
+    if (!Reprove(b, draw)) return;
   }
   const bgi::Stamp& stamp = current->letters[b];
   if (stamp.Plain()) [[likely]] {
@@ -149,6 +156,33 @@ void StampLetter(uint8_t b, void (*draw)(uint8_t)) {
   } else {
     PutOther(b, draw);
   }
+}
+
+#if defined(__x86_64__)
+// The same, the state compared in wide lanes and the stamp put with masked stores.
+[[gnu::noinline]] KOVANE_STAMP_WIDE void StampLetterWide(uint8_t b, void (*draw)(uint8_t)) {
+  if (!proof.HoldsWide()) [[unlikely]] {
+    if (!Reprove(b, draw)) return;
+  }
+  const bgi::Stamp& stamp = current->letters[b];
+  if (stamp.Plain()) [[likely]] {
+    stamp.PutWide(g.iXPos, g.iYPos, proof.target.Clip());
+  } else {
+    PutOther(b, draw);
+  }
+}
+#endif
+
+}  // namespace
+
+void StampLetter(uint8_t b, void (*draw)(uint8_t)) {
+#if defined(__x86_64__)
+  if (bgi::UsingStampVectors()) {
+    StampLetterWide(b, draw);
+    return;
+  }
+#endif
+  StampLetterPlain(b, draw);
 }
 
 void UseLetterStamps(bool on) {
