@@ -86,9 +86,15 @@ own_symbols() {  # CALLGRIND_OUT...: the sorted symbols of the functions that ra
 }
 own_symbols "$W/held.out" >"$W/held.syms"
 own_symbols "$W"/menu.out "$W"/full.out "$W/held.out" >"$W/all.syms"
+# Valgrind emulates no AVX-512, so under it the letters take their plain path: the wide path's
+# own functions (chosen at run time where the processor has them) are named here, with every
+# name of theirs the build has, and go with the rest of a page's drawing.
+wide_path() {
+  nm --defined-only "$B/kovane" | awk '$3 ~ /StampLetterWide|PutWideApart/ {print $3}' | LC_ALL=C sort -u
+}
 {
   cat "$W/held.syms"
-  LC_ALL=C comm -23 "$W/all.syms" "$W/held.syms"
+  wide_path | LC_ALL=C sort -u - "$W/all.syms" | LC_ALL=C comm -23 - "$W/held.syms"
 } >"$W/order"
 [ -s "$W/order" ] || { echo "code-order: no function recorded"; exit 1; }
 {
