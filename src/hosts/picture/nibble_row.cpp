@@ -221,13 +221,7 @@ template <typename Pack, void (*Whole)(const uint8_t*, uint8_t*, int, int, Span&
     changed[y] = TakeColumns<Pack, Whole, kStep>(m.next + y * m.next_pitch,
                                                  m.packed + y * m.packed_pitch, m.n, x0, x1);
     if (!changed[y]) continue;
-    if (r.Empty()) {
-      r = {x0, y, x1, y};
-    } else {
-      r.x0 = std::min(r.x0, x0);
-      r.x1 = std::max(r.x1, x1);
-      r.y1 = y;
-    }
+    AddRowSpan(r, y, x0, x1);
   }
   return r;
 }

@@ -93,13 +93,7 @@ void CopySpan(uint8_t* to, const uint8_t* from, int len) {
 bool TakeRowChange(const uint8_t* next, uint8_t* shown, int y, int x0, int x1, Rect& r) {
   if (!DifferingSpan(next, shown, x0, x1)) return false;
   CopySpan(shown + x0, next + x0, x1 - x0 + 1);
-  if (r.Empty()) {
-    r = {x0, y, x1, y};
-  } else {
-    r.x0 = std::min(r.x0, x0);
-    r.x1 = std::max(r.x1, x1);
-    r.y1 = y;
-  }
+  AddRowSpan(r, y, x0, x1);
   return true;
 }
 

@@ -25,6 +25,18 @@ struct Rect {  // inclusive corners; empty when x1 < x0 or y1 < y0
   constexpr bool Empty() const { return x1 < x0 || y1 < y0; }
 };
 
+// Grows r by columns x0..x1 of row y, the rows being visited top down (a change found row by
+// row against a record of what is shown).
+constexpr void AddRowSpan(Rect& r, int y, int x0, int x1) {
+  if (r.Empty()) {
+    r = {x0, y, x1, y};
+    return;
+  }
+  r.x0 = std::min(r.x0, x0);
+  r.x1 = std::max(r.x1, x1);
+  r.y1 = y;
+}
+
 constexpr bool ValidRotation(int degrees) {
   return degrees == 0 || degrees == 90 || degrees == 180 || degrees == 270;
 }

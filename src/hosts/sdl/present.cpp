@@ -37,13 +37,7 @@ void TakeRowChange(const uint8_t* next, uint8_t* shown, int y, int x0, int x1, p
   while (next[x0] == shown[x0]) ++x0;
   while (next[x1] == shown[x1]) --x1;
   std::memcpy(shown + x0, next + x0, static_cast<size_t>(x1 - x0 + 1));
-  if (r.Empty()) {
-    r = {x0, y, x1, y};
-  } else {
-    r.x0 = std::min(r.x0, x0);
-    r.x1 = std::max(r.x1, x1);
-    r.y1 = y;
-  }
+  picture::AddRowSpan(r, y, x0, x1);
 }
 
 }  // namespace
